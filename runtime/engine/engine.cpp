@@ -1,0 +1,204 @@
+// The engine object: construction, Load, Run, Cleanup and the fatal error box.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "handlers.h"
+#include "quarn.h"
+#include "text.h"
+#include "objects.h"
+#include "typedefs.h"
+
+namespace quarn {
+namespace {
+
+constexpr char kFatalBoxFormat[] =
+    "An error has occured\nLine number: %d\nPlease contact the program vendor\n%d";
+
+void NameBuiltin(Variable& v, const char* name, TypeCode type) {
+  CopyCut(v.Name, name, sizeof v.Name);
+  v.Type = type;
+  v.Static = true;
+  v.Count = 1;
+}
+
+bool RegisterWindowClass(const char* name, UINT style, HBRUSH background) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc = {};
+  wc.style = style;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+Quarn::Quarn() {
+  BuildBuiltins();
+  FillCommandTable(CommandTable);
+  FillConstantTable(ConstantTable);
+}
+
+Quarn::~Quarn() { Cleanup(); }
+
+void Quarn::BuildBuiltins() {
+  NameBuiltin(DecimalPrec, "DECIMAL_PREC", SYSTEM_0);
+  DecimalPrec.Data = reinterpret_cast<std::uint8_t*>(&DecimalPlaces);
+  NameBuiltin(StdIn, "SYSTEM_STDIN0", T_FILE);
+  NameBuiltin(StdOut, "SYSTEM_STDOUT0", T_FILE);
+  static std::uint8_t stdinCell[4], stdoutCell[4];
+  StdIn.Data = StdIn.Base = stdinCell;
+  StdOut.Data = StdOut.Base = stdoutCell;
+  SetCellPointer(stdinCell, stdin);
+  SetCellPointer(stdoutCell, stdout);
+  RelinkBuiltins();
+}
+
+void Quarn::RelinkBuiltins() {
+  StdOut.Prev = nullptr;
+  StdOut.Next = &StdIn;
+  StdIn.Prev = &StdOut;
+  StdIn.Next = &DecimalPrec;
+  DecimalPrec.Prev = &StdIn;
+  DecimalPrec.Next = nullptr;
+}
+
+bool Quarn::CreateResultVariables() {
+  SystemFloat = CreateVariable("SYSTEM_FLOAT0", T_FLOAT, true);
+  SystemInt = CreateVariable("SYSTEM_INT0", T_INT, true);
+  SystemInt64 = CreateVariable("SYSTEM_INT64", T_INT64, true);
+  SystemDouble = CreateVariable("SYSTEM_DOUBLE0", T_DOUBLE, true);
+  SystemString = CreateVariable("SYSTEM_STRING0[65535]", T_ISTRING, true);
+  SystemPointer = CreateVariable("SYSTEM_POINTER0", T_POINTER, true);
+  return SystemFloat && SystemInt && SystemInt64 && SystemDouble && SystemString &&
+         SystemString->Data && SystemPointer;
+}
+
+bool Quarn::Load() {
+  if (Loaded) {
+    Cleanup();
+    Loaded = false;
+  }
+  PrintBuffer = std::make_unique<char[]>(kPrintBufferSize);
+  DecimalPlaces = 2;
+  MainLine = std::make_unique<ParsedLine>();
+  ScratchLine = std::make_unique<ParsedLine>();
+  Stack.Allocate();
+  ErrorCode = 0;
+  if (!CreateResultVariables()) {
+    Cleanup();
+    return false;
+  }
+  RandomState = static_cast<std::uint32_t>(std::time(nullptr)) >> 1;
+  NextRandom();
+  WindowClassName = "QuarnWindow";
+  WorkspaceClassName = "QuarnWorkspace";
+  RegisterWindowClass(WindowClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNCLIENT,
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RegisterWindowClass(WorkspaceClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNWINDOW,
+                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+  SetCurrentWindow(nullptr);
+  Loaded = true;
+  return true;
+}
+
+bool Quarn::Run() {
+  ErrorCode = 0;
+  static HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
+  (void)richEdit;
+  if (!Loaded || !ProgramImage) return false;
+  BeginRun();
+  LineIndex = 0;
+  LineCount = 0;
+  if (!BuildLineTable()) return ErrorCode == 0;
+  Loaded = false;
+  bool labelsOk = RegisterLabels();
+  Loaded = true;
+  if (!labelsOk) return false;
+  for (LineIndex = 0; LineIndex < LineCount; ++LineIndex) {
+    if (*LineTable[LineIndex] == 0) continue;
+    if (!Dispatch(*MainLine) || ErrorCode != 0) {
+      ++LineIndex;
+      break;
+    }
+  }
+  ReportError();
+  ConsoleOpen = false;
+  return ErrorCode == 0;
+}
+
+bool Quarn::Dispatch(ParsedLine& line) {
+  if (ParseLine(line, LineTable[LineIndex]) != 0) return false;
+  ErrorCode = 0;
+  return CommandTable[line.Code](*this, line);
+}
+
+std::uint32_t Quarn::SourceLineOf(std::uint32_t lineIndex) const {
+  if (lineIndex == 0 || SourceLines.empty()) return 1;
+  return SourceLines[lineIndex - 1] + 1;
+}
+
+void Quarn::ReportError() {
+  if (ErrorCode == 0) return;
+  while (!OpenWindows.empty()) {
+    CWnd* window = OpenWindows.back();
+    OpenWindows.pop_back();
+    DestroyOpenWindow(window);
+  }
+  FreeConsole();
+  char text[160];
+  std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
+                static_cast<unsigned>(ErrorCode));
+  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
+}
+
+void Quarn::Cleanup() {
+  if (!ScopeStack.empty()) {
+    FreeChain(DecimalPrec.Next, false);
+    DecimalPrec.Next = ScopeStack.front();
+    if (DecimalPrec.Next) DecimalPrec.Next->Prev = &DecimalPrec;
+    ScopeStack.clear();
+  }
+  BeginRun();
+  MainLine.reset();
+  ScratchLine.reset();
+  PrintBuffer.reset();
+  Stack.Release();
+  LineTable.clear();
+  SourceLines.clear();
+  FreeChain(&StdOut, false);
+  RelinkBuiltins();
+  SystemString = SystemInt = SystemFloat = SystemDouble = SystemPointer = SystemInt64 = nullptr;
+  TypeDefs.clear();
+  NamedValues.clear();
+  OpenWindows.clear();
+}
+
+CWnd* Quarn::CurrentWindow() const {
+  return reinterpret_cast<CWnd*>(
+      static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ConstantTable[kCurrentWindowEntry])));
+}
+
+void Quarn::SetCurrentWindow(CWnd* window) {
+  ConstantTable[kCurrentWindowEntry] =
+      static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+void Quarn::SetIntResult(ParsedLine& line, std::int32_t value, int type) {
+  WriteCell(SystemInt->Data, static_cast<std::uint32_t>(value));
+  line.ResultType = type;
+}
+
+void Quarn::SetStringResult(ParsedLine& line, const char* text) {
+  CopyCut(reinterpret_cast<char*>(SystemString->Base), text,
+          static_cast<std::size_t>(SystemString->Dims[0]));
+  line.ResultType = T_STRING;
+}
+
+}  // namespace quarn

@@ -1,0 +1,131 @@
+#include "instances.h"
+
+#include <cstring>
+
+#include "quarn.h"
+
+namespace quarn {
+namespace {
+
+std::uint32_t InstanceCount(const Variable* v) {
+  std::uint32_t n = 1;
+  for (int d = 0; d < 3; ++d)
+    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
+  return n;
+}
+
+std::uint8_t* Storage(const Variable* v) { return v->Base ? v->Base : v->Data; }
+
+std::size_t StorageBytes(const Variable* v) {
+  return static_cast<std::size_t>(v->Count) * static_cast<std::size_t>(kTypeSize[v->Type]);
+}
+
+const Variable* InstanceHead(const Variable* member, std::uint32_t i) {
+  return CellPointer<Variable>(Storage(member) + i * 4);
+}
+
+}  // namespace
+
+std::size_t InstanceSize(const Variable* head) {
+  std::size_t size = 0;
+  for (const Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
+    if (m->Type != USER_0) {
+      size += StorageBytes(m);
+      continue;
+    }
+    for (std::uint32_t i = 0; i < InstanceCount(m); ++i) size += InstanceSize(InstanceHead(m, i));
+  }
+  return size;
+}
+
+std::uint8_t* PackInstance(std::uint8_t* position, const Variable* head) {
+  for (const Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
+    if (m->Type == USER_0) {
+      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+        position = PackInstance(position, InstanceHead(m, i));
+    } else if (Storage(m)) {
+      std::memcpy(position, Storage(m), StorageBytes(m));
+      position += StorageBytes(m);
+    }
+  }
+  return position;
+}
+
+const std::uint8_t* UnpackInstance(const std::uint8_t* position, Variable* head) {
+  for (Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
+    if (m->Type == USER_0) {
+      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+        position = UnpackInstance(position, const_cast<Variable*>(InstanceHead(m, i)));
+    } else if (Storage(m)) {
+      std::memcpy(Storage(m), position, StorageBytes(m));
+      position += StorageBytes(m);
+    }
+  }
+  return position;
+}
+
+bool WriteInstance(std::FILE* stream, const Variable* head) {
+  for (const Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
+    if (m->Type == USER_0) {
+      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+        if (!WriteInstance(stream, InstanceHead(m, i))) return false;
+    } else if (Storage(m) && std::fwrite(Storage(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadInstance(std::FILE* stream, Variable* head) {
+  for (Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
+    if (m->Type == USER_0) {
+      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+        if (!ReadInstance(stream, const_cast<Variable*>(InstanceHead(m, i)))) return false;
+    } else if (Storage(m) && std::fread(Storage(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
+  Variable* d = destination ? destination->Next : nullptr;
+  const Variable* s = source ? source->Next : nullptr;
+  for (; d && s; d = d->Next, s = s->Next) {
+    if (d->Type != s->Type) break;
+    switch (d->Type) {
+      case T_STRING: {
+        std::size_t cut = s->Capacity > 0 ? static_cast<std::size_t>(s->Capacity) : 1;
+        std::size_t room = d->Capacity > 0 ? static_cast<std::size_t>(d->Capacity) : 1;
+        std::size_t n = strnlen(reinterpret_cast<const char*>(s->Data), cut - 1);
+        if (n >= room) n = room - 1;
+        std::memmove(d->Data, s->Data, n);
+        d->Data[n] = 0;
+        break;
+      }
+      case USER_0:
+        for (std::uint32_t i = 0; i < InstanceCount(d) && i < InstanceCount(s); ++i)
+          if (!CopyInstance(const_cast<Variable*>(InstanceHead(d, i)), InstanceHead(s, i)))
+            return false;
+        break;
+      case T_POINTER:
+        std::memcpy(d->Data, s->Data, 4);
+        d->Target = s->Target;
+        break;
+      case T_CHAR: case T_INT: case T_FLOAT: case T_MEMORY: case T_FILE: case T_BFILE: case T_WORD:
+      case T_UINT: case T_DOUBLE: case T_INT64: case T_UINT64:
+        std::memcpy(d->Data, s->Data, kTypeSize[d->Type]);
+        break;
+      default:
+        Fail(11);
+        return false;
+    }
+  }
+  if (d || s) {
+    Fail(11);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,144 @@
+// The engine: one object holds everything a running program has.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control_stack.h"
+#include "parsed_line.h"
+#include "types.h"
+#include "variable.h"
+
+class CWnd;
+
+namespace quarn {
+
+class Quarn;
+struct TypeDef;
+
+// Every command handler has this shape: true to go on with the next line, false to stop.
+using Handler = bool (*)(Quarn&, ParsedLine&);
+
+constexpr int kCommandCount = 249;
+constexpr int kConstantCount = 498;
+constexpr int kCurrentWindowEntry = 72;
+constexpr int kFileResultEntry = 70;
+constexpr std::size_t kPrintBufferSize = 65535;
+
+class Quarn {
+ public:
+  Quarn();
+  virtual ~Quarn();
+  Quarn(const Quarn&) = delete;
+  Quarn& operator=(const Quarn&) = delete;
+
+  virtual void ReportError();
+  virtual void BeginRun() {}
+
+  bool Load();
+  bool Run();
+  void Cleanup();
+
+  // Program image (engine/lines.cpp).
+  bool BuildLineTable();
+  bool RegisterLabels();
+  // Returns 0 on success, 1 on failure with ErrorCode set.
+  int ParseLine(ParsedLine& line, char* text);
+  // Parses and runs the handler; false when the line failed or asked to stop.
+  bool Dispatch(ParsedLine& line);
+  std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
+  // Defines a label at LineIndex unless a label of that name exists.
+  bool DefineLabelNamed(const char* name, std::size_t length);
+
+  // Variables (engine/variables.cpp).
+  Variable* CreateVariable(const char* declaration, int type, bool allocate,
+                           Variable* head = nullptr);
+  Variable* FindVariable(const char* reference, Variable* start = nullptr,
+                         bool callFallback = false);
+  Variable* DeleteVariable(const char* name);
+  Variable* DeleteVariable(Variable* v);
+  void FreeChain(Variable* record, bool keepParams);
+  Variable* GlobalsChain() const;  // first record of the program's globals scope
+  // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
+  bool CopyInstance(Variable* destination, const Variable* source);
+
+  // Arguments and expressions (engine/expressions.cpp).
+  Value* EvalArg(Value& value, ParsedLine& line, int index, int expectedType);
+  double EvalExpression(const char* text);
+
+  // Result variables: store a command's result and set the line's ResultType.
+  void SetIntResult(ParsedLine& line, std::int32_t value, int type = T_INT);
+  void SetStringResult(ParsedLine& line, const char* text);
+
+  void Fail(std::uint8_t code) { ErrorCode = code; }
+  bool Failed() const { return ErrorCode != 0; }
+
+  // The random generator: a 32-bit linear congruential state.
+  int NextRandom() {
+    RandomState = RandomState * 214013u + 2531011u;
+    return static_cast<int>((RandomState >> 16) & 32767);
+  }
+
+  CWnd* CurrentWindow() const;
+  void SetCurrentWindow(CWnd* window);
+
+  std::string ModuleDirectory;
+  std::int32_t ConstantTable[kConstantCount] = {};
+  bool Loaded = false;
+  bool StringResult = false;
+  bool ConsoleOpen = false;
+  bool AutoDeclare = true;
+  std::int32_t DecimalPlaces = 2;
+  std::uint32_t RandomState = 1;
+
+  Variable* SystemString = nullptr;
+  Variable* SystemInt = nullptr;
+  Variable* SystemFloat = nullptr;
+  Variable* SystemDouble = nullptr;
+  Variable* SystemPointer = nullptr;
+  Variable* SystemInt64 = nullptr;
+  Variable StdOut, StdIn, DecimalPrec;  // head of the main chain, in this order
+
+  std::vector<std::unique_ptr<TypeDef>> TypeDefs;
+  std::unique_ptr<char[]> PrintBuffer;
+  std::vector<Variable*> ScopeStack;  // saved scope chains of active calls
+  std::map<std::string, std::uint32_t> NamedValues;
+  std::vector<CWnd*> OpenWindows;
+
+  std::uint8_t* ProgramImage = nullptr;
+  std::vector<char*> LineTable;
+  std::vector<std::uint32_t> SourceLines;
+  std::uint32_t LineCount = 0;
+  std::uint32_t LineIndex = 0;
+  std::uint8_t ErrorCode = 0;
+
+  std::unique_ptr<ParsedLine> MainLine;
+  std::unique_ptr<ParsedLine> ScratchLine;
+  ControlStack Stack;
+  CWnd* PrintTarget = nullptr;
+  std::string WindowClassName, WorkspaceClassName;
+  Handler CommandTable[kCommandCount + 1] = {};
+
+ private:
+  void BuildBuiltins();
+  bool CreateResultVariables();
+  void RelinkBuiltins();
+  bool ParseCodedLine(ParsedLine& line, char* text);
+  bool ParseCallLine(ParsedLine& line, const char* text, const char* wordEnd);
+
+  Variable* FindInChain(Variable* start, const char* name, std::size_t length) const;
+  void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
+  Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
+  Variable* RunFallbackCall(const char* text);
+};
+
+// Fills a command table with the handlers of every code (engine/command_table.cpp).
+void FillCommandTable(Handler table[kCommandCount + 1]);
+// The name of a command code, for messages and tools.
+const char* CommandName(int code);
+// Fills the constant table with its initial values (engine/constants.cpp).
+void FillConstantTable(std::int32_t table[kConstantCount]);
+
+}  // namespace quarn

@@ -1,0 +1,68 @@
+// Records of named variables and of evaluated arguments.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "types.h"
+
+namespace quarn {
+
+constexpr int kNameLength = 30;  // names are cut to this many characters
+
+// One named variable, array, label, subroutine or external function. Records live in
+// doubly linked chains; the chain owns them (see NewVariableRecord / DestroyRecord).
+struct Variable {
+  char Name[32] = {};
+  Variable* Prev = nullptr;
+  Variable* Next = nullptr;
+  Variable* Params = nullptr;  // LABEL: head of the parameter template chain
+  Variable* Target = nullptr;  // T_POINTER: the variable pointed to
+  TypeCode Type = T_STRING;
+  std::int32_t Capacity = 0;   // T_STRING: usable bytes; LABEL: line index; loop: start line
+  std::int32_t Limit = 0;      // T_STRING: element stride; loop: end value; external: params
+  std::int32_t Extra = 0;      // loop: step; USER: pack value; external: result type
+  std::uint32_t Count = 0;     // elements of storage (strings: bytes)
+  std::uint8_t* Data = nullptr;  // current element
+  std::uint8_t* Base = nullptr;  // start of an array's storage
+  bool Static = false;      // storage not owned; cannot be deleted
+  bool IsParam = false;     // parameter template or parameter copy of a call
+  bool IsExternal = false;  // LABEL of an external library function
+  bool ReadOnly = false;    // constant
+  bool IsArray = false;     // addressed through Base and subscripts (always for strings)
+  bool SharedData = false;  // storage belongs to another variable
+  bool CallerPops = false;  // external function: caller-cleans convention
+  char Library[80] = {};
+  std::int32_t Dims[3] = {};
+  std::unique_ptr<std::uint8_t[]> Storage;  // the bytes this record owns, if any
+};
+
+// Creates and destroys chain records; a chain's links are plain pointers.
+Variable* NewVariableRecord();
+void DestroyRecord(Variable* v);
+
+// A 32-bit cell of a handle-like element (FILE, T_WINDOW, USER, ...), read and written
+// without alignment assumptions.
+std::uint32_t ReadCell(const std::uint8_t* p);
+void WriteCell(std::uint8_t* p, std::uint32_t value);
+template <class T> T* CellPointer(const std::uint8_t* p) {
+  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(ReadCell(p)));
+}
+template <class T> void SetCellPointer(std::uint8_t* p, T* object) {
+  WriteCell(p, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)));
+}
+
+// One evaluated argument.
+struct Value {
+  std::int32_t Int = 0;
+  float Float = 0;
+  double Double = 0;
+  Variable* Var = nullptr;
+  char* Str = nullptr;
+  std::uintptr_t Object = 0;
+  std::uint8_t* DataPtr = nullptr;
+  std::int64_t Int64 = 0;
+  char Char = 0;
+  std::uint8_t Type = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,420 @@
+// Variable records and chains: creation, lookup by reference text, deletion, freeing.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "objects.h"
+#include "quarn.h"
+#include "text.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::uint64_t kMaxStorageBytes = 1u << 30;  // beyond this, "out of memory"
+constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+
+bool IsSubscriptOperator(char c) {
+  return c != 0 && (std::strchr("%&*+-/<=>@^|~(", c) != nullptr ||
+                    static_cast<unsigned char>(c) == kConstantByte);
+}
+
+// Finds c outside quotes and brackets, or returns nullptr.
+const char* FindTopLevel(const char* text, char c) {
+  bool inQuote = false;
+  int brackets = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '"') inQuote = !inQuote;
+    if (inQuote) continue;
+    if (*p == c && brackets == 0) return p;
+    if (*p == '[') ++brackets;
+    if (*p == ']') --brackets;
+  }
+  return nullptr;
+}
+
+std::size_t NameLength(const char* name) { return std::strcspn(name, " \t"); }
+
+// Splits "a,b,c]" into up to three trimmed texts; returns how many, or -1 without ']'.
+int SplitSubscripts(const char* text, char out[3][kArgSlot]) {
+  const char* close = std::strrchr(text, ']');
+  if (!close) return -1;
+  int n = 0;
+  const char* p = text;
+  int depth = 0;
+  const char* start = p;
+  for (; p <= close && n < 3; ++p) {
+    if (*p == '[' || *p == '(') ++depth;
+    if ((*p == ']' || *p == ')') && p != close) --depth;
+    if ((*p == ',' && depth == 0) || p == close) {
+      std::size_t len = std::min<std::size_t>(p - start, kArgSlot - 1);
+      std::memcpy(out[n], start, len);
+      out[n][len] = 0;
+      ++n;
+      start = p + 1;
+    }
+  }
+  return n;
+}
+
+bool OwnsStorage(const Variable* v) { return !v->Static && !v->SharedData; }
+
+std::uint32_t ElementCount(const Variable* v) {
+  std::uint32_t n = 1;
+  for (int d = 0; d < 3; ++d)
+    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
+  return n;
+}
+
+}  // namespace
+
+Variable* NewVariableRecord() { return std::make_unique<Variable>().release(); }
+void DestroyRecord(Variable* v) { std::unique_ptr<Variable> owned(v); }
+
+std::uint32_t ReadCell(const std::uint8_t* p) {
+  std::uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+void WriteCell(std::uint8_t* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
+
+Variable* Quarn::GlobalsChain() const {
+  return ScopeStack.empty() ? DecimalPrec.Next : ScopeStack.front();
+}
+
+Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate,
+                                Variable* head) {
+  declaration = SkipBlanks(declaration);
+  const char* bracket = FindTopLevel(declaration, '[');
+  std::size_t nameLength = bracket ? static_cast<std::size_t>(bracket - declaration)
+                                   : std::strlen(declaration);
+  while (nameLength > 0 && IsBlank(declaration[nameLength - 1])) --nameLength;
+  if (nameLength > kNameLength) nameLength = kNameLength;
+  if (type == T_ISTRING && !bracket) {
+    Fail(44);
+    return nullptr;
+  }
+  Variable* last = head ? head : &StdIn;
+  for (Variable* v = last; v; v = v->Next) {
+    if (EqualNoCase(declaration, nameLength, v->Name) && v->Name[0]) {
+      Fail(9);
+      return nullptr;
+    }
+    last = v;
+  }
+  std::unique_ptr<Variable> v(NewVariableRecord());
+  std::memcpy(v->Name, declaration, nameLength);
+  v->Type = static_cast<TypeCode>(type);
+  if (type == T_STRING) v->Capacity = v->Limit = 255;
+  if (allocate) {
+    std::uint64_t count = type == T_STRING ? 255 : 1;
+    if (bracket) {
+      char extents[3][kArgSlot];
+      int n = SplitSubscripts(bracket + 1, extents);
+      if (n < 0) {
+        Fail(1);
+        return nullptr;
+      }
+      for (int d = 0; d < n; ++d) {
+        const char* e = SkipBlanks(extents[d]);
+        unsigned char first = static_cast<unsigned char>(*e);
+        double extent = (first == '(' || first == '@' || IsLetter(*e) || first == kCommandByte)
+                            ? EvalExpression(e)
+                            : static_cast<double>(std::strtoll(e, nullptr, 0));
+        if (Failed()) return nullptr;
+        if (extent < 1) {
+          Fail(45);  // an extent of 0, or a negative one
+          return nullptr;
+        }
+        if (extent > static_cast<double>(kMaxStorageBytes)) {
+          Fail(2);
+          return nullptr;
+        }
+        v->Dims[d] = static_cast<std::int32_t>(extent);
+        count *= static_cast<std::uint64_t>(v->Dims[d]);
+        if (count > kMaxStorageBytes) {
+          Fail(2);
+          return nullptr;
+        }
+      }
+    }
+    if (type == T_ISTRING) {
+      v->Dims[0] += 1;
+      v->Limit = 1;
+      v->Capacity = v->Dims[0];
+      count += 1;
+    }
+    std::uint64_t bytes = count * static_cast<std::uint64_t>(kTypeSize[type]);
+    if (bytes > kMaxStorageBytes) {
+      Fail(2);
+      return nullptr;
+    }
+    if (bytes > 0) {
+      v->Storage.reset(new (std::nothrow) std::uint8_t[bytes]());
+      if (!v->Storage) {
+        Fail(2);
+        return nullptr;
+      }
+    }
+    v->Data = v->Storage.get();
+    if (bracket) {
+      v->Base = v->Data;
+      v->IsArray = true;
+    }
+    v->Count = static_cast<std::uint32_t>(count);
+    if (type == T_STRING && !bracket) {
+      v->Limit = 1;
+      v->Dims[0] = 255;
+      v->Base = v->Data;
+      v->IsArray = true;
+    }
+    if (type == T_ISTRING) v->Type = T_STRING;
+  } else {
+    v->IsArray = bracket != nullptr || type == T_STRING;
+  }
+  v->Prev = last;
+  last->Next = v.get();
+  return v.release();
+}
+
+// Looks for the T_WINDOW variable that holds the current event's window.
+static Variable* FindCurrentWindowIn(Variable* chain, CWnd* window) {
+  for (Variable* v = chain; v; v = v->Next) {
+    if (v->Type != T_WINDOW || !v->Base) continue;
+    std::uint32_t n = v->IsArray ? ElementCount(v) : 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint8_t* cell = v->Base + i * 4;
+      if (CellPointer<CWnd>(cell) == window) {
+        v->Data = cell;
+        return v;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Evaluates one subscript text to an index: an expression, a literal or an T_INT variable.
+static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::int64_t& out) {
+  text = SkipBlanks(text);
+  char* literalEnd = nullptr;
+  std::int64_t literal = std::strtoll(text, &literalEnd, 0);
+  if ((IsDigit(*text) || *text == '-') && *SkipBlanks(literalEnd) == 0 && literalEnd != text) {
+    out = literal;  // a plain integer literal, also a negative one
+    return true;
+  }
+  bool isExpression = false;
+  for (const char* p = text; *p; ++p) isExpression = isExpression || IsSubscriptOperator(*p);
+  if (isExpression) {
+    out = static_cast<std::int64_t>(q.EvalExpression(text));
+    return !q.Failed();
+  }
+  if (IsDigit(*text) || *text == '-') {
+    out = std::strtoll(text, nullptr, 0);
+    return true;
+  }
+  Variable* index = chain ? q.FindVariable(text, chain) : nullptr;
+  if (!index) {
+    q.ErrorCode = 0;
+    index = q.FindVariable(text);
+  }
+  if (!index) return false;
+  if (index->Type != T_INT && index->Type != T_UINT) {
+    q.Fail(14);
+    return false;
+  }
+  out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
+                           : static_cast<std::int64_t>(ReadCell(index->Data));
+  return true;
+}
+
+Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* chain) {
+  if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
+  if (!v->IsArray) return v;
+  if (!subscripts) {
+    v->Data = v->Base;
+    return v;
+  }
+  char texts[3][kArgSlot];
+  int n = SplitSubscripts(subscripts + 1, texts);
+  if (n < 0) {
+    Fail(1);
+    return nullptr;
+  }
+  bool singleString = v->Type == T_STRING && v->Limit == 1;
+  std::int64_t index[3] = {0, 0, 0};
+  for (int d = 0; d < n; ++d) {
+    if (!EvaluateSubscript(*this, texts[d], chain, index[d])) return nullptr;
+    bool outside = v->Dims[d] > 0 ? (index[d] < 0 || index[d] >= v->Dims[d]) : index[d] != 0;
+    if (singleString && d > 0) outside = false;  // further subscripts only mean "the rest"
+    if (outside) {
+      Fail(7);
+      return nullptr;
+    }
+  }
+  std::int64_t element = singleString ? index[0]
+                                      : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
+  std::int64_t stride = v->Type == T_STRING ? v->Limit : kTypeSize[v->Type];
+  if (!v->Base || (element + 1) * stride > static_cast<std::int64_t>(v->Count) * kTypeSize[v->Type]) {
+    Fail(7);
+    return nullptr;
+  }
+  v->Data = v->Base + element * stride;
+  if (singleString) v->Capacity = n == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
+  return v;
+}
+
+Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callFallback) {
+  const char* text = SkipBlanks(reference);
+  bool defaultStart = start == nullptr;
+  Variable* chain = start ? start : &StdOut;
+  std::size_t length = std::strlen(text);
+  const char* dot = length > 1 ? FindTopLevel(text, '.') : nullptr;
+  std::size_t headLength = dot ? static_cast<std::size_t>(dot - text) : length;
+  char head[kArgSlot];
+  if (headLength >= kArgSlot) headLength = kArgSlot - 1;
+  std::memcpy(head, text, headLength);
+  head[headLength] = 0;
+
+  bool dereference = head[0] == '#';
+  const char* name = dereference ? SkipBlanks(head + 1) : head;
+  const char* bracket = std::strlen(name) > 1 ? std::strchr(name, '[') : nullptr;
+  if (!bracket && std::strcmp(name, kCurrentWindowToken) == 0) {
+    Variable* w = FindCurrentWindowIn(chain, CurrentWindow());
+    if (!w && defaultStart && !ScopeStack.empty()) w = FindCurrentWindowIn(GlobalsChain(), CurrentWindow());
+    return w;
+  }
+  std::size_t nameLength = bracket ? static_cast<std::size_t>(bracket - name) : NameLength(name);
+  while (nameLength > 0 && IsBlank(name[nameLength - 1])) --nameLength;
+  Variable* v = nameLength ? FindInChain(chain, name, nameLength) : nullptr;
+  if (!v && defaultStart && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, nameLength);
+  if (v && dereference) v = v->Type == T_POINTER ? v->Target : nullptr;
+  if (v) v = ResolveElement(v, bracket, start);
+  if (!v) {
+    if (!Failed()) Fail(10);
+    if (callFallback && ErrorCode != 7 && !dereference) return RunFallbackCall(text);
+    return nullptr;
+  }
+  if (dot && v->Type == USER_0) {
+    Variable* members = CellPointer<Variable>(v->Data);
+    return members ? FindVariable(dot + 1, members, true) : nullptr;
+  }
+  return v;
+}
+
+// A reference that names no variable may be a command or subroutine call of its own.
+Variable* Quarn::RunFallbackCall(const char* text) {
+  ErrorCode = 0;
+  std::size_t length = std::strlen(text);
+  auto copy = std::make_unique<char[]>(length + 1);
+  std::memcpy(copy.get(), text, length + 1);
+  ParsedLine line;
+  if (ParseLine(line, copy.get()) != 0) {
+    ErrorCode = 10;
+    return nullptr;
+  }
+  ErrorCode = 0;
+  if (!CommandTable[line.Code](*this, line) || Failed()) return nullptr;
+  switch (line.ResultType) {
+    case T_STRING: return SystemString;
+    case T_INT: case T_UINT: return SystemInt;
+    case T_FLOAT: return SystemFloat;
+    case T_DOUBLE: return SystemDouble;
+    case T_POINTER: return SystemPointer;
+    case T_INT64: case T_UINT64: return SystemInt64;
+    default: return nullptr;
+  }
+}
+
+Variable* Quarn::DeleteVariable(const char* name) {
+  Variable* v = FindVariable(name);
+  return v ? DeleteVariable(v) : nullptr;
+}
+
+Variable* Quarn::DeleteVariable(Variable* v) {
+  if (v->Static) {
+    Fail(21);
+    return nullptr;
+  }
+  if ((v->Type == T_WINDOW || v->Type == T_DIALOG) && v->Count != 0) {
+    Fail(22);
+    return nullptr;
+  }
+  if (v->Type == USER_0 && v->Base && OwnsStorage(v)) {
+    std::uint32_t n = ElementCount(v);
+    for (std::uint32_t i = 0; i < n; ++i) FreeChain(CellPointer<Variable>(v->Base + i * 4), false);
+  } else if (v->Type == USER_0 && v->Data && OwnsStorage(v)) {
+    FreeChain(CellPointer<Variable>(v->Data), false);
+  }
+  Variable* previous = v->Prev;
+  if (v->Prev) v->Prev->Next = v->Next;
+  if (v->Next) v->Next->Prev = v->Prev;
+  if (v->Type == LABEL_0 && v->Params) FreeChain(v->Params, false);
+  DestroyRecord(v);
+  return previous;
+}
+
+// Releases what one record owns besides its storage: streams, windows, instances.
+static void ReleaseOwned(Quarn& q, Variable* v) {
+  if (v->Type == LABEL_0) {
+    if (v->Params) q.FreeChain(v->Params, false);
+    v->Params = nullptr;
+    return;
+  }
+  std::uint8_t* cells = v->Base ? v->Base : v->Data;
+  if (!cells || v->SharedData || v->Static) return;
+  std::uint32_t n = v->IsArray ? ElementCount(v) : 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint8_t* cell = cells + i * 4;
+    switch (v->Type) {
+      case T_WINDOW:
+        if (CWnd* w = CellPointer<CWnd>(cell)) {
+          for (auto it = q.OpenWindows.begin(); it != q.OpenWindows.end(); ++it)
+            if (*it == w) { q.OpenWindows.erase(it); break; }
+          DeleteWindowObject(w);
+          q.SetCurrentWindow(nullptr);
+        }
+        break;
+      case T_DIALOG:
+        if (CWnd* d = CellPointer<CWnd>(cell)) DeleteDialogObject(d);
+        break;
+      case T_FILE:
+      case T_BFILE:
+        if (std::FILE* f = CellPointer<std::FILE>(cell)) std::fclose(f);
+        break;
+      case USER_0:
+        if (Variable* members = CellPointer<Variable>(cell)) q.FreeChain(members, false);
+        break;
+      default:
+        return;
+    }
+    WriteCell(cell, 0);
+  }
+}
+
+void Quarn::FreeChain(Variable* record, bool keepParams) {
+  if (!record) return;
+  Variable* last = record;
+  while (last->Next) last = last->Next;
+  for (Variable* v = last;; v = v->Prev) {
+    if (!v->IsParam) ReleaseOwned(*this, v);
+    if (v == record) break;
+  }
+  for (Variable* v = last;;) {
+    if (keepParams && v->IsParam) {
+      v->Next = nullptr;
+      return;
+    }
+    Variable* previous = v->Prev;
+    bool isHead = v == record;
+    if (isHead && previous) previous->Next = nullptr;
+    if (v->Static) {
+      v->Next = nullptr;
+    } else {
+      DestroyRecord(v);
+    }
+    if (isHead || !previous) return;
+    v = previous;
+  }
+}
+
+}  // namespace quarn
