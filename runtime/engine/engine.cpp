@@ -196,9 +196,13 @@ void Quarn::SetIntResult(ParsedLine& line, std::int32_t value, int type) {
 }
 
 void Quarn::SetStringResult(ParsedLine& line, const char* text) {
+  SetSystemString(text);
+  line.ResultType = T_STRING;
+}
+
+void Quarn::SetSystemString(const char* text) {
   CopyCut(reinterpret_cast<char*>(SystemString->Base), text,
           static_cast<std::size_t>(SystemString->Dims[0]));
-  line.ResultType = T_STRING;
 }
 
 }  // namespace quarn

@@ -1,18 +1,714 @@
 // Argument evaluation and expressions.
+//
+// An expression is evaluated by rewriting a working copy of its text: the innermost
+// parenthesis group is evaluated flat, its results go into numbered slots, and two-byte
+// slot markers replace the group, until no parenthesis is left. A name followed by slot
+// markers is a call whose arguments are those slots.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversions.h"
 #include "quarn.h"
+#include "text.h"
 
 namespace quarn {
+namespace {
 
-Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int) {
-  value = Value{};
-  if (index >= line.Count) Fail(56);
-  else Fail(1);
-  return nullptr;
+constexpr std::size_t kWorkingCopy = 1023;
+constexpr int kNumericSlots = 29;
+constexpr int kStringSlots = 28;
+constexpr int kMaxOperators = 14;
+constexpr int kMaxOperands = kMaxOperators + 1;
+
+constexpr char kNumberSlot = 0x04;
+constexpr char kStringSlot = 0x05;
+constexpr char kNameSlot = 0x06;
+constexpr char kEmptyGroup = 0x07;
+constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+
+bool IsSlotMarker(char c) { return c >= kNumberSlot && c <= kEmptyGroup; }
+
+// Operator codes: the character itself, or these for the two-character operators.
+constexpr int kNotEqual = 9, kLessEqual = 14, kGreaterEqual = 15, kXor = 16;
+
+enum OperandKind { kString = 0, kNumber = 14, kName = 23 };
+
+struct Operand {
+  int kind = kNumber;
+  double number = 0;
+  std::string text;
+  bool negated = false;
+};
+
+bool EndsName(char c) {
+  return IsSlotMarker(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
 }
 
-double Quarn::EvalExpression(const char*) {
-  Fail(1);
-  return 0;
+bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/%^&|=<>~,", c) != nullptr; }
+
+int Precedence(int op) {
+  switch (op) {
+    case '|': case '&': return 1;
+    case kNotEqual: case '~': case '=': case '<': case '>': case kLessEqual: case kGreaterEqual:
+      return 2;
+    case '+': case '-': return 3;
+    case '*': case '/': case '%': case kXor: return 4;
+    case '^': return 5;
+    default: return 0;
+  }
+}
+
+bool IsComparison(int op) { return Precedence(op) == 2; }
+
+bool Compare(int op, int order) {
+  switch (op) {
+    case '=': return order == 0;
+    case '<': return order < 0;
+    case '>': return order > 0;
+    case kLessEqual: return order <= 0;
+    case kGreaterEqual: return order >= 0;
+    default: return order != 0;  // <> and ~
+  }
+}
+
+int CompareBytes(const std::string& a, const std::string& b) {
+  int c = std::strcmp(a.c_str(), b.c_str());  // strcmp compares as unsigned bytes
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// One EvalExpression call: the working copy and its slots.
+class Evaluator {
+ public:
+  explicit Evaluator(Quarn& q) : q_(q) {}
+  double Evaluate(const char* text);
+
+ private:
+  struct Flat {
+    Operand operands[kMaxOperands];
+    int ops[kMaxOperators];
+    int operandCount = 0;
+    int opCount = 0;
+    char* end = nullptr;  // the group's ')' or the end of the text
+  };
+
+  bool FlatEvaluate(char* start, std::vector<Operand>& items, char*& groupEnd);
+  bool ReadOperands(char* p, Flat& flat);
+  char* ReadOperand(char* p, Operand& operand);
+  char* ReadNumberLiteral(char* p, Operand& operand);
+  char* ReadNameOrCall(char* p, Operand& operand);
+  bool Call(const std::string& callee, const char* markers, std::size_t markerBytes,
+            Operand& result);
+  bool ResolveName(Operand& operand);
+  bool ValueOfVariable(Variable* v, Operand& operand);
+  bool ValueOfResult(int resultType, Operand& operand);
+  bool EvaluateItem(Operand* operands, const int* ops, int count, Operand& item);
+  bool NumericItem(Operand* operands, const int* ops, int count, Operand& item);
+  bool StringItem(Operand* operands, const int* ops, int count, Operand& item);
+  bool WriteBack(char* start, char* groupEnd, const std::vector<Operand>& items);
+  double Finish(const std::vector<Operand>& items);
+
+  Quarn& q_;
+  char work_[kWorkingCopy + 1] = {};
+  double numbers_[kNumericSlots + 1] = {};
+  std::string strings_[kStringSlots + 1];
+  int numberCount_ = 0;
+  int stringCount_ = 0;
+  double lastNumber_ = 0;
+  const std::string* lastString_ = nullptr;
+  bool stringResult_ = false;
+};
+
+double Evaluator::Evaluate(const char* text) {
+  if (std::strlen(text) > kWorkingCopy) {
+    q_.Fail(1);  // longer than the working copy
+    return 0;
+  }
+  std::strcpy(work_, text);
+  for (;;) {
+    // The group to evaluate starts at the last '(' outside quotes and brackets.
+    char* group = nullptr;
+    bool inQuote = false;
+    int brackets = 0;
+    for (char* p = work_; *p; ++p) {
+      if (*p == '"') inQuote = !inQuote;
+      if (inQuote) continue;
+      if (*p == '[') ++brackets;
+      else if (*p == ']') --brackets;
+      else if (*p == '(' && brackets <= 0) group = p;
+    }
+    std::vector<Operand> items;
+    char* groupEnd = nullptr;
+    if (!FlatEvaluate(group ? group : work_, items, groupEnd)) return 0;
+    q_.StringResult = stringResult_;
+    if (!group) return Finish(items);
+    if (!WriteBack(group, groupEnd, items)) return 0;
+  }
+}
+
+bool Evaluator::WriteBack(char* start, char* groupEnd, const std::vector<Operand>& items) {
+  char* out = start;
+  if (items.empty()) {
+    *out++ = kEmptyGroup;
+    *out++ = 1;
+  }
+  for (const Operand& item : items) {
+    if (item.kind == kNumber) {
+      if (numberCount_ == kNumericSlots) return q_.Fail(32), false;
+      numbers_[++numberCount_] = item.number;
+      *out++ = kNumberSlot;
+      *out++ = static_cast<char>(numberCount_);
+      continue;
+    }
+    if (stringCount_ == kStringSlots) return q_.Fail(32), false;
+    strings_[++stringCount_] = item.kind == kName && item.negated ? "-" + item.text : item.text;
+    *out++ = item.kind == kName ? kNameSlot : kStringSlot;
+    *out++ = static_cast<char>(stringCount_);
+  }
+  char* last = *groupEnd == ')' ? groupEnd : groupEnd - 1;
+  for (char* p = out; p <= last; ++p) *p = ' ';
+  return true;
+}
+
+double Evaluator::Finish(const std::vector<Operand>& items) {
+  if (items.size() == 1 && items[0].kind == kName) {
+    Operand value = items[0];
+    if (!ResolveName(value)) return 0;
+    if (value.kind == kString) {
+      q_.SetSystemString(value.text.c_str());
+      q_.StringResult = true;
+      return 0;
+    }
+    q_.StringResult = false;
+    return value.negated ? -value.number : value.number;
+  }
+  lastNumber_ = numbers_[numberCount_];
+  if (stringCount_ > 0) lastString_ = &strings_[stringCount_];
+  for (const Operand& item : items) {
+    if (item.kind == kNumber) lastNumber_ = item.number;
+    else lastString_ = &item.text;
+  }
+  if (q_.StringResult && lastString_) q_.SetSystemString(lastString_->c_str());
+  return lastNumber_;
+}
+
+bool Evaluator::FlatEvaluate(char* start, std::vector<Operand>& items, char*& groupEnd) {
+  Flat flat;
+  if (!ReadOperands(*start == '(' ? start + 1 : start, flat)) return false;
+  groupEnd = flat.end;
+  // Names next to an operator other than ',' are resolved now; lone names stay names.
+  for (int i = 0; i < flat.opCount; ++i) {
+    if (flat.ops[i] == ',') continue;
+    for (int side : {i, i + 1})
+      if (side < flat.operandCount && flat.operands[side].kind == kName &&
+          !ResolveName(flat.operands[side]))
+        return false;
+  }
+  for (int i = 0; i < flat.operandCount; ++i) {
+    Operand& o = flat.operands[i];
+    if (o.kind == kNumber && o.negated) o.number = -o.number, o.negated = false;
+  }
+  Operand* first = flat.operands;
+  stringResult_ = flat.operandCount > 0 && first->kind == kString &&
+                  (flat.opCount == 0 || flat.ops[0] == '+');
+  int begin = 0;
+  for (int i = 0; i <= flat.opCount && begin < flat.operandCount; ++i) {
+    if (i < flat.opCount && flat.ops[i] != ',') continue;
+    int count = std::min(i, flat.operandCount - 1) - begin + 1;
+    Operand item;
+    if (!EvaluateItem(flat.operands + begin, flat.ops + begin, count, item)) return false;
+    items.push_back(std::move(item));
+    begin = i + 1;
+  }
+  return true;
+}
+
+bool Evaluator::ReadOperands(char* p, Flat& flat) {
+  bool wantOperand = true;
+  for (;;) {
+    p = SkipBlanks(p);
+    if (*p == 0 || *p == ')') break;
+    if (wantOperand) {
+      if (*p == '-') {
+        flat.operands[flat.operandCount].negated = true;
+        ++p;
+        continue;
+      }
+      Operand& operand = flat.operands[flat.operandCount];
+      char* next = ReadOperand(p, operand);
+      if (!next) return false;
+      if (next == p) {  // not an operand: skip it
+        ++p;
+        continue;
+      }
+      ++flat.operandCount;
+      wantOperand = false;
+      p = next;
+      continue;
+    }
+    if (!IsOperatorChar(*p)) {
+      ++p;
+      continue;
+    }
+    if (flat.opCount == kMaxOperators) return q_.Fail(16), false;
+    int op = *p++;
+    if (op == '<' && *p == '=') op = kLessEqual, ++p;
+    else if (op == '<' && *p == '>') op = kNotEqual, ++p;
+    else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
+    else if (op == '|' && *p == '|') op = kXor, ++p;
+    flat.ops[flat.opCount++] = op;
+    wantOperand = true;
+  }
+  flat.end = p;
+  if (flat.opCount >= flat.operandCount && flat.opCount > 0) return q_.Fail(1), false;
+  return true;
+}
+
+// Reads one operand at p; returns the position after it, p itself when nothing there
+// is an operand, or nullptr on an error.
+char* Evaluator::ReadOperand(char* p, Operand& operand) {
+  unsigned char c = static_cast<unsigned char>(*p);
+  if (c == '"') {
+    char* close = std::strchr(p + 1, '"');
+    if (!close) return q_.Fail(1), nullptr;
+    operand.kind = kString;
+    operand.text.assign(p + 1, close);
+    std::memset(p, ' ', static_cast<std::size_t>(close - p) + 1);
+    return close + 1;
+  }
+  if (c == kConstantByte) {
+    if (p[1] == 0 || p[2] == 0) return q_.Fail(1), nullptr;
+    int index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 +
+                (static_cast<unsigned char>(p[2]) - 0xE0);
+    if (index < 0 || index >= kConstantCount) return q_.Fail(1), nullptr;
+    operand.number = static_cast<std::uint32_t>(q_.ConstantTable[index]);
+    return p + 3;
+  }
+  if (c == '@') {
+    char* q = p + 1;
+    std::string name;
+    while (*q && (IsLetter(*q) || IsDigit(*q) || *q == '_' || static_cast<unsigned char>(*q) >= 0x80))
+      name += UpperAscii(*q++);
+    auto found = q_.NamedValues.find(name);
+    if (found == q_.NamedValues.end()) return q_.Fail(24), nullptr;
+    operand.number = found->second;
+    return q;
+  }
+  if (c == kNumberSlot || c == kStringSlot || c == kNameSlot) {
+    int slot = static_cast<unsigned char>(p[1]);
+    if (c == kNumberSlot) {
+      operand.number = numbers_[slot];
+    } else {
+      operand.kind = c == kStringSlot ? kString : kName;
+      operand.text = strings_[slot];
+      if (c == kNameSlot && !operand.text.empty() && operand.text[0] == '-') {
+        operand.negated = true;
+        operand.text.erase(0, 1);
+      }
+    }
+    return p + 2;
+  }
+  if (c == kEmptyGroup) return p + 2;
+  if (IsDigit(*p) || *p == '.' || *p == '&') return ReadNumberLiteral(p, operand);
+  if (IsLetter(*p) || c == kCommandByte || *p == '#') return ReadNameOrCall(p, operand);
+  return p;
+}
+
+char* Evaluator::ReadNumberLiteral(char* p, Operand& operand) {
+  char* end = p;
+  if (*p == '&') {
+    unsigned long v = std::strtoul(p[1] ? p + 2 : p + 1, &end, 16);
+    operand.number = static_cast<std::uint32_t>(v);
+    return end == p ? p + 1 : end;
+  }
+  std::size_t digits = std::strspn(p, "0123456789");
+  if (p[digits] == '.') {
+    operand.number = std::strtod(p, &end);
+  } else if (p[1] == 'x' || p[1] == 'X') {
+    operand.number = static_cast<std::uint32_t>(std::strtoul(p, &end, 0));
+  } else {
+    operand.number = static_cast<double>(std::strtoll(p, &end, 10));
+  }
+  return end == p ? p + 1 : end;
+}
+
+char* Evaluator::ReadNameOrCall(char* p, Operand& operand) {
+  char* q = p;
+  int brackets = 0;
+  for (; *q && !(*q == ')' && brackets <= 0); ++q) {
+    if (*q == '[') ++brackets;
+    else if (*q == ']') --brackets;
+    else if (brackets <= 0 && EndsName(*q)) break;
+    if (static_cast<unsigned char>(*q) == kCommandByte && q[1] && q[2]) q += 2;
+  }
+  std::string name(p, q);
+  if (!IsSlotMarker(*q)) {
+    operand.kind = kName;
+    operand.text = name;
+    return q;
+  }
+  char* markers = q;
+  while (IsSlotMarker(*q) && q[1]) q += 2;
+  if (!Call(name, markers, static_cast<std::size_t>(q - markers), operand)) return nullptr;
+  return q;
+}
+
+bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t markerBytes,
+                     Operand& result) {
+  ParsedLine line;
+  int arg = 0;
+  if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
+    line.Code = static_cast<std::uint16_t>((static_cast<unsigned char>(callee[1]) - 0xE0) * 16 +
+                                           (static_cast<unsigned char>(callee[2]) - 0xE0));
+    if (callee.size() < 3 || line.Code >= kCommandCount) return q_.Fail(1), false;
+  } else {
+    Variable* sub = q_.FindVariable(callee.c_str());
+    if (!sub || sub->Type != LABEL_0) return q_.Fail(1), false;
+    line.Code = sub->IsExternal ? 120 : 44;
+    SetArgText(line, arg, callee.c_str(), kVariableRef);
+    ++arg;
+  }
+  char text[64];
+  for (std::size_t i = 0; i + 1 < markerBytes && arg < kMaxArgs; i += 2) {
+    int slot = static_cast<unsigned char>(markers[i + 1]);
+    switch (markers[i]) {
+      case kNumberSlot: {
+        double d = numbers_[slot];
+        if (d == static_cast<double>(TruncateToInt32(d)))
+          std::snprintf(text, sizeof text, "%ld", static_cast<long>(TruncateToInt32(d)));
+        else
+          std::snprintf(text, sizeof text, "%.16f", d);
+        SetArgText(line, arg++, text, kNumberLiteral);
+        break;
+      }
+      case kStringSlot:
+        SetArgText(line, arg++, ("\"" + strings_[slot] + "\"").c_str(), kStringLiteral);
+        break;
+      case kNameSlot: {
+        const std::string& name = strings_[slot];
+        SetArgText(line, arg++, name.c_str(), !name.empty() && name[0] == '-' ? kExpression
+                                                                               : kVariableRef);
+        break;
+      }
+      default:
+        break;  // an empty pair of parentheses adds nothing
+    }
+  }
+  line.Count = static_cast<std::uint16_t>(arg);
+  line.Rest = line.Args[0];
+  line.ResultType = kNoResult;
+  if (!q_.CommandTable[line.Code](q_, line) && q_.Failed()) return false;
+  if (q_.Failed()) return false;
+  return ValueOfResult(line.ResultType, result);
+}
+
+bool Evaluator::ValueOfResult(int resultType, Operand& operand) {
+  operand.kind = kNumber;
+  switch (resultType) {
+    case T_STRING:
+      operand.kind = kString;
+      operand.text = reinterpret_cast<const char*>(q_.SystemString->Base);
+      return true;
+    case T_DOUBLE: operand.number = ReadDouble(q_.SystemDouble->Data); return true;
+    case T_FLOAT: operand.number = ReadFloat(q_.SystemFloat->Data); return true;
+    case T_INT: case T_UINT:
+      operand.number = static_cast<std::int32_t>(ReadCell(q_.SystemInt->Data));
+      return true;
+    case T_POINTER: operand.number = ReadCell(q_.SystemPointer->Data); return true;
+    case T_INT64: case T_UINT64:
+      operand.number = static_cast<double>(ReadInt64(q_.SystemInt64->Data));
+      return true;
+    default:
+      operand.number = 0;  // a command that leaves no value counts as 0
+      return true;
+  }
+}
+
+bool Evaluator::ResolveName(Operand& operand) {
+  Variable* v = q_.FindVariable(operand.text.c_str(), nullptr, true);
+  if (!v) {
+    if (!q_.Failed()) q_.Fail(1);
+    return false;
+  }
+  if (v->Type == LABEL_0) {
+    // A subroutine or external function named alone is called without arguments.
+    Operand called;
+    if (!Call(operand.text, "", 0, called)) return false;
+    called.negated = operand.negated;
+    operand = called;
+  } else if (!ValueOfVariable(v, operand)) {
+    return false;
+  }
+  if (operand.kind == kNumber && operand.negated) operand.number = -operand.number;
+  operand.negated = false;
+  return true;
+}
+
+bool Evaluator::ValueOfVariable(Variable* v, Operand& operand) {
+  operand.kind = kNumber;
+  if (v->Type == T_STRING) {
+    operand.kind = kString;
+    operand.text.assign(reinterpret_cast<const char*>(v->Data),
+                        strnlen(reinterpret_cast<const char*>(v->Data),
+                                static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)));
+    return true;
+  }
+  operand.number = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
+  return true;
+}
+
+bool Evaluator::EvaluateItem(Operand* operands, const int* ops, int count, Operand& item) {
+  switch (operands[0].kind) {
+    case kName:
+      item = operands[0];
+      return true;
+    case kString:
+      return StringItem(operands, ops, count, item);
+    default:
+      return NumericItem(operands, ops, count, item);
+  }
+}
+
+bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand& item) {
+  item = operands[0];
+  for (int i = 1; i < count; ++i) {
+    const Operand& right = operands[i];
+    if (right.kind != kString) return q_.Fail(1), false;
+    int op = ops[i - 1];
+    if (item.kind != kString) continue;
+    if (op == '+') {
+      item.text += right.text;
+    } else if (IsComparison(op)) {
+      item.number = Compare(op, CompareBytes(item.text, right.text)) ? 1 : 0;
+      item.kind = kNumber;
+      item.text.clear();
+    }
+  }
+  return true;
+}
+
+bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operand& item) {
+  double values[kMaxOperands];
+  int pending[kMaxOperators];
+  int n = count;
+  for (int i = 0; i < n; ++i) {
+    if (operands[i].kind != kNumber) return q_.Fail(1), false;
+    values[i] = operands[i].number;
+  }
+  for (int i = 0; i + 1 < n; ++i) pending[i] = ops[i];
+  // Combine from the highest level down; left to right within a level.
+  for (int level = 5; level >= 1; --level) {
+    for (int i = 0; i + 1 < n;) {
+      if (Precedence(pending[i]) != level) {
+        ++i;
+        continue;
+      }
+      double a = values[i], b = values[i + 1], r = 0;
+      switch (pending[i]) {
+        case '^': r = std::pow(a, b); break;
+        case '*': r = a * b; break;
+        case '/':
+          if (b == 0) return q_.Fail(8), false;
+          r = a / b;
+          break;
+        case '%': {
+          std::int64_t d = TruncateToInt64(b);
+          if (d == 0) return q_.Fail(8), false;
+          r = d == -1 ? 0.0 : static_cast<double>(TruncateToInt64(a) % d);
+          break;
+        }
+        case kXor:
+          r = static_cast<std::int32_t>(
+              static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
+          break;
+        case '+': r = a + b; break;
+        case '-': r = a - b; break;
+        case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); break;
+        case '&': r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); break;
+        default: r = Compare(pending[i], a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0; break;
+      }
+      values[i] = r;
+      for (int j = i + 1; j + 1 < n; ++j) values[j] = values[j + 1];
+      for (int j = i; j + 2 < n; ++j) pending[j] = pending[j + 1];
+      --n;
+    }
+  }
+  item.kind = kNumber;
+  item.number = values[0];
+  return true;
+}
+
+}  // namespace
+
+void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
+  std::size_t length = std::strlen(text);
+  if (length < kArgSlot) {
+    line.Args[index] = line.Buffer.get() + index * kArgSlot;
+  } else {
+    // Results of expressions can be longer than a slot; such a text gets its own buffer.
+    line.Overflow.push_back(std::make_unique<char[]>(length + 1));
+    line.Args[index] = line.Overflow.back().get();
+  }
+  std::memcpy(line.Args[index], text, length + 1);
+  line.Kinds[index] = kind;
+}
+
+double Quarn::EvalExpression(const char* text) {
+  StringResult = false;
+  Evaluator evaluator(*this);
+  double result = evaluator.Evaluate(text);
+  if (Failed()) {
+    StringResult = false;
+    return 0;
+  }
+  return result;
+}
+
+Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedType) {
+  value = Value{};
+  if (index < 0 || index >= line.Count) return Fail(56), nullptr;
+  char* text = line.Args[index];
+  bool filled = false;
+  switch (line.Kinds[index]) {
+    case kNumberLiteral: filled = NumberLiteralValue(text, value); break;
+    case kStringLiteral: filled = StringLiteralValue(text, value); break;
+    case kVariableRef: filled = VariableValue(text, value); break;
+    case kExpression: filled = ExpressionValue(text, value); break;
+    default: Fail(1); break;
+  }
+  if (!filled) return nullptr;
+  if (expectedType == kWindowOrDialog || expectedType == T_WINDOW) {
+    if (line.Kinds[index] == kNumberLiteral) {
+      value.Type = T_WINDOW;
+      value.Object = static_cast<std::uint32_t>(value.Int);
+    }
+  }
+  if (expectedType == T_STRING && value.Type == T_MEMORY) value.Type = T_STRING;
+  return CheckExpectedType(value, expectedType) ? &value : nullptr;
+}
+
+bool Quarn::CheckExpectedType(const Value& value, int expectedType) {
+  switch (expectedType) {
+    case kAnyType: return true;
+    case kAnyNumber:
+      if (IsNumericType(value.Type)) return true;
+      return Fail(19), false;
+    case T_INT:
+      if (value.Type == T_INT || value.Type == T_UINT) return true;
+      return Fail(20), false;
+    case kWindowOrDialog:
+      if (value.Type == T_WINDOW || value.Type == T_DIALOG) return true;
+      return Fail(14), false;
+    default:
+      if (value.Type == expectedType) return true;
+      return Fail(14), false;
+  }
+}
+
+bool Quarn::NumberLiteralValue(const char* text, Value& value) {
+  text = SkipBlanks(text);
+  if (std::strchr(text, '.')) {
+    SetNumberForms(value, std::strtod(text, nullptr));
+    value.Type = T_FLOAT;
+    return true;
+  }
+  if (std::strchr(text, 'x') || std::strchr(text, 'X')) {
+    std::uint32_t u = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
+    value.Int = static_cast<std::int32_t>(u);
+    value.Int64 = u;
+    value.Type = T_INT;
+  } else {
+    value.Int64 = std::strtoll(text, nullptr, 10);
+    value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Int64));
+    value.Type = value.Int64 == value.Int ? T_INT : T_INT64;
+  }
+  value.Float = static_cast<float>(value.Int);
+  value.Double = value.Int;
+  return true;
+}
+
+bool Quarn::StringLiteralValue(char* text, Value& value) {
+  char* open = std::strchr(text, '"');
+  char* close = open ? std::strrchr(open + 1, '"') : nullptr;
+  if (!close) return Fail(1), false;
+  *close = 0;
+  value.Str = open + 1;
+  value.Type = T_STRING;
+  return true;
+}
+
+bool Quarn::VariableValue(const char* text, Value& value) {
+  Variable* v = FindVariable(text, nullptr, true);
+  if (!v) {
+    if (!Failed()) Fail(1);
+    return false;
+  }
+  if (v->Type == LABEL_0) return Fail(1), false;
+  FillValueFromVariable(v, value);
+  return true;
+}
+
+void Quarn::FillValueFromVariable(Variable* v, Value& value) {
+  value.Type = v->Type;
+  value.DataPtr = v->Data;
+  value.Var = v;
+  const std::uint8_t* p = v->Data;
+  if (!p) return;
+  switch (v->Type) {
+    case T_STRING:
+      value.Str = reinterpret_cast<char*>(v->Data);
+      return;
+    case T_CHAR:
+      value.Char = static_cast<char>(*p);
+      value.Int = *p;
+      value.Int64 = *p;
+      value.Float = value.Double = *p;
+      return;
+    case T_INT: case T_FLOAT: case T_WORD: case T_DOUBLE: case T_UINT:
+      SetNumberForms(value, NumberOfElement(v->Type, p));
+      return;
+    case T_INT64: case T_UINT64:
+      value.Int64 = ReadInt64(p);
+      value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Int64));
+      value.Float = static_cast<float>(value.Int);
+      value.Double = static_cast<double>(value.Int64);
+      return;
+    case T_MEMORY:
+      value.Str = CellPointer<char>(p);
+      value.Object = ReadCell(p);
+      return;
+    default:
+      value.Object = ReadCell(p);
+      return;
+  }
+}
+
+bool Quarn::ExpressionValue(const char* text, Value& value) {
+  double d = EvalExpression(text);
+  if (Failed()) return false;
+  if (StringResult) {
+    value.Str = reinterpret_cast<char*>(SystemString->Base);
+    value.Type = T_STRING;
+  } else {
+    SetNumberForms(value, d);
+    value.Type = T_DOUBLE;
+  }
+  if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) == 0) {
+    Variable* w = FindVariable(kCurrentWindowToken);
+    value.Type = T_WINDOW;
+    if (w) {
+      value.Object = ReadCell(w->Data);
+      value.DataPtr = w->Data;
+      value.Var = w;
+    } else {
+      ErrorCode = 0;
+      value.Object = static_cast<std::uint32_t>(value.Int);
+    }
+  }
+  return true;
 }
 
 }  // namespace quarn

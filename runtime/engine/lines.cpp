@@ -188,6 +188,10 @@ bool Quarn::RegisterLabels() {
 }
 
 int Quarn::ParseLine(ParsedLine& line, char* text) {
+  if (!line.Overflow.empty()) {
+    for (int i = 0; i < kMaxArgs; ++i) line.Args[i] = line.Buffer.get() + i * kArgSlot;
+    line.Overflow.clear();
+  }
   line.ResultType = kNoResult;
   line.FileOutput = 0;
   text = SkipBlanks(text);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace quarn {
 
@@ -24,6 +25,11 @@ struct ParsedLine {
   std::unique_ptr<char[]> Buffer;  // the argument slots, kMaxArgs * kArgSlot + 1 bytes
   // A line rewritten during parsing (a call line) is kept here while Rest points into it.
   std::unique_ptr<char[]> Rewritten;
+  // Argument texts longer than a slot, which only calls inside expressions produce.
+  std::vector<std::unique_ptr<char[]>> Overflow;
 };
+
+// Sets argument text and kind; a text longer than a slot gets a buffer of its own.
+void SetArgText(ParsedLine& line, int index, const char* text, int kind);
 
 }  // namespace quarn

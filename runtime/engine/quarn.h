@@ -71,6 +71,12 @@ class Quarn {
   // Result variables: store a command's result and set the line's ResultType.
   void SetIntResult(ParsedLine& line, std::int32_t value, int type = T_INT);
   void SetStringResult(ParsedLine& line, const char* text);
+  // Puts a text into SYSTEM_STRING0, cut to its capacity.
+  void SetSystemString(const char* text);
+  // Fills a value from a variable's current element, as a variable argument does.
+  void FillValueFromVariable(Variable* v, Value& value);
+  // ErrorCode 14, 19 or 20 when a value does not have the expected type.
+  bool CheckExpectedType(const Value& value, int expectedType);
 
   void Fail(std::uint8_t code) { ErrorCode = code; }
   bool Failed() const { return ErrorCode != 0; }
@@ -132,6 +138,10 @@ class Quarn {
   void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);
+  bool NumberLiteralValue(const char* text, Value& value);
+  bool StringLiteralValue(char* text, Value& value);
+  bool VariableValue(const char* text, Value& value);
+  bool ExpressionValue(const char* text, Value& value);
 };
 
 // Fills a command table with the handlers of every code (engine/command_table.cpp).

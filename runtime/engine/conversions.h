@@ -1,0 +1,62 @@
+// Conversions between the numeric forms of values, and reads of stored elements.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "types.h"
+#include "variable.h"
+
+namespace quarn {
+
+// Truncates toward zero. Values from 2^63 up to 2^64 keep their unsigned bit pattern;
+// values beyond either end saturate and NaN gives 0, where a plain cast is undefined.
+inline std::int64_t TruncateToInt64(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 18446744073709551616.0) return INT64_MAX;
+  if (d >= 9223372036854775808.0) return static_cast<std::int64_t>(static_cast<std::uint64_t>(d));
+  if (d < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(d);
+}
+
+// The low 32 bits of the truncated value: 4294967295.0 gives -1, the bits of 0xFFFFFFFF.
+inline std::int32_t TruncateToInt32(double d) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(d)));
+}
+
+inline double ReadDouble(const std::uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
+inline float ReadFloat(const std::uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+inline std::int64_t ReadInt64(const std::uint8_t* p) {
+  std::int64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint16_t ReadWord(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// The number an element of a variable stands for in expressions: CHAR as a signed byte,
+// WORD and UINT unsigned, 64-bit types as signed, handles as unsigned 32-bit values.
+inline double NumberOfElement(int type, const std::uint8_t* p) {
+  switch (type) {
+    case T_CHAR: return static_cast<std::int8_t>(*p);
+    case T_INT: return static_cast<std::int32_t>(ReadCell(p));
+    case T_FLOAT: return ReadFloat(p);
+    case T_WORD: return ReadWord(p);
+    case T_DOUBLE: return ReadDouble(p);
+    case T_INT64: case T_UINT64: return static_cast<double>(ReadInt64(p));
+    default: return ReadCell(p);
+  }
+}
+
+// Fills the numeric forms of a value from a double.
+inline void SetNumberForms(Value& value, double d) {
+  value.Double = d;
+  value.Float = static_cast<float>(d);
+  value.Int64 = TruncateToInt64(d);
+  value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Int64));
+}
+
+}  // namespace quarn

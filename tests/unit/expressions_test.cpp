@@ -1,0 +1,232 @@
+// Argument evaluation and the expression evaluator.
+#include <cstring>
+#include <string>
+
+#include "conversions.h"
+#include "engine_fixture.h"
+
+namespace quarn {
+namespace {
+
+std::string Cmd(int code) {
+  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
+}
+std::string Const(int index) {
+  return std::string{'\xFE', char(0xE0 + index / 16), char(0xE0 + index % 16)};
+}
+
+class ExpressionTest : public EngineTest {
+ protected:
+  double Eval(const std::string& text) {
+    q.ErrorCode = 0;
+    return q.EvalExpression(text.c_str());
+  }
+  std::string EvalString(const std::string& text) {
+    Eval(text);
+    EXPECT_TRUE(q.StringResult) << text;
+    return reinterpret_cast<const char*>(q.SystemString->Base);
+  }
+  // Evaluates argument 0 of a print line whose argument list is `args`.
+  Value* Arg(const std::string& args, int expected, int index = 0) {
+    q.ErrorCode = 0;
+    if (Parse(Cmd(57) + args) != 0) return nullptr;
+    return q.EvalArg(value, Line(), index, expected);
+  }
+  Value value;
+};
+
+TEST_F(ExpressionTest, NumericOperatorsAndPrecedence) {
+  struct Case { const char* text; double result; };
+  const Case cases[] = {
+      {"2+3*4", 14}, {"2^3^2", 64}, {"-2^2", 4}, {"1+2=3", 1}, {"5&3", 1}, {"5|3", 7},
+      {"6||3", 5}, {"7%3", 1}, {"-7%3", -1}, {"10-4-3", 3}, {"2*(3+4)", 14},
+      {"((1+2)*(3+4))", 21}, {"1<>2", 1}, {"1~1", 0}, {"2<=2", 1}, {"3>=4", 0},
+      {"1<2", 1}, {"7/2", 3.5}, {"&H1F", 31}, {"&hff+1", 256}, {"0x10", 16}, {"010", 10},
+      {"1.5*2", 3}, {".5+.5", 1}, {"+5", 5}, {"4000000000+1", 4000000001.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(Eval(c.text), c.result) << c.text;
+    EXPECT_EQ(q.ErrorCode, 0) << c.text;
+    EXPECT_FALSE(q.StringResult) << c.text;
+  }
+}
+
+TEST_F(ExpressionTest, Strings) {
+  EXPECT_EQ(EvalString("\"ab\"+\"cd\""), "abcd");
+  EXPECT_EQ(EvalString("(\"a(\")+\"b)\""), "a(b)");
+  EXPECT_EQ(Eval("\"ab\"=\"ab\""), 1);
+  EXPECT_FALSE(q.StringResult);
+  EXPECT_EQ(Eval("\"ab\"<\"b\""), 1);
+  EXPECT_EQ(Eval("\"\xE9\">\"z\""), 1);  // bytes compare unsigned
+  Eval("\"a\"+1");
+  EXPECT_EQ(q.ErrorCode, 1);
+  Eval("\"open");
+  EXPECT_EQ(q.ErrorCode, 1);
+}
+
+TEST_F(ExpressionTest, Errors) {
+  struct Case { std::string text; int code; };
+  const Case cases[] = {
+      {"7%0", 8}, {"1/0", 8}, {"@nothing", 24}, {"nobody+1", 10},
+      {std::string(1024, '1'), 1}, {"1+", 1},
+      {Const(498), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Eval(c.text), 0) << c.text;
+    EXPECT_EQ(q.ErrorCode, c.code) << c.text;
+  }
+}
+
+TEST_F(ExpressionTest, WorkingCopyHoldsExactly1023Characters) {
+  std::string text = "1" + std::string(1020, ' ') + "+1";
+  ASSERT_EQ(text.size(), 1023u);
+  EXPECT_EQ(Eval(text), 2);
+  EXPECT_EQ(q.ErrorCode, 0);
+}
+
+TEST_F(ExpressionTest, FourteenOperatorsPerLevel) {
+  std::string fourteen = "1";
+  for (int i = 0; i < 14; ++i) fourteen += "+1";
+  EXPECT_EQ(Eval(fourteen), 15);
+  EXPECT_EQ(Eval(fourteen + "+1"), 0);
+  EXPECT_EQ(q.ErrorCode, 16);
+  EXPECT_EQ(Eval("(" + fourteen + ")+(" + fourteen + ")"), 30);  // one level each
+}
+
+TEST_F(ExpressionTest, StringSlotsRunOutAfter28Groups) {
+  auto groups = [](int n) {
+    std::string text = "(\"x\")";
+    for (int i = 1; i < n; ++i) text = "(" + text + "+\"x\")";
+    return text;
+  };
+  EXPECT_EQ(EvalString(groups(28)), std::string(28, 'x'));
+  Eval(groups(29));
+  EXPECT_EQ(q.ErrorCode, 32);
+}
+
+TEST_F(ExpressionTest, ConstantsReadAsUnsigned) {
+  EXPECT_EQ(Eval(Const(5)), 131072);
+  EXPECT_EQ(Eval(Const(12)), 2147483648.0);
+  EXPECT_EQ(Eval(Const(219)), 4294967295.0);
+  EXPECT_EQ(Eval("-" + Const(37)), -1);
+}
+
+TEST_F(ExpressionTest, NamedValuesAndVariables) {
+  q.NamedValues["ABC"] = 5;
+  EXPECT_EQ(Eval("@abc+1"), 6);
+  Variable* x = q.CreateVariable("x", T_INT, true);
+  WriteCell(x->Data, static_cast<std::uint32_t>(-5));
+  EXPECT_EQ(Eval("x*2"), -10);
+  EXPECT_EQ(Eval("(x)"), -5);
+  EXPECT_EQ(Eval("-(x)"), 5);
+  Variable* w = q.CreateVariable("w", T_WORD, true);
+  w->Data[0] = 0xFF, w->Data[1] = 0xFF;
+  EXPECT_EQ(Eval("w+0"), 65535);
+  Variable* c = q.CreateVariable("c", T_CHAR, true);
+  c->Data[0] = 0xFF;
+  EXPECT_EQ(Eval("c+0"), -1);
+  Variable* s = q.CreateVariable("s", T_STRING, true);
+  std::strcpy(reinterpret_cast<char*>(s->Data), "hi");
+  EXPECT_EQ(EvalString("s+\"!\""), "hi!");
+  EXPECT_EQ(EvalString("(s)"), "hi");
+  Variable* a = q.CreateVariable("a[3]", T_INT, true);
+  WriteCell(a->Base + 8, 9);
+  WriteCell(x->Data, 1);
+  EXPECT_EQ(Eval("a[x+1]*2"), 18);
+  EXPECT_EQ(Eval("a[(x+1)*1]+1"), 10);
+}
+
+// A command that returns the sum of its arguments and counts its variable arguments.
+bool SumCommand(Quarn& q, ParsedLine& line) {
+  double sum = 0;
+  int references = 0;
+  for (int i = 0; i < line.Count; ++i) {
+    Value v;
+    if (!q.EvalArg(v, line, i, kAnyNumber)) return false;
+    sum += v.Double;
+    references += line.Kinds[i] == kVariableRef;
+  }
+  q.SetIntResult(line, static_cast<std::int32_t>(sum * 10 + references));
+  return true;
+}
+
+bool GreetCommand(Quarn& q, ParsedLine& line) {
+  Value v;
+  if (!q.EvalArg(v, line, 0, T_STRING)) return false;
+  q.SetStringResult(line, (std::string("hello ") + v.Str).c_str());
+  return true;
+}
+
+TEST_F(ExpressionTest, CommandsCalledInsideExpressions) {
+  q.CommandTable[200] = SumCommand;
+  q.CommandTable[201] = GreetCommand;
+  Variable* x = q.CreateVariable("x", T_INT, true);
+  WriteCell(x->Data, 4);
+  EXPECT_EQ(Eval(Cmd(200) + "(1, 2.5, x)"), 75 + 1);  // x arrives as a variable reference
+  EXPECT_EQ(Eval("1+" + Cmd(200) + "(2)*2"), 41);
+  EXPECT_EQ(Eval(Cmd(200) + "((x), -x)"), 0 + 1);  // (x) stays a name, -x an expression
+  EXPECT_EQ(EvalString(Cmd(201) + "(\"a\"+\"b\")"), "hello ab");
+  EXPECT_EQ(Eval(Cmd(200) + "()"), 0);
+  EXPECT_EQ(Eval(Cmd(200) + "+1"), 1);  // without arguments the command runs as a line
+}
+
+TEST_F(ExpressionTest, LongStringResultsReachCalledCommands) {
+  q.CommandTable[201] = GreetCommand;
+  Variable* s = q.CreateVariable("s", T_STRING, true);
+  std::memset(s->Data, 'y', 200);
+  EXPECT_EQ(EvalString(Cmd(201) + "(s+s)"), "hello " + std::string(400, 'y'));
+}
+
+TEST_F(ExpressionTest, ArgumentLiterals) {
+  Value* v = Arg("4000000000", T_INT);
+  EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(q.ErrorCode, 20);
+  ASSERT_NE(v = Arg("4000000000", kAnyType), nullptr);
+  EXPECT_EQ(v->Type, T_INT64);
+  EXPECT_EQ(v->Int64, 4000000000LL);
+  ASSERT_NE(v = Arg("0xFFFFFFFF", T_INT), nullptr);
+  EXPECT_EQ(v->Int, -1);
+  EXPECT_EQ(v->Int64, 0xFFFFFFFFLL);
+  EXPECT_EQ(Arg("2.5", T_DOUBLE), nullptr);
+  EXPECT_EQ(q.ErrorCode, 14);
+  ASSERT_NE(v = Arg("(2.5)", T_DOUBLE), nullptr);
+  EXPECT_EQ(v->Double, 2.5);
+  ASSERT_NE(v = Arg("2.75", T_FLOAT), nullptr);
+  EXPECT_EQ(v->Int, 2);
+  ASSERT_NE(v = Arg("7", kWindowOrDialog), nullptr);
+  EXPECT_EQ(v->Type, T_WINDOW);
+  EXPECT_EQ(v->Object, 7u);
+  ASSERT_NE(v = Arg(" \"a,b\"", T_STRING), nullptr);
+  EXPECT_STREQ(v->Str, "a,b");
+  EXPECT_EQ(Arg("x", kAnyNumber), nullptr);
+  EXPECT_EQ(Arg("\"x\"", kAnyNumber), nullptr);
+  EXPECT_EQ(q.ErrorCode, 19);
+  EXPECT_EQ(Arg("1,,2", kAnyType, 1), nullptr);
+  EXPECT_EQ(q.ErrorCode, 1);
+  EXPECT_EQ(Arg("1", kAnyType, 1), nullptr);
+  EXPECT_EQ(q.ErrorCode, 56);
+}
+
+TEST_F(ExpressionTest, ArgumentVariables) {
+  Variable* u = q.CreateVariable("u", T_UINT, true);
+  WriteCell(u->Data, 0xFFFFFFFFu);
+  Value* v = Arg("u", T_INT);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Double, 4294967295.0);
+  EXPECT_EQ(v->Var, u);
+  Variable* label = q.CreateVariable("here", LABEL_0, false);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(Arg("here", kAnyType), nullptr);
+  EXPECT_EQ(q.ErrorCode, 1);
+}
+
+TEST(Conversions, TruncationKeepsBitPatterns) {
+  EXPECT_EQ(TruncateToInt32(4294967295.0), -1);
+  EXPECT_EQ(TruncateToInt32(-3.7), -3);
+  EXPECT_EQ(TruncateToInt64(1e300), INT64_MAX);
+  EXPECT_EQ(TruncateToInt64(-1e300), INT64_MIN);
+  EXPECT_EQ(TruncateToInt64(0.0 / 0.0), 0);
+}
+
+}  // namespace
+}  // namespace quarn
