@@ -112,7 +112,9 @@ class Evaluator {
   double Finish(const std::vector<Operand>& items);
 
   Quarn& q_;
-  char work_[kWorkingCopy + 1] = {};
+  // Two bytes beyond the text stay zero: an empty group at the very end writes a
+  // two-byte marker over its '(' and the terminating zero.
+  char work_[kWorkingCopy + 3] = {};
   double numbers_[kNumericSlots + 1] = {};
   std::string strings_[kStringSlots + 1];
   int numberCount_ = 0;
@@ -299,6 +301,8 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
   }
   if (c == kNumberSlot || c == kStringSlot || c == kNameSlot) {
     int slot = static_cast<unsigned char>(p[1]);
+    if (slot < 1 || slot > (c == kNumberSlot ? numberCount_ : stringCount_))
+      return q_.Fail(1), nullptr;  // a stray marker byte in the text
     if (c == kNumberSlot) {
       operand.number = numbers_[slot];
     } else {
@@ -311,7 +315,7 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
     }
     return p + 2;
   }
-  if (c == kEmptyGroup) return p + 2;
+  if (c == kEmptyGroup) return p[1] ? p + 2 : p + 1;
   if (IsDigit(*p) || *p == '.' || *p == '&') return ReadNumberLiteral(p, operand);
   if (IsLetter(*p) || c == kCommandByte || *p == '#') return ReadNameOrCall(p, operand);
   return p;
@@ -361,9 +365,11 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
   ParsedLine line;
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
-    line.Code = static_cast<std::uint16_t>((static_cast<unsigned char>(callee[1]) - 0xE0) * 16 +
-                                           (static_cast<unsigned char>(callee[2]) - 0xE0));
-    if (callee.size() < 3 || line.Code >= kCommandCount) return q_.Fail(1), false;
+    if (callee.size() < 3) return q_.Fail(1), false;
+    int high = static_cast<unsigned char>(callee[1]) - 0xE0;
+    int low = static_cast<unsigned char>(callee[2]) - 0xE0;
+    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return q_.Fail(1), false;
+    line.Code = static_cast<std::uint16_t>(high * 16 + low);
   } else {
     Variable* sub = q_.FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return q_.Fail(1), false;
@@ -374,6 +380,8 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
   char text[64];
   for (std::size_t i = 0; i + 1 < markerBytes && arg < kMaxArgs; i += 2) {
     int slot = static_cast<unsigned char>(markers[i + 1]);
+    int slots = markers[i] == kNumberSlot ? numberCount_ : stringCount_;
+    if (markers[i] != kEmptyGroup && (slot < 1 || slot > slots)) return q_.Fail(1), false;
     switch (markers[i]) {
       case kNumberSlot: {
         double d = numbers_[slot];

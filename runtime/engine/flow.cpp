@@ -1,10 +1,69 @@
-// Control flow commands: labels, the end of the program, and lines that do nothing.
+// Control flow: loops, conditionals, selections, jumps, labels and the end command.
+//
+// Block statements find their partner lines by scanning the line table forward and
+// counting nesting by command codes. A handler jumps by setting LineIndex to the line
+// before the one that runs next, since the run loop advances after every line.
 #include <cstring>
+#include <string>
 
+#include "conversions.h"
 #include "handlers.h"
 #include "text.h"
 
 namespace quarn {
+namespace {
+
+constexpr char kThenToken[] = "\xFF\xED\xEA";  // command 218
+constexpr char kElseToken[] = "\xFF\xE3\xE7";  // command 55
+
+bool HasThenToken(const char* lineText) { return std::strstr(lineText + 3, kThenToken); }
+
+// The line index where a depth counter, started at 1, returns to 0; -1 when never.
+// `opens` raises the depth and `closes` lowers it.
+std::int64_t FindBlockEnd(const Quarn& q, int opens, int closes) {
+  int depth = 1;
+  for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
+    int code = q.LineCode(i);
+    if (code == opens) ++depth;
+    else if (code == closes && --depth == 0) return i;
+  }
+  return -1;
+}
+
+bool PushBlock(Quarn& q, std::int32_t line, std::int32_t marker) {
+  if (q.Stack.Push(line) && q.Stack.Push(marker)) return true;
+  q.Fail(34);
+  return false;
+}
+
+// Pops a block's pair; false (with `code`) when the marker on top is not `marker`.
+bool PopBlock(Quarn& q, std::int32_t marker, int code, std::int32_t& line) {
+  if (q.Stack.Pop() != marker) {
+    q.Fail(static_cast<std::uint8_t>(code));
+    return false;
+  }
+  line = q.Stack.Pop();
+  return true;
+}
+
+bool EvalInt(Quarn& q, ParsedLine& line, int index, std::int32_t& out) {
+  Value v;
+  if (!q.EvalArg(v, line, index, kAnyNumber)) return false;
+  out = v.Int;
+  return true;
+}
+
+// Parses a statement text as a line of its own into `line` and runs it.
+bool RunStatement(Quarn& q, ParsedLine& line, std::string statement) {
+  // The text must outlive the handler, which reads the line's Rest pointer.
+  line.Rewritten = std::make_unique<char[]>(statement.size() + 1);
+  std::memcpy(line.Rewritten.get(), statement.c_str(), statement.size() + 1);
+  if (q.ParseLine(line, line.Rewritten.get()) != 0) return false;
+  q.ErrorCode = 0;
+  return q.CommandTable[line.Code](q, line);
+}
+
+}  // namespace
 
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
@@ -23,6 +82,187 @@ bool DefineLabel(Quarn& q, ParsedLine& line) {
   const char* name = SkipBlanks(line.Args[0]);
   std::size_t length = std::strcspn(name, " \t(");
   return q.DefineLabelNamed(name, length);
+}
+
+bool CountedLoopStart(Quarn& q, ParsedLine& line) {
+  Variable* v = q.FindVariable(line.Args[0]);
+  if (!v) {
+    q.ErrorCode = 0;
+    v = q.CreateVariable(line.Args[0], T_INT, true);
+    if (!v) return false;
+  }
+  if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), false;
+  std::int32_t start = 0, end = 0, step = 1;
+  if (!EvalInt(q, line, 1, start) || !EvalInt(q, line, 2, end)) return false;
+  if (line.Count > 3 && !EvalInt(q, line, 3, step)) return false;
+  WriteCell(v->Data, static_cast<std::uint32_t>(start));
+  v->Capacity = static_cast<std::int32_t>(q.LineIndex);
+  v->Limit = end;
+  v->Extra = step;
+  return true;
+}
+
+bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
+  if (line.Count == 0) return q.Fail(1), false;
+  Variable* v = q.FindVariable(line.Args[0]);
+  if (!v) return false;
+  if (v->Extra == 0) return q.Fail(14), false;
+  std::int32_t value = static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
+  WriteCell(v->Data, static_cast<std::uint32_t>(value));
+  bool finished = v->Extra > 0 ? value > v->Limit : value < v->Limit;
+  if (finished) {
+    v->Capacity = v->Limit = v->Extra = 0;
+  } else {
+    q.LineIndex = static_cast<std::uint32_t>(v->Capacity);
+  }
+  return true;
+}
+
+bool WhileStart(Quarn& q, ParsedLine& line) {
+  std::int64_t end = FindBlockEnd(q, 4, 5);
+  if (end < 0) return q.Fail(39), false;
+  double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
+  if (q.Failed()) return false;
+  if (condition == 0) {
+    q.LineIndex = static_cast<std::uint32_t>(end);
+    return true;
+  }
+  return PushBlock(q, static_cast<std::int32_t>(q.LineIndex) - 1, kWhileMarker);
+}
+
+bool WhileEnd(Quarn& q, ParsedLine&) {
+  std::int32_t start;
+  if (!PopBlock(q, kWhileMarker, 40, start)) return false;
+  q.LineIndex = static_cast<std::uint32_t>(start);
+  return true;
+}
+
+bool Conditional(Quarn& q, ParsedLine& line) {
+  const char* then = std::strstr(line.Rest, kThenToken);
+  if (!then) {
+    double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
+    if (q.Failed()) return false;
+    if (condition != 0) return true;
+    int depth = 1;
+    for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
+      int code = q.LineCode(i);
+      if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
+      else if (code == 7) --depth;
+      else if (code == 55 && depth == 1) depth = 0;
+      if (depth == 0) {
+        q.LineIndex = i;
+        return true;
+      }
+    }
+    return q.Fail(17), false;
+  }
+  std::string condition(static_cast<const char*>(line.Rest), then);
+  std::string rest(then + 3);
+  std::size_t elseAt = rest.find(kElseToken);
+  std::string whenTrue = rest.substr(0, elseAt);
+  std::string whenFalse = elseAt == std::string::npos ? "" : rest.substr(elseAt + 3);
+  // The condition is the first argument, cut where the then-token stands.
+  std::string first = line.Args[0];
+  std::size_t cut = first.find(kThenToken);
+  if (cut != std::string::npos) condition = first.substr(0, cut);
+  double value = q.EvalExpression(condition.c_str());
+  if (q.Failed()) return false;
+  if (value != 0) return RunStatement(q, line, SkipBlanks(whenTrue.c_str()));
+  if (elseAt == std::string::npos) return true;
+  return RunStatement(q, line, SkipBlanks(whenFalse.c_str()));
+}
+
+// Reached after a true branch: continue after the end of the conditional.
+bool Else(Quarn& q, ParsedLine&) {
+  int depth = 1;
+  for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
+    int code = q.LineCode(i);
+    if (code == 7) --depth;
+    else if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
+    if (depth == 0) {
+      q.LineIndex = i;
+      return true;
+    }
+  }
+  return q.Fail(43), false;
+}
+
+namespace {
+
+// Tests one case line against the selector: "selector=case values".
+bool CaseMatches(Quarn& q, const char* selector, std::uint32_t caseLine, bool& matched) {
+  std::string test = std::string(selector) + "=" + SkipBlanks(q.LineTable[caseLine] + 3);
+  double result = q.EvalExpression(test.c_str());
+  matched = result != 0;
+  return !q.Failed();
+}
+
+}  // namespace
+
+bool SelectionStart(Quarn& q, ParsedLine& line) {
+  std::int64_t end = FindBlockEnd(q, 41, 43);
+  if (end < 0) return q.Fail(36), false;
+  if (!PushBlock(q, static_cast<std::int32_t>(end), kSelectMarker)) return false;
+  std::string selector = line.Count ? line.Args[0] : "";
+  int depth = 0;
+  std::int64_t defaultLine = -1;
+  bool matched = false;
+  std::uint32_t start = q.LineIndex;
+  for (std::uint32_t i = start + 1; i < static_cast<std::uint32_t>(end); ++i) {
+    int code = q.LineCode(i);
+    if (!matched) {
+      if (code == 41) ++depth;
+      else if (code == 43 && depth > 0) --depth;
+      else if (depth == 0 && code == 42 && !CaseMatches(q, selector.c_str(), i, matched)) return false;
+      else if (depth == 0 && code == 52) defaultLine = i;
+      continue;
+    }
+    if (code == 42 || code == 52) continue;
+    q.LineIndex = i - 1;  // the body of the matching case starts here
+    return true;
+  }
+  if (!matched && defaultLine >= 0) q.LineIndex = static_cast<std::uint32_t>(defaultLine);
+  return true;
+}
+
+// A case or default line reached from a body: leave the selection.
+bool CaseReached(Quarn& q, ParsedLine&) {
+  std::int32_t end;
+  if (!PopBlock(q, kSelectMarker, 37, end)) return false;
+  q.LineIndex = static_cast<std::uint32_t>(end);
+  return true;
+}
+
+bool SelectionEnd(Quarn& q, ParsedLine&) {
+  std::int32_t end;
+  return PopBlock(q, kSelectMarker, 38, end);
+}
+
+bool RepeatStart(Quarn& q, ParsedLine& line) {
+  if (FindBlockEnd(q, 78, 79) < 0) return q.Fail(50), false;
+  if (line.Count != 0) return q.Fail(1), false;
+  return PushBlock(q, static_cast<std::int32_t>(q.LineIndex) - 1, kRepeatMarker);
+}
+
+bool RepeatEnd(Quarn& q, ParsedLine& line) {
+  std::int32_t condition = 1;
+  if (line.Count == 1 && !EvalInt(q, line, 0, condition)) return false;
+  std::int32_t start;
+  if (!PopBlock(q, kRepeatMarker, 49, start)) return false;
+  if (condition == 0) q.LineIndex = static_cast<std::uint32_t>(start);
+  return true;
+}
+
+bool Jump(Quarn& q, ParsedLine& line) {
+  if (line.Count == 0) return q.Fail(1), false;
+  Variable* label = q.FindLabel(line.Args[0]);
+  if (!label) return false;
+  q.LineIndex = static_cast<std::uint32_t>(label->Capacity);
+  while (q.Stack.Peek() == kSelectMarker) {
+    q.Stack.Pop();
+    q.Stack.Pop();
+  }
+  return true;
 }
 
 }  // namespace quarn

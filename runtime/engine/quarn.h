@@ -18,6 +18,12 @@ namespace quarn {
 class Quarn;
 struct TypeDef;
 
+// The values of a window or dialog event, as the program's handler sees them.
+struct EventValues {
+  std::int32_t Message = 0, Param1 = 0, Param2 = 0, X = 0, Y = 0;
+  std::int32_t Notify = 0, MenuId = 0, ControlId = 0, Window = 0;
+};
+
 // Every command handler has this shape: true to go on with the next line, false to stop.
 using Handler = bool (*)(Quarn&, ParsedLine&);
 
@@ -51,6 +57,19 @@ class Quarn {
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
   // Defines a label at LineIndex unless a label of that name exists.
   bool DefineLabelNamed(const char* name, std::size_t length);
+
+  // The command code of a stored line, or -1 for a line without a command token.
+  int LineCode(std::uint32_t index) const;
+
+  // Subroutines (engine/subroutines.cpp).
+  // A label by name, or by the name held in a string variable for "$name".
+  Variable* FindLabel(const char* argument);
+  // Runs the subroutine named by argument 0 of `line` with the arguments that follow.
+  bool CallSub(ParsedLine& line);
+  // Runs a subroutine for a window or dialog event: the event entries of the constant
+  // table and LineIndex are saved, filled and restored around the call. On success
+  // `result` is the INT the subroutine returned, else 0; on failure the error stays.
+  bool RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result);
 
   // Variables (engine/variables.cpp).
   Variable* CreateVariable(const char* declaration, int type, bool allocate,
@@ -138,6 +157,7 @@ class Quarn {
   void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);
+  bool RunSubroutineLines(std::uint32_t first, ParsedLine& caller);
   bool NumberLiteralValue(const char* text, Value& value);
   bool StringLiteralValue(char* text, Value& value);
   bool VariableValue(const char* text, Value& value);

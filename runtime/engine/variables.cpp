@@ -355,11 +355,6 @@ Variable* Quarn::DeleteVariable(Variable* v) {
 
 // Releases what one record owns besides its storage: streams, windows, instances.
 static void ReleaseOwned(Quarn& q, Variable* v) {
-  if (v->Type == LABEL_0) {
-    if (v->Params) q.FreeChain(v->Params, false);
-    v->Params = nullptr;
-    return;
-  }
   std::uint8_t* cells = v->Base ? v->Base : v->Data;
   if (!cells || v->SharedData || v->Static) return;
   std::uint32_t n = v->IsArray ? ElementCount(v) : 1;
@@ -406,6 +401,10 @@ void Quarn::FreeChain(Variable* record, bool keepParams) {
     }
     Variable* previous = v->Prev;
     bool isHead = v == record;
+    if (v->Type == LABEL_0 && v->Params) {
+      FreeChain(v->Params, false);
+      v->Params = nullptr;
+    }
     if (isHead && previous) previous->Next = nullptr;
     if (v->Static) {
       v->Next = nullptr;

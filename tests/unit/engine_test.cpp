@@ -81,8 +81,8 @@ TEST_F(EngineTest, EndWithAnArgumentIsAnError) {
 }
 
 TEST_F(EngineTest, BoxNamesTheSourceLineOfTheFailingLine) {
-  EXPECT_FALSE(RunImage("here:\n" + Cmd(23) + " there\r\n" + Cmd(57) + "\r\n" + Cmd(0) + "1\r\n"));
-  EXPECT_EQ(q.boxCode, 1);  // print is not part of this build yet
+  EXPECT_FALSE(RunImage("here:\n" + Cmd(23) + " there\r\n" + Cmd(57) + "\r\n" + Cmd(45) + "\r\n"));
+  EXPECT_EQ(q.boxCode, 35);
   EXPECT_EQ(q.boxLine, 3u);
 }
 

@@ -1,0 +1,122 @@
+// quarnc: the Quarn BASIC compiler tool. Each subcommand is one entry of kCommands.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "error.h"
+#include "image_pack.h"
+#include "runtime_location.h"
+
+#ifndef QUARNC_VERSION
+#define QUARNC_VERSION "unknown"
+#endif
+
+namespace quarn {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* synopsis;  // what follows "quarnc NAME"
+  const char* summary;
+  int (*run)(const Arguments& args);
+};
+
+const KnownOption kOutput{"--output", "-o"};
+const KnownOption kRuntime{"--runtime", ""};
+
+std::string OnlyOperand(const ParsedArguments& parsed, const char* what) {
+  if (parsed.operands.size() != 1)
+    throw UsageError(std::string("expected one ") + what + ", got " + std::to_string(parsed.operands.size()));
+  return parsed.operands.front();
+}
+
+std::string RequiredOutput(const ParsedArguments& parsed) {
+  if (auto out = parsed.Value(kOutput.name)) return *out;
+  throw UsageError("missing -o OUTPUT");
+}
+
+int RunPack(const Arguments& args) {
+  const ParsedArguments parsed = ParseArguments(args, {kOutput, kRuntime});
+  const std::string image = OnlyOperand(parsed, "IMAGE");
+  const std::string out = RequiredOutput(parsed);
+  const std::string runtime = FindRuntime(parsed.Value(kRuntime.name).value_or(""), OwnDirectory());
+  PackFile(image, runtime, out);
+  return 0;
+}
+
+int RunUnpack(const Arguments& args) {
+  const ParsedArguments parsed = ParseArguments(args, {kOutput});
+  const std::string exe = OnlyOperand(parsed, "EXE");
+  UnpackFile(exe, RequiredOutput(parsed));
+  return 0;
+}
+
+const Command kCommands[] = {
+    {"pack", "IMAGE -o OUT.exe [--runtime PATH]",
+     "copy the run-time with the program image IMAGE in it to OUT.exe", RunPack},
+    {"unpack", "EXE -o IMAGE", "write the program image packed in EXE to IMAGE", RunUnpack},
+};
+
+void PrintHelp() {
+  std::printf("usage: quarnc COMMAND [ARGUMENTS]\n       quarnc --help | --version\n\ncommands:\n");
+  for (const Command& c : kCommands) std::printf("  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
+  std::printf(
+      "\nThe run-time for pack is --runtime PATH, else quarnrt.exe in the directory of\n"
+      "quarnc itself, else ../win/runtime/quarnrt.exe relative to that directory (the\n"
+      "layout of a build tree).\n"
+      "\nExit status: 0 success, 1 error in the input, 2 wrong usage.\n");
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+bool AsksForHelp(const Arguments& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+int Dispatch(const Arguments& args) {
+  if (args.empty()) throw UsageError("no command given");
+  const std::string& first = args.front();
+  if (first == "--help" || first == "-h" || first == "help") {
+    PrintHelp();
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("quarnc %s\n", QUARNC_VERSION);
+    return 0;
+  }
+  const Command* command = FindCommand(first);
+  if (!command) throw UsageError("unknown command '" + first + "'");
+  const Arguments rest(args.begin() + 1, args.end());
+  if (AsksForHelp(rest)) {
+    std::printf("usage: quarnc %s %s\n  %s\n", command->name, command->synopsis, command->summary);
+    return 0;
+  }
+  return command->run(rest);
+}
+
+}  // namespace
+}  // namespace quarn
+
+int main(int argc, char** argv) {
+  try {
+    return quarn::Dispatch(quarn::Arguments(argv + 1, argv + argc));
+  } catch (const quarn::UsageError& e) {
+    std::fprintf(stderr, "quarnc: error: %s\nTry 'quarnc --help'.\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quarnc: error: %s\n", e.what());
+    return 1;
+  }
+}

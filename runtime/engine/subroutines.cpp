@@ -1,0 +1,360 @@
+// Subroutines: parameter declarations, calls with their own scope, and return.
+//
+// A call runs the subroutine's lines in a loop of its own, nested inside the calling
+// handler; its parameters and locals form the chain after DECIMAL_PREC while it runs,
+// and the caller's chain waits on ScopeStack.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "conversions.h"
+#include "handlers.h"
+#include "text.h"
+
+namespace quarn {
+namespace {
+
+constexpr char kIntToken[] = "\xFF\xE6\xEB";  // command 107 stands for the type INT
+
+bool TemplateSharesStorage(int type, bool subscripted) {
+  return subscripted || type == T_STRING || type == T_FILE || type == T_WINDOW ||
+         type == T_DIALOG || type == T_BFILE || type == T_POINTER;
+}
+
+// Creates one parameter template from "name : type" in the chain of `head`.
+bool DeclareParameter(Quarn& q, const char* text, Variable* head) {
+  const char* colon = std::strchr(text, ':');
+  if (!colon) return q.Fail(1), false;
+  std::string name(text, colon);
+  std::string typeName = SkipBlanks(colon + 1);
+  while (!typeName.empty() && IsBlank(typeName.back())) typeName.pop_back();
+  int type = typeName == kIntToken ? T_INT : TypeCodeFromName(typeName.c_str());
+  bool subscripted = name.find('[') != std::string::npos;
+  Variable* p = nullptr;
+  if (type < 0) {
+    p = q.CreateVariable(name.c_str(), USER_0, false, head);
+  } else {
+    p = q.CreateVariable(name.c_str(), type, !TemplateSharesStorage(type, subscripted), head);
+    if (p) p->SharedData = TemplateSharesStorage(type, subscripted);
+  }
+  if (!p) return false;
+  p->IsParam = true;
+  return true;
+}
+
+// Copies the templates of a subroutine into a new chain for one call.
+Variable* CopyTemplates(Quarn& q, const Variable* templates) {
+  Variable* head = NewVariableRecord();
+  head->IsParam = true;
+  for (const Variable* t = templates->Next; t; t = t->Next) {
+    bool hasStorage = !t->SharedData && t->Type != USER_0;
+    Variable* p = q.CreateVariable(t->Name, t->Type, hasStorage, head);
+    if (!p) {
+      q.FreeChain(head, false);
+      return nullptr;
+    }
+    p->Capacity = t->Capacity;
+    p->Limit = t->Limit;
+    p->Extra = t->Extra;
+    p->SharedData = t->SharedData;
+    p->IsParam = t->IsParam;
+    std::memcpy(p->Dims, t->Dims, sizeof p->Dims);
+    if (hasStorage) p->Count = t->Count;
+    p->IsArray = t->IsArray;
+  }
+  return head;
+}
+
+// The parameter uses the argument's storage from now on.
+void ShareStorage(Variable* p, const Variable* arg) {
+  p->Storage.reset();
+  p->Data = arg->Data;
+  p->Base = arg->Base;
+  std::memcpy(p->Dims, arg->Dims, sizeof p->Dims);
+  p->Capacity = arg->Capacity;
+  p->Limit = arg->Limit;
+  p->Extra = arg->Extra;
+  p->Count = arg->Count;
+  p->SharedData = true;
+}
+
+bool FillString(Quarn& q, Variable* p, const Value& v) {
+  if (v.Type != T_STRING) return q.Fail(14), false;
+  if (!p->Data || p->SharedData) {
+    p->Storage.reset(new std::uint8_t[255]());
+    p->Data = p->Base = p->Storage.get();
+    p->Capacity = 255;
+    p->Limit = 1;
+    p->Dims[0] = 255;
+    p->Count = 255;
+    p->IsArray = true;
+    p->SharedData = false;
+  }
+  CopyCut(reinterpret_cast<char*>(p->Data), v.Str ? v.Str : "", 255);
+  return true;
+}
+
+bool IsIntegerSource(int t) { return t == T_CHAR || t == T_INT || t == T_WORD || t == T_UINT; }
+bool IsFloatSource(int t) { return t == T_FLOAT || t == T_DOUBLE; }
+
+// Stores a by-value argument into a numeric parameter; false when the types don't fit.
+bool FillNumber(Variable* p, const Value& v) {
+  int t = v.Type;
+  switch (p->Type) {
+    case T_INT: case T_UINT:
+      if (!IsIntegerSource(t) && !IsFloatSource(t)) return false;
+      WriteCell(p->Data, static_cast<std::uint32_t>(v.Int));
+      return true;
+    case T_WORD: {
+      if (!IsIntegerSource(t) && !IsFloatSource(t)) return false;
+      std::uint16_t w = static_cast<std::uint16_t>(v.Int);
+      std::memcpy(p->Data, &w, 2);
+      return true;
+    }
+    case T_FLOAT: case T_DOUBLE: {
+      // A 64-bit integer argument is accepted for a DOUBLE parameter as well.
+      bool wide = p->Type == T_DOUBLE && (t == T_INT64 || t == T_UINT64);
+      if (t == T_CHAR || (!IsIntegerSource(t) && !IsFloatSource(t) && !wide)) return false;
+      double d = t == T_UINT ? static_cast<double>(static_cast<std::uint32_t>(v.Int))
+                 : wide      ? static_cast<double>(v.Int64)
+                             : v.Double;
+      if (p->Type == T_FLOAT) {
+        float f = static_cast<float>(d);
+        std::memcpy(p->Data, &f, 4);
+      } else {
+        std::memcpy(p->Data, &d, 8);
+      }
+      return true;
+    }
+    case T_INT64: case T_UINT64: {
+      if (!IsIntegerSource(t) && !IsFloatSource(t) && t != T_INT64 && t != T_UINT64) return false;
+      std::int64_t n = (t == T_INT64 || t == T_UINT64) ? v.Int64
+                       : IsFloatSource(t)             ? TruncateToInt64(v.Double)
+                                                      : static_cast<std::int64_t>(v.Int);
+      std::memcpy(p->Data, &n, 8);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Fills one parameter copy from the argument value.
+bool FillParameter(Quarn& q, Variable* p, const Value& v) {
+  const Variable* arg = v.Var;
+  if (arg && p->IsArray) {
+    if (arg->Type != p->Type || !arg->IsArray) return q.Fail(14), false;
+    ShareStorage(p, arg);
+    return true;
+  }
+  switch (p->Type) {
+    case T_STRING:
+      return FillString(q, p, v);
+    case T_MEMORY: case T_FILE: case T_WINDOW: case T_DIALOG: case T_BFILE: case USER_0:
+      if (!arg || arg->Type != p->Type) return q.Fail(14), false;
+      ShareStorage(p, arg);
+      return true;
+    case T_POINTER:
+      if (!arg) return q.Fail(14), false;
+      ShareStorage(p, arg);
+      p->Target = arg->Type == T_POINTER ? arg->Target : const_cast<Variable*>(arg);
+      return true;
+    case T_CHAR: case ARRAY_0: case SYSTEM_0: case LABEL_0: case T_ISTRING:
+      return q.Fail(62), false;
+    default:
+      if (!FillNumber(p, v)) return q.Fail(14), false;
+      return true;
+  }
+}
+
+bool FillParameters(Quarn& q, ParsedLine& line, Variable* head) {
+  int arg = 1;
+  for (Variable* p = head->Next; p && arg < line.Count; p = p->Next, ++arg) {
+    Value v;
+    if (!q.EvalArg(v, line, arg, kAnyType)) return false;
+    if (!FillParameter(q, p, v)) return false;
+  }
+  return true;
+}
+
+// Puts `chain` back after DECIMAL_PREC and frees the call's parameters and locals.
+void RestoreScope(Quarn& q, Variable* saved) {
+  Variable* current = q.DecimalPrec.Next;
+  if (current) current->Prev = nullptr;
+  q.DecimalPrec.Next = saved;
+  if (saved) saved->Prev = &q.DecimalPrec;
+  if (current == saved || !current) return;
+  bool hasParameters = current->IsParam;
+  q.FreeChain(current, true);
+  if (hasParameters) q.FreeChain(current, false);
+}
+
+bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
+  switch (v.Type) {
+    case T_STRING:
+      q.SetStringResult(line, v.Str ? v.Str : "");
+      return true;
+    case T_CHAR: case T_INT: case T_WORD: case T_UINT:
+      q.SetIntResult(line, v.Int, T_INT);
+      return true;
+    case T_FLOAT:
+      std::memcpy(q.SystemFloat->Data, &v.Float, 4);
+      line.ResultType = T_FLOAT;
+      return true;
+    case T_DOUBLE:
+      std::memcpy(q.SystemDouble->Data, &v.Double, 8);
+      line.ResultType = T_DOUBLE;
+      return true;
+    case T_POINTER:
+      std::memcpy(q.SystemPointer->Data, v.DataPtr ? v.DataPtr : q.SystemPointer->Data, 4);
+      q.SystemPointer->Target = v.Var ? v.Var->Target : nullptr;
+      line.ResultType = T_POINTER;
+      return true;
+    case T_INT64: case T_UINT64:
+      std::memcpy(q.SystemInt64->Data, &v.Int64, 8);
+      line.ResultType = v.Type;
+      return true;
+    default:
+      return true;  // other types return no value
+  }
+}
+
+}  // namespace
+
+int Quarn::LineCode(std::uint32_t index) const {
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(LineTable[index]);
+  if (text[0] != kCommandByte || text[1] < 0xE0 || text[2] < 0xE0) return -1;
+  return (text[1] - 0xE0) * 16 + (text[2] - 0xE0);
+}
+
+Variable* Quarn::FindLabel(const char* argument) {
+  const char* name = SkipBlanks(argument);
+  std::string indirect;
+  if (*name == '$') {
+    Variable* holder = FindVariable(name + 1);
+    if (!holder) return nullptr;
+    if (holder->Type != T_STRING) return Fail(14), nullptr;
+    const char* text = reinterpret_cast<const char*>(holder->Data);
+    indirect.assign(text, strnlen(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
+    name = indirect.c_str();
+  }
+  Variable* label = FindVariable(name);
+  if (!label) {
+    if (ErrorCode == 10 || ErrorCode == 0) Fail(12);
+    return nullptr;
+  }
+  if (label->Type != LABEL_0) return Fail(14), nullptr;
+  return label;
+}
+
+bool Quarn::CallSub(ParsedLine& line) {
+  if (line.Count == 0) return Fail(1), false;
+  if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
+    return Fail(34), false;
+  Variable* sub = FindLabel(line.Args[0]);
+  if (!sub) return false;
+  ScopeStack.push_back(DecimalPrec.Next);
+  Variable* head = sub->Params ? CopyTemplates(*this, sub->Params) : nullptr;
+  if (sub->Params && (!head || !FillParameters(*this, line, head))) {
+    if (head) FreeChain(head, false);
+    ScopeStack.pop_back();
+    if (!Failed()) Fail(2);
+    return false;
+  }
+  DecimalPrec.Next = head;
+  if (head) head->Prev = &DecimalPrec;
+  bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
+  Variable* saved = ScopeStack.back();
+  ScopeStack.pop_back();
+  RestoreScope(*this, saved);
+  --LineIndex;
+  return returned;
+}
+
+// Runs lines from `first` like the run loop until a return; true only after a return.
+bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
+  auto body = std::make_unique<ParsedLine>();
+  for (LineIndex = first; LineIndex < LineCount;) {
+    if (*LineTable[LineIndex] == 0) {
+      ++LineIndex;
+      continue;
+    }
+    bool goOn = Dispatch(*body);
+    ++LineIndex;
+    if (!goOn || Failed()) break;
+    if (body->Code == 45) {
+      caller.ResultType = body->ResultType;
+      return true;
+    }
+  }
+  caller.ResultType = body->ResultType;
+  return false;
+}
+
+bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result) {
+  result = 0;
+  if (ErrorCode != 0 || LineTable.empty()) return false;
+  static constexpr int kEventEntries[] = {0, 1, 2, 3, 4, 47, 55, 63, kCurrentWindowEntry};
+  std::int32_t saved[9];
+  for (int i = 0; i < 9; ++i) saved[i] = ConstantTable[kEventEntries[i]];
+  const std::int32_t values[9] = {event.Message, event.Param1, event.Param2, event.X, event.Y,
+                                  event.Notify, event.MenuId, event.ControlId, event.Window};
+  for (int i = 0; i < 9; ++i) ConstantTable[kEventEntries[i]] = values[i];
+  std::uint32_t lineIndex = LineIndex;
+  auto call = std::make_unique<ParsedLine>();
+  call->Code = 44;
+  SetArgText(*call, 0, name, kVariableRef);
+  call->Count = 1;
+  call->Rest = call->Args[0];
+  bool ok = CallSub(*call) && !Failed();
+  if (ok) {
+    if (call->ResultType == T_INT) result = static_cast<std::int32_t>(ReadCell(SystemInt->Data));
+    LineIndex = lineIndex;
+  }
+  for (int i = 0; i < 9; ++i) ConstantTable[kEventEntries[i]] = saved[i];
+  return ok;
+}
+
+bool CallSubroutine(Quarn& q, ParsedLine& line) { return q.CallSub(line); }
+
+bool Return(Quarn& q, ParsedLine& line) {
+  // The value is taken first, so that an error in it names the return line.
+  Value value;
+  if (line.Count > 0 && !q.EvalArg(value, line, 0, kAnyType)) return false;
+  for (;;) {
+    std::int32_t top = q.Stack.Pop();
+    if (top == kCallMarker) break;
+    if (top <= 89999) return q.Fail(35), false;
+    q.Stack.Pop();  // the line index of a block entry
+  }
+  q.LineIndex = static_cast<std::uint32_t>(q.Stack.Pop());
+  return line.Count == 0 || StoreReturnValue(q, line, value);
+}
+
+bool DeclareParameters(Quarn& q, ParsedLine& line) {
+  if (line.Count >= 2) return q.Fail(1), false;  // external functions come with DLL calls
+  const char* text = SkipBlanks(line.Args[0]);
+  const char* open = std::strchr(text, '(');
+  const char* close = open ? std::strrchr(open, ')') : nullptr;
+  if (!close) return q.Fail(1), false;
+  std::string name(text, open);
+  Variable* label = q.FindVariable(name.c_str());
+  if (!label) return false;
+  if (label->Type != LABEL_0) return true;
+  if (label->Params) return q.Fail(51), false;
+  Variable* head = NewVariableRecord();
+  head->IsParam = true;
+  label->Params = head;
+  label->IsParam = true;
+  // The parameter list reads like the arguments of a declaration line.
+  std::string declaration = "\xFF\xE1\xE5" + std::string(open + 1, close);
+  ParsedLine params;
+  if (q.ParseLine(params, &declaration[0]) != 0) return false;
+  for (int i = 0; i < params.Count; ++i) {
+    if (*SkipBlanks(params.Args[i]) == 0 && params.Count == 1) break;  // "()"
+    if (!DeclareParameter(q, params.Args[i], head)) return false;
+  }
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,61 @@
+// boxprobe: a GUI program that behaves like a run-time on command, for testing boxwatch and
+// the case runner. Performs its arguments in order:
+//   out TEXT          write TEXT and CR LF to standard output
+//   echo              copy standard input to standard output
+//   box CAPTION TEXT  show an OK message box with the error icon
+//   ask CAPTION TEXT  show a Yes/No/Cancel box and write "answer N" CR LF (N = button id)
+//   exit N            end with exit code N
+//   crash             write through a null pointer
+//   hang              sleep forever
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Write(const std::string& text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+void Echo() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) Write(std::string(buffer, got));
+}
+
+void Crash() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
+// Performs the action at argv[i]; returns the index of the next one, or 0 on a bad action.
+int Perform(int i, int argc, char** argv) {
+  const std::string action = argv[i];
+  const bool has1 = i + 1 < argc, has2 = i + 2 < argc;
+  if (action == "out" && has1) return Write(std::string(argv[i + 1]) + "\r\n"), i + 2;
+  if (action == "echo") return Echo(), i + 1;
+  if (action == "box" && has2) return MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_ICONERROR), i + 3;
+  if (action == "ask" && has2) {
+    const int answer = MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_YESNOCANCEL);
+    return Write("answer " + std::to_string(answer) + "\r\n"), i + 3;
+  }
+  if (action == "exit" && has1) ExitProcess(static_cast<UINT>(std::atoi(argv[i + 1])));
+  if (action == "crash") Crash();
+  if (action == "hang") Sleep(INFINITE);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc;) {
+    i = Perform(i, argc, argv);
+    if (i == 0) return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Tests of the case runner (run_case.py) and of boxwatch.
+
+CaseFormatTests and JudgeTests need nothing but Python. BoxwatchTests run boxwatch.exe and
+boxprobe.exe under Wine; they take the paths from QUARN_BOXWATCH, QUARN_PROBE and
+QUARN_WINE_ENV and are skipped without them.
+
+  test_tools.py [TestClass...]
+"""
+
+import contextlib
+import io
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import run_case as rc  # noqa: E402
+
+FATAL_3_1 = ("Error", rc.FATAL_TEXT % (3, 1))
+
+
+class CaseFormatTests(unittest.TestCase):
+    def test_escapes(self):
+        table = [
+            ('{c:0}"hi"', b'\xff\xe0\xe0"hi"\r\n'),
+            ("{c:248} x", b"\xff\xef\xe8 x\r\n"),
+            ("{c:255}", b"\xff\xef\xef\r\n"),
+            ("a={k:72}", b"a=\xfe\xe4\xe8\r\n"),
+            ("{k:497}", b"\xfe\xff\xe1\r\n"),
+            ("a{x:0d}b{x:FF}", b"a\rb\xff\r\n"),
+            ("{{c:1}", b"{c:1}\r\n"),
+            ("}{{}", b"}{}\r\n"),
+            ("x{lf}", b"x\n"),
+            ("x{eol}", b"x"),
+            ("caf\xe9", b"caf\xe9\r\n"),
+            ("", b"\r\n"),
+        ]
+        for line, expected in table:
+            with self.subTest(line=line):
+                self.assertEqual(rc.decode_text([line], b"\r\n"), expected)
+
+    def test_line_endings_of_a_section(self):
+        self.assertEqual(rc.decode_text(["a", "b{lf}", "c{eol}"], b"\r\n"), b"a\r\nb\nc")
+        self.assertEqual(rc.decode_text(["a", "", "b"], b"\n"), b"a\n\nb\n")
+        self.assertEqual(rc.decode_text([], b"\r\n"), b"")
+
+    def test_bad_escapes(self):
+        for lines in (["{c:256}"], ["{k:512}"], ["{q}"], ["{c:1"], ["{x:1}"], ["{"],
+                      ["a{lf}b"], ["{eol}", "b"]):
+            with self.subTest(lines=lines), self.assertRaises(rc.CaseError):
+                rc.decode_text(lines, b"\r\n")
+
+    SAMPLE = ("' prints and stops\n"
+              "\n"
+              "== image\n"
+              "' comment\n"
+              "{c:0}\"a\"\n"
+              "x{eol}\n"
+              "== stdin\n"
+              "42\n"
+              "== stdout\n"
+              "a\n"
+              "\n"
+              "== boxes\n"
+              "Note|two\\nlines\n"
+              "== box\n"
+              "3 1\n")
+
+    def test_parse_case(self):
+        for newline in ("\n", "\r\n"):
+            with self.subTest(newline=repr(newline)):
+                case = rc.parse_case(self.SAMPLE.replace("\n", newline), "sample")
+                self.assertEqual(case.image, b"' comment\r\n\xff\xe0\xe0\"a\"\r\nx")
+                self.assertEqual(case.stdin, b"42\r\n")
+                self.assertEqual(case.stdout, b"a\n\n")
+                self.assertEqual(case.fatal, (3, 1))
+                self.assertEqual(case.expected_boxes(), [("Note", "two\nlines"), FATAL_3_1])
+
+    def test_optional_sections(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
+        self.assertEqual((case.stdin, case.stdout, case.expected_boxes()), (b"", b"", []))
+
+    def test_parse_errors(self):
+        table = [
+            ("== stdout\n== box\nnone\n", "missing section"),
+            ("== image\n== image\n== stdout\n== box\nnone\n", "twice"),
+            ("== image\n== stdout\n== box\nnone\n== output\n", "unknown section"),
+            ("text\n== image\n== stdout\n== box\nnone\n", "before the first section"),
+            ("== image\n== stdout\n== box\n3\n", "== box wants"),
+            ("== image\n== stdout\n== box\nnone 1\n", "== box wants"),
+            ("== image\n== stdout\n== box\nnone\n== boxes\nno bar\n", "without '|'"),
+        ]
+        for text, message in table:
+            with self.subTest(text=text):
+                with self.assertRaisesRegex(rc.CaseError, message):
+                    rc.parse_case(text)
+
+    def test_box_records(self):
+        raw = ("cap\ttion\\", "line 1\nline 2\r\x01end")
+        record = rc.escape_field(raw[0]) + "\t" + rc.escape_field(raw[1])
+        self.assertEqual(record, "cap\\ttion\\\\\tline 1\\nline 2\\r\\x01end")
+        data = (record + "\nError\tx\\ny\nTIMEOUT\n").encode("latin-1")
+        self.assertEqual(rc.parse_box_records(data), ([raw, ("Error", "x\ny")], True))
+        self.assertEqual(rc.parse_box_records(b""), ([], False))
+
+
+def outcome(stdout=b"", boxes=(), exit_code=0, timed_out=""):
+    return rc.Outcome(stdout, b"", list(boxes), exit_code, timed_out)
+
+
+class JudgeTests(unittest.TestCase):
+    def setUp(self):
+        self.case = rc.parse_case("== image\nx\n== stdout\na\nb\n== box\n3 1\n")
+
+    def test_verdicts(self):
+        table = [
+            (outcome(b"a\r\nb\r\n", [FATAL_3_1]), None),
+            (outcome(b"a\nb\n", [FATAL_3_1]), None),
+            (outcome(b"a\r\nb", [FATAL_3_1]), "standard output"),
+            (outcome(b"a\rb\r\n", [FATAL_3_1]), "{x:0D}"),
+            (outcome(b"a\r\nb\r\n\r\n", [FATAL_3_1]), "standard output"),
+            (outcome(b"a\r\nb\r\n"), "message boxes"),
+            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))]), "Line number: 4"),
+            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (3, 2))]), "message boxes"),
+            (outcome(b"a\r\nb\r\n", [FATAL_3_1, FATAL_3_1]), "message boxes"),
+            (outcome(b"a\r\nb\r\n", [FATAL_3_1], exit_code=5), "crashed"),
+            (outcome(b"a\r\nb\r\n", [FATAL_3_1], 124, "boxwatch stopped"), "timed out"),
+        ]
+        for result, problem in table:
+            with self.subTest(stdout=result.stdout, boxes=result.boxes, code=result.exit_code):
+                problems = rc.judge(self.case, result)
+                if problem is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(problem, problems[0])
+
+    def test_box_none_allows_no_box_at_all(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
+        self.assertEqual(rc.judge(case, outcome()), [])
+        self.assertTrue(rc.judge(case, outcome(boxes=[("Info", "hello")])))
+
+    def test_listed_boxes_come_before_the_fatal_box(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== boxes\nInfo|hello\n== box\n3 1\n")
+        self.assertEqual(rc.judge(case, outcome(boxes=[("Info", "hello"), FATAL_3_1])), [])
+        self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")])))
+
+
+def wine_paths():
+    names = ("QUARN_BOXWATCH", "QUARN_PROBE", "QUARN_WINE_ENV")
+    return None if not all(os.environ.get(n) for n in names) else [os.environ[n] for n in names]
+
+
+@unittest.skipUnless(wine_paths(), "needs QUARN_BOXWATCH, QUARN_PROBE and QUARN_WINE_ENV")
+class BoxwatchTests(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.boxwatch, cls.probe, cls.env_file = wine_paths()
+        cls.env = rc.read_wine_env(cls.env_file)
+
+    def setUp(self):
+        self.workdir = tempfile.TemporaryDirectory(prefix="quarn-boxwatch-")
+        self.addCleanup(self.workdir.cleanup)
+        self.marker = "marker-%d-%s" % (os.getpid(), self.id().rsplit(".", 1)[-1])
+
+    def run_probe(self, *args, stdin=b"", **options):
+        return rc.run_program(self.probe, args, stdin, self.boxwatch, self.env, self.workdir.name,
+                              **options)
+
+    def probe_running(self):
+        return subprocess.run(["pgrep", "-f", self.marker], stdout=subprocess.DEVNULL).returncode == 0
+
+    def test_streams_pass_through_and_the_box_is_answered(self):
+        result = self.run_probe("out", "before", "echo", "box", *FATAL_3_1, "out", "after",
+                                stdin=b"in 1\r\nin 2\n")
+        self.assertEqual(result.stdout, b"before\r\nin 1\r\nin 2\nafter\r\n")
+        self.assertEqual(result.boxes, [FATAL_3_1])
+        self.assertEqual((result.exit_code, result.timed_out), (0, ""))
+
+    def test_each_box_gets_its_answer(self):
+        result = self.run_probe("ask", "Q1", "one", "ask", "Q2", "two", "ask", "Q3", "three",
+                                answers=(6, 7))
+        self.assertEqual(result.stdout, b"answer 6\r\nanswer 7\r\nanswer 7\r\n")
+        self.assertEqual(result.boxes, [("Q1", "one"), ("Q2", "two"), ("Q3", "three")])
+
+    def test_texts_are_recorded_exactly(self):
+        caption, text = 'tab\there "q" \\', 'line 1\nline 2\r\n\x01 ends in \\'
+        result = self.run_probe("box", caption, text)
+        self.assertEqual(result.boxes, [(caption, text)])
+
+    def test_exit_codes(self):
+        for args, check in ((["exit", "7"], lambda c: c == 7), ([], lambda c: c == 0),
+                            (["crash"], lambda c: c != 0)):
+            with self.subTest(args=args):
+                result = self.run_probe(*args)
+                self.assertTrue(check(result.exit_code), result.exit_code)
+
+    def test_timeout_stops_the_program(self):
+        start = time.monotonic()
+        result = self.run_probe("out", self.marker, "hang", timeout_ms=500)
+        self.assertLess(time.monotonic() - start, 10)
+        self.assertEqual(result.exit_code, 124)
+        self.assertIn("boxwatch stopped", result.timed_out)
+        self.assertEqual(result.stdout, self.marker.encode() + b"\r\n")
+        self.assertFalse(self.probe_running())
+
+    def test_program_ends_when_boxwatch_is_killed(self):
+        with subprocess.Popen(["wine", self.boxwatch, "--timeout", "0", self.probe, "out",
+                               self.marker, "hang"], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) as watch:
+            self.assertEqual(watch.stdout.readline(), self.marker.encode() + b"\r\n")
+            self.assertTrue(self.probe_running())
+            watch.send_signal(signal.SIGKILL)
+        deadline = time.monotonic() + 5
+        while self.probe_running() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertFalse(self.probe_running())
+
+    def test_runner_packs_runs_and_judges(self):
+        work = Path(self.workdir.name)
+        saved = work / "packed.img"
+        fake = work / "fake-quarnc"
+        fake.write_text("#!%s\nimport shutil, sys\n"
+                        "cmd, image, o, exe, r, runtime = sys.argv[1:]\n"
+                        "assert (cmd, o, r) == ('pack', '-o', '--runtime'), sys.argv\n"
+                        "shutil.copy(image, %r)\nshutil.copy(runtime, exe)\n"
+                        % (sys.executable, str(saved)))
+        fake.chmod(0o755)
+        passing = work / "passing.case"
+        passing.write_text("== image\n{c:22}{eol}\n== stdout\n== box\nnone\n")
+        failing = work / "failing.case"
+        failing.write_text("== image\nx\n== stdout\nmissing\n== box\n2 1\n")
+        common = ["--quarnc", str(fake), "--runtime", self.probe, "--boxwatch", self.boxwatch,
+                  "--env", self.env_file]
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            self.assertEqual(rc.main(common + [str(passing)]), 0, output.getvalue())
+            self.assertEqual(saved.read_bytes(), b"\xff\xe1\xe6")
+            self.assertEqual(rc.main(common + [str(passing), str(failing)]), 1)
+        report = output.getvalue()
+        self.assertIn("PASS passing", report)
+        self.assertIn("FAIL failing", report)
+        self.assertIn("+++ actual stdout", report)
+        self.assertIn("-Error|An error has occured\\nLine number: 2", report)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
