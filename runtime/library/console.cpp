@@ -160,6 +160,13 @@ void WriteAll(HANDLE handle, const char* text, std::size_t length, bool console)
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+bool IsUsable(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+
 struct StreamCloser {
   void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
@@ -186,13 +193,6 @@ Stream OpenStreamOn(HANDLE handle, const char* mode) {
   std::setvbuf(stream.get(), nullptr, _IONBF, 0);
   return stream;
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
-bool IsUsable(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
 
 // A standard handle that the process was started with, when it is a file or a pipe.
 HANDLE RedirectionOf(DWORD which) {
