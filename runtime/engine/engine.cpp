@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console.h"
 #include "handlers.h"
 #include "quarn.h"
 #include "text.h"
@@ -104,6 +105,7 @@ bool Quarn::Load() {
   RegisterWindowClass(WorkspaceClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNWINDOW,
                       reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
   SetCurrentWindow(nullptr);
+  BindStandardStreams(*this);
   Loaded = true;
   return true;
 }
@@ -173,6 +175,7 @@ void Quarn::Cleanup() {
   LineTable.clear();
   SourceLines.clear();
   FreeChain(&StdOut, false);
+  FreeAllocatedObjects();
   RelinkBuiltins();
   SystemString = SystemInt = SystemFloat = SystemDouble = SystemPointer = SystemInt64 = nullptr;
   TypeDefs.clear();
@@ -198,6 +201,16 @@ void Quarn::SetIntResult(ParsedLine& line, std::int32_t value, int type) {
 void Quarn::SetStringResult(ParsedLine& line, const char* text) {
   SetSystemString(text);
   line.ResultType = T_STRING;
+}
+
+void Quarn::SetDoubleResult(ParsedLine& line, double value) {
+  std::memcpy(SystemDouble->Data, &value, sizeof value);
+  line.ResultType = T_DOUBLE;
+}
+
+void Quarn::SetFloatResult(ParsedLine& line, float value) {
+  std::memcpy(SystemFloat->Data, &value, sizeof value);
+  line.ResultType = T_FLOAT;
 }
 
 void Quarn::SetSystemString(const char* text) {

@@ -331,8 +331,23 @@ bool Return(Quarn& q, ParsedLine& line) {
   return line.Count == 0 || StoreReturnValue(q, line, value);
 }
 
+bool Quarn::DeclareParameterList(Variable* label, const char* open, const char* close) {
+  if (label->Params) return Fail(51), false;
+  Variable* head = NewVariableRecord();
+  head->IsParam = true;
+  label->Params = head;
+  label->IsParam = true;
+  // The parameter list reads like the arguments of a declaration line.
+  std::string declaration = "\xFF\xE1\xE5" + std::string(open + 1, close);
+  ParsedLine params;
+  if (ParseLine(params, &declaration[0]) != 0) return false;
+  for (int i = 0; i < params.Count; ++i)
+    if (!DeclareParameter(*this, params.Args[i], head)) return false;
+  return true;
+}
+
 bool DeclareParameters(Quarn& q, ParsedLine& line) {
-  if (line.Count >= 2) return q.Fail(1), false;  // external functions come with DLL calls
+  if (line.Count >= 2) return DeclareExternalFunction(q, line);
   const char* text = SkipBlanks(line.Args[0]);
   const char* open = std::strchr(text, '(');
   const char* close = open ? std::strrchr(open, ')') : nullptr;
@@ -341,20 +356,7 @@ bool DeclareParameters(Quarn& q, ParsedLine& line) {
   Variable* label = q.FindVariable(name.c_str());
   if (!label) return false;
   if (label->Type != LABEL_0) return true;
-  if (label->Params) return q.Fail(51), false;
-  Variable* head = NewVariableRecord();
-  head->IsParam = true;
-  label->Params = head;
-  label->IsParam = true;
-  // The parameter list reads like the arguments of a declaration line.
-  std::string declaration = "\xFF\xE1\xE5" + std::string(open + 1, close);
-  ParsedLine params;
-  if (q.ParseLine(params, &declaration[0]) != 0) return false;
-  for (int i = 0; i < params.Count; ++i) {
-    if (*SkipBlanks(params.Args[i]) == 0 && params.Count == 1) break;  // "()"
-    if (!DeclareParameter(q, params.Args[i], head)) return false;
-  }
-  return true;
+  return q.DeclareParameterList(label, open, close);
 }
 
 }  // namespace quarn

@@ -18,7 +18,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,29 +59,29 @@ void AppendFormatted(PrintText& out, const char* format, const Value& value) {
       out.Append(p, 1);
       continue;
     }
-    const char* spec = p + 1;
-    if (std::strncmp(spec, "I64d", 4) == 0) {
+    const char* conversion = p + 1;
+    if (std::strncmp(conversion, "I64d", 4) == 0) {
       AppendDecimal(out, value.Int64);
       p += 4;
-    } else if (std::strncmp(spec, "I64u", 4) == 0) {
+    } else if (std::strncmp(conversion, "I64u", 4) == 0) {
       AppendDecimal(out, static_cast<std::uint64_t>(value.Int64));
       p += 4;
-    } else if (*spec == 'd') {
+    } else if (*conversion == 'd') {
       AppendDecimal(out, value.Int);
       ++p;
-    } else if (*spec == 'u') {
+    } else if (*conversion == 'u') {
       AppendDecimal(out, static_cast<std::uint32_t>(value.Int));
       ++p;
-    } else if (*spec == 'p') {
+    } else if (*conversion == 'p') {
       AppendHex8(out, static_cast<std::uint32_t>(value.Object));
       ++p;
-    } else if (*spec == 'c') {
+    } else if (*conversion == 'c') {
       if (value.Char != 0) out.Append(&value.Char, 1);  // a zero character adds nothing
       ++p;
-    } else if (*spec == 's') {
+    } else if (*conversion == 's') {
       if (value.Str) out.Append(value.Str);
       ++p;
-    } else if (*spec == '%') {
+    } else if (*conversion == '%') {
       out.Append("%", 1);
       ++p;
     } else {
@@ -160,11 +159,6 @@ void WriteAll(HANDLE handle, const char* text, std::size_t length, bool console)
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
 bool IsUsable(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
 
 struct StreamCloser {
@@ -214,24 +208,19 @@ class StandardStreams {
   HANDLE OutputRedirect() const { return outputRedirect_; }
   bool NeedsConsole() const { return !outputRedirect_ || !inputRedirect_; }
 
-  // A process started with empty standard handles keeps them empty through AllocConsole;
-  // a direction that is not redirected then gets the console's own buffer as its handle.
-  void AdoptConsoleHandles() {
-    Adopt(consoleOutput_, outputRedirect_, STD_OUTPUT_HANDLE, "CONOUT$");
-    Adopt(consoleInput_, inputRedirect_, STD_INPUT_HANDLE, "CONIN$");
-  }
-  void ReleaseConsoleHandles() {
-    consoleOutput_.reset();
-    consoleInput_.reset();
-  }
-
   // Opens the streams that SYSTEM_STDOUT0 and SYSTEM_STDIN0 designate and stores them in
   // their cells. A redirected stream is opened once; a console stream anew on each call.
   void Bind(Quarn& q) {
     Bind(output_, outputRedirect_, STD_OUTPUT_HANDLE, "w");
     Bind(input_, inputRedirect_, STD_INPUT_HANDLE, "r");
-    if (output_) SetCellPointer(q.StdOut.Data, output_.get());
-    if (input_) SetCellPointer(q.StdIn.Data, input_.get());
+    StoreInCells(q);
+  }
+
+  // The same for the redirected streams only; the console ones wait for the console.
+  void BindRedirected(Quarn& q) {
+    if (outputRedirect_) Bind(output_, outputRedirect_, STD_OUTPUT_HANDLE, "w");
+    if (inputRedirect_) Bind(input_, inputRedirect_, STD_INPUT_HANDLE, "r");
+    StoreInCells(q);
   }
 
  private:
@@ -239,15 +228,9 @@ class StandardStreams {
       : outputRedirect_(RedirectionOf(STD_OUTPUT_HANDLE)),
         inputRedirect_(RedirectionOf(STD_INPUT_HANDLE)) {}
 
-  static void Adopt(OwnedHandle& owned, HANDLE redirect, DWORD which, const char* device) {
-    HANDLE current = GetStdHandle(which);
-    if (redirect || (IsUsable(current) && GetFileType(current) == FILE_TYPE_CHAR)) return;
-    HANDLE opened = CreateFileA(device, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
-    if (!IsUsable(opened)) return;
-    SetStdHandle(which, opened);
-    owned.reset(opened);
+  void StoreInCells(Quarn& q) const {
+    if (output_) SetCellPointer(q.StdOut.Data, output_.get());
+    if (input_) SetCellPointer(q.StdIn.Data, input_.get());
   }
 
   static void Bind(Stream& stream, HANDLE redirect, DWORD which, const char* mode) {
@@ -258,7 +241,6 @@ class StandardStreams {
 
   HANDLE outputRedirect_;
   HANDLE inputRedirect_;
-  OwnedHandle consoleOutput_, consoleInput_;
   Stream output_, input_;
 };
 
@@ -283,10 +265,7 @@ void BringConsoleToFront() {
 
 void BringUpConsole(Quarn& q) {
   StandardStreams& streams = StandardStreams::Get();
-  if (streams.NeedsConsole()) {
-    AllocConsole();  // fails harmlessly when one exists
-    streams.AdoptConsoleHandles();
-  }
+  if (streams.NeedsConsole()) AllocConsole();  // fails harmlessly when one exists
   streams.Bind(q);
   static const BOOL handlerInstalled = SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
   (void)handlerInstalled;
@@ -342,8 +321,12 @@ void StoreString(Variable& target, const char* text) {
 // ---------------------------------------------------------------------------------------
 // PrintText
 
+std::size_t PrintText::Room() const {
+  return length_ < kPrintTextLimit ? kPrintTextLimit - length_ : 0;
+}
+
 void PrintText::Append(const char* text, std::size_t length) {
-  std::size_t room = kPrintTextLimit - length_;
+  std::size_t room = Room();
   if (length > room) length = room;
   std::memcpy(buffer_ + length_, text, length);
   length_ += length;
@@ -356,13 +339,14 @@ void PrintText::AppendFloat(const char* format, int decimals, double value) {
   // Beyond the text limit more decimals cannot show, and a double has no more than 1074
   // significant ones, so capping the count changes nothing visible.
   if (decimals > static_cast<int>(kPrintTextLimit)) decimals = static_cast<int>(kPrintTextLimit);
-  std::size_t room = kPrintTextLimit - length_;
+  std::size_t room = Room();
   int n = std::snprintf(buffer_ + length_, room + 1, format, decimals, value);
   if (n > 0) length_ += static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
   buffer_[length_] = 0;
 }
 
 void PrintText::EndLine() {
+  if (length_ > kPrintTextLimit) return;  // a print has one line end
   buffer_[length_++] = '\n';
   buffer_[length_] = 0;
 }
@@ -454,6 +438,8 @@ bool StoreInputText(Quarn& q, Variable& target, const char* text) {
 void EnsureConsole(Quarn& q) {
   if (!q.ConsoleOpen) BringUpConsole(q);
 }
+
+void BindStandardStreams(Quarn& q) { StandardStreams::Get().BindRedirected(q); }
 
 BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_CLOSE_EVENT;
@@ -560,11 +546,10 @@ bool OpenConsole(Quarn& q, ParsedLine& line) {
 
 bool CloseConsole(Quarn& q, ParsedLine& line) {
   if (line.Count != 0) return WrongCount(q);
-  StandardStreams& streams = StandardStreams::Get();  // taken before the handles are cleared
+  StandardStreams::Get();  // the redirections are taken before the handles are cleared
   FreeConsole();
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   SetStdHandle(STD_INPUT_HANDLE, nullptr);
-  streams.ReleaseConsoleHandles();
   q.ConsoleOpen = false;
   return true;
 }

@@ -26,6 +26,7 @@ class PrintText {
   std::size_t Length() const { return length_; }
 
  private:
+  std::size_t Room() const;  // characters that values may still add
   char* buffer_;
   std::size_t length_ = 0;
 };
@@ -52,6 +53,12 @@ void SetWindowPrintHook(WindowPrintHook hook);
 
 // Opens the console unless it is open (what command 76 does, without its argument check).
 void EnsureConsole(Quarn& q);
+
+// Points SYSTEM_STDOUT0 and SYSTEM_STDIN0 at unbuffered streams on the standard handles
+// that the process was started with, where those are redirected to a file or a pipe, so
+// that text-file writes to SYSTEM_STDOUT0 keep their order with print output even before
+// the first console command. For the engine to call once it is loaded.
+void BindStandardStreams(Quarn& q);
 
 // Writes to the process's standard output: the file or pipe it was started with, when it
 // was redirected, else the console.
