@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "console.h"
-#include "engine_fixture.h"
+#include "program_text.h"
 #include "handlers.h"
 
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
 
 Value Number(std::uint8_t type, double d) {
   Value v;

@@ -1,7 +1,7 @@
 // The engine object: unscrambling, tables, the control stack and the run loop.
 #include <string>
 
-#include "engine_fixture.h"
+#include "program_text.h"
 #include "handlers.h"
 #include "image_scramble.h"
 #include "scramble_key.h"
@@ -9,9 +9,6 @@
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
 
 // The documented transform, written out independently of the run-time's.
 std::uint8_t ReferenceUnscramble(std::uint8_t c, std::size_t i) {

@@ -3,17 +3,11 @@
 #include <string>
 
 #include "conversions.h"
-#include "engine_fixture.h"
+#include "program_text.h"
 
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
-std::string Const(int index) {
-  return std::string{'\xFE', char(0xE0 + index / 16), char(0xE0 + index % 16)};
-}
 
 class ExpressionTest : public EngineTest {
  protected:

@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "conversions.h"
-#include "engine_fixture.h"
+#include "program_text.h"
 
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
 const std::string kThen = Cmd(218), kElse = Cmd(55);
 const std::string kFails35 = Cmd(45), kFails40 = Cmd(5), kFails49 = Cmd(79);
-
-std::string Image(const std::vector<std::string>& lines) {
-  std::string image;
-  for (const std::string& line : lines) image += line + "\r\n";
-  return image;
-}
 
 struct Case {
   const char* what;
@@ -65,7 +56,7 @@ TEST_F(EngineTest, ControlFlowTakesTheRightBranches) {
   for (const Case& c : cases) {
     q.Load();
     q.boxCode = 0;
-    RunImage(Image(c.lines));
+    RunImage(Program(c.lines));
     EXPECT_EQ(q.boxCode, c.code) << c.what;
     if (c.code) {
       EXPECT_EQ(q.boxLine, c.line) << c.what;
@@ -82,7 +73,7 @@ TEST_F(EngineTest, SelectionRunsTheMatchingCase) {
     if (withDefault) lines.insert(lines.end(), {Cmd(52), kFails49});
     lines.push_back(Cmd(43));
     lines.push_back(Cmd(22));
-    return Image(lines);
+    return Program(lines);
   };
   struct Run { std::string selector; bool withDefault; int code; std::uint32_t line; };
   const Run runs[] = {
@@ -106,7 +97,7 @@ TEST_F(EngineTest, SelectionRunsTheMatchingCase) {
 }
 
 TEST_F(EngineTest, JumpOutOfASelectionLeavesTheStackAsBefore) {
-  RunImage(Image({Cmd(41) + " 1", Cmd(42) + " 1", Cmd(13) + " out", Cmd(43), "out:", Cmd(22)}));
+  RunImage(Program({Cmd(41) + " 1", Cmd(42) + " 1", Cmd(13) + " out", Cmd(43), "out:", Cmd(22)}));
   EXPECT_EQ(q.boxCode, 0);
   EXPECT_EQ(q.Stack.Top(), 0u);
 }
@@ -116,7 +107,7 @@ TEST_F(EngineTest, CountedLoops) {
   const Loop loops[] = {{"i, 1, 0", 2}, {"i, 10, 1, -3", -2}, {"i, 1, 5", 6}, {"i, 1, 5, 2", 7}};
   for (const Loop& loop : loops) {
     q.Load();
-    RunImage(Image({Cmd(2) + " " + loop.header, Cmd(3) + " i"}));
+    RunImage(Program({Cmd(2) + " " + loop.header, Cmd(3) + " i"}));
     ASSERT_EQ(q.boxCode, 0) << loop.header;
     Variable* i = q.FindVariable("i");
     ASSERT_NE(i, nullptr);
@@ -124,11 +115,11 @@ TEST_F(EngineTest, CountedLoops) {
     EXPECT_EQ(i->Extra, 0) << "the loop is no longer active";
   }
   q.Load();
-  RunImage(Image({Cmd(2) + " i, 1, 1", Cmd(3) + " i", Cmd(3) + " i"}));
+  RunImage(Program({Cmd(2) + " i, 1, 1", Cmd(3) + " i", Cmd(3) + " i"}));
   EXPECT_EQ(q.boxCode, 14);
   EXPECT_EQ(q.boxLine, 3u);
   q.Load();
-  RunImage(Image({Cmd(2) + " i, 1"}));
+  RunImage(Program({Cmd(2) + " i, 1"}));
   EXPECT_EQ(q.boxCode, 56);
 }
 

@@ -2,14 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "program_text.h"
 
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
 
 std::vector<std::string> Args(const ParsedLine& line) {
   std::vector<std::string> args;

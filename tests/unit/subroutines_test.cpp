@@ -2,17 +2,11 @@
 #include <string>
 
 #include "conversions.h"
-#include "engine_fixture.h"
+#include "program_text.h"
 
 namespace quarn {
 namespace {
 
-std::string Cmd(int code) {
-  return std::string{'\xFF', char(0xE0 + code / 16), char(0xE0 + code % 16)};
-}
-std::string Const(int index) {
-  return std::string{'\xFE', char(0xE0 + index / 16), char(0xE0 + index % 16)};
-}
 
 // depth(n) returns n by calling itself n times, inside an expression.
 const std::string kRecursion =
