@@ -8,6 +8,7 @@
 #include "error.h"
 #include "image_pack.h"
 #include "runtime_location.h"
+#include "subcommands.h"
 
 #ifndef QUARNC_VERSION
 #define QUARNC_VERSION "unknown"
@@ -15,8 +16,6 @@
 
 namespace quarn {
 namespace {
-
-using Arguments = std::vector<std::string>;
 
 struct Command {
   const char* name;
@@ -56,6 +55,20 @@ int RunUnpack(const Arguments& args) {
 }
 
 const Command kCommands[] = {
+    {"build", "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]",
+     "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file)", RunBuildCommand},
+    {"check", "PROG.bas", "compile PROG.bas and report its errors without writing anything", RunCheckCommand},
+    {"run", "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]",
+     "build PROG.bas into a temporary folder and run it in the source's folder (through Wine on Linux)",
+     RunRunCommand},
+    {"dump", "PROG.bas|PROG.exe", "print the program image readably: source line numbers, tokens by name",
+     RunDumpCommand},
+    {"explain", "N", "print what run-time ErrorCode N means and which commands can stop with it",
+     RunExplainCommand},
+    {"keywords", "[--json]", "print the keyword table (as a JSON list with --json)", RunKeywordsCommand},
+    {"reference", "--markdown|--grammar",
+     "print the language reference (docs/language.md) or the TextMate grammar of the editors/ folder",
+     RunReferenceCommand},
     {"pack", "IMAGE -o OUT.exe [--runtime PATH]",
      "copy the run-time with the program image IMAGE in it to OUT.exe", RunPack},
     {"unpack", "EXE -o IMAGE", "write the program image packed in EXE to IMAGE", RunUnpack},
@@ -65,10 +78,11 @@ void PrintHelp() {
   std::printf("usage: quarnc COMMAND [ARGUMENTS]\n       quarnc --help | --version\n\ncommands:\n");
   for (const Command& c : kCommands) std::printf("  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
   std::printf(
-      "\nThe run-time for pack is --runtime PATH, else quarnrt.exe in the directory of\n"
+      "\nThe run-time for build, run and pack is --runtime PATH, else quarnrt.exe in the directory of\n"
       "quarnc itself, else ../win/runtime/quarnrt.exe relative to that directory (the\n"
       "layout of a build tree).\n"
-      "\nExit status: 0 success, 1 error in the input, 2 wrong usage.\n");
+      "\nExit status: 0 success, 1 errors in the source or input, 2 wrong usage;\n"
+      "run returns the program's own exit status.\n");
 }
 
 const Command* FindCommand(const std::string& name) {

@@ -226,12 +226,13 @@ int AutoDeclaredType(const ParsedLine& line) {
   }
 }
 
-// Looks the target up; creates a missing plain name when `createMissing` allows it.
+// Looks the target up; creates a missing plain name when `createMissing` allows it. A
+// dereference (#name) is no plain name: a variable called "#p" could never be found.
 Variable* FindTarget(Quarn& q, const ParsedLine& line, bool createMissing) {
   const char* text = line.Args[0];
   Variable* target = q.FindVariable(text, nullptr, true);
   if (target) return target;
-  if (!createMissing || q.ErrorCode == 7 || std::strpbrk(text, "[.")) {
+  if (!createMissing || q.ErrorCode == 7 || std::strpbrk(text, "[.#")) {
     if (!q.Failed()) q.Fail(10);
     return nullptr;
   }

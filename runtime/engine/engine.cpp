@@ -213,6 +213,17 @@ void Quarn::SetFloatResult(ParsedLine& line, float value) {
   line.ResultType = T_FLOAT;
 }
 
+void Quarn::SetInt64Result(ParsedLine& line, std::int64_t value, int type) {
+  std::memcpy(SystemInt64->Data, &value, sizeof value);
+  line.ResultType = type;
+}
+
+void Quarn::SetPointerResult(ParsedLine& line, std::uint32_t address, Variable* target) {
+  WriteCell(SystemPointer->Data, address);
+  SystemPointer->Target = target;
+  line.ResultType = T_POINTER;
+}
+
 void Quarn::SetSystemString(const char* text) {
   CopyCut(reinterpret_cast<char*>(SystemString->Base), text,
           static_cast<std::size_t>(SystemString->Dims[0]));

@@ -71,6 +71,10 @@ class Quarn {
   // `result` is the INT the subroutine returned, else 0; on failure the error stays.
   bool RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result);
 
+  // Creates the parameter templates of a subroutine or external function from the text
+  // between `open` and `close`, its parentheses.
+  bool DeclareParameterList(Variable* label, const char* open, const char* close);
+
   // Variables (engine/variables.cpp).
   Variable* CreateVariable(const char* declaration, int type, bool allocate,
                            Variable* head = nullptr);
@@ -87,9 +91,31 @@ class Quarn {
   Value* EvalArg(Value& value, ParsedLine& line, int index, int expectedType);
   double EvalExpression(const char* text);
 
+  // Declarations and assignment (engine/declarations.cpp, engine/assignment.cpp).
+  // A user type by name (case ignored; type names keep 16 characters), or nullptr.
+  TypeDef* FindTypeDef(const char* name);
+  // Runs an assignment line (command 20): values 1.. go into the target named by
+  // argument 0 and the elements after it. A missing plain name is created when
+  // `createMissing` is set. Returns the target, or nullptr with ErrorCode set.
+  Variable* Assign(ParsedLine& line, bool createMissing);
+  // Stores an evaluated value into one element of `target`, converted to its type;
+  // `capacity` is the usable bytes at `element` when the target is a STRING. A value with
+  // `Var` set follows the conversions of variable sources; other values are results (a
+  // text, or a number; a number stored into a POINTER takes SYSTEM_POINTER0). ErrorCode 11
+  // when the value cannot be stored there.
+  bool StoreValue(Variable* target, std::uint8_t* element, std::int32_t capacity,
+                  const Value& value);
+  // Frees the objects of command 216 that command 217 has not freed.
+  void FreeAllocatedObjects();
+
   // Result variables: store a command's result and set the line's ResultType.
   void SetIntResult(ParsedLine& line, std::int32_t value, int type = T_INT);
   void SetStringResult(ParsedLine& line, const char* text);
+  void SetDoubleResult(ParsedLine& line, double value);
+  void SetFloatResult(ParsedLine& line, float value);
+  void SetInt64Result(ParsedLine& line, std::int64_t value, int type = T_INT64);
+  // An address into SYSTEM_POINTER0, with the variable it points into (or nullptr).
+  void SetPointerResult(ParsedLine& line, std::uint32_t address, Variable* target);
   // Puts a text into SYSTEM_STRING0, cut to its capacity.
   void SetSystemString(const char* text);
   // Fills a value from a variable's current element, as a variable argument does.
@@ -125,6 +151,9 @@ class Quarn {
   Variable* SystemPointer = nullptr;
   Variable* SystemInt64 = nullptr;
   Variable StdOut, StdIn, DecimalPrec;  // head of the main chain, in this order
+  // Head record of the objects allocated by command 216: they belong to no scope and live
+  // until command 217 frees them or Cleanup does.
+  Variable AllocatedObjects;
 
   std::vector<std::unique_ptr<TypeDef>> TypeDefs;
   std::unique_ptr<char[]> PrintBuffer;

@@ -7,5 +7,7 @@ namespace quarn {
 void DestroyOpenWindow(CWnd*) {}
 void DeleteWindowObject(CWnd*) {}
 void DeleteDialogObject(CWnd*) {}
+// No window or dialog object exists in this build, so no object has a handle yet.
+HWND WindowHandleOf(CWnd*) { return nullptr; }
 
 }  // namespace quarn

@@ -4,10 +4,12 @@
 //   echo              copy standard input to standard output
 //   box CAPTION TEXT  show an OK message box with the error icon
 //   ask CAPTION TEXT  show a Yes/No/Cancel box and write "answer N" CR LF (N = button id)
+//   open CAPTION      show a file Open dialog and write "chose PATH" or "cancelled" CR LF
 //   exit N            end with exit code N
 //   crash             write through a null pointer
 //   hang              sleep forever
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,17 @@ void Echo() {
   while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) Write(std::string(buffer, got));
 }
 
+void ChooseFile(const char* caption) {
+  char path[MAX_PATH] = {};
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = caption;
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  Write(GetOpenFileNameA(&dialog) ? "chose " + std::string(path) + "\r\n" : "cancelled\r\n");
+}
+
 void Crash() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
@@ -44,6 +57,7 @@ int Perform(int i, int argc, char** argv) {
     const int answer = MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_YESNOCANCEL);
     return Write("answer " + std::to_string(answer) + "\r\n"), i + 3;
   }
+  if (action == "open" && has1) return ChooseFile(argv[i + 1]), i + 2;
   if (action == "exit" && has1) ExitProcess(static_cast<UINT>(std::atoi(argv[i + 1])));
   if (action == "crash") Crash();
   if (action == "hang") Sleep(INFINITE);

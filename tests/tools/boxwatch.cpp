@@ -1,6 +1,6 @@
 // boxwatch: runs a Windows program for a test, records and dismisses its dialog boxes.
 //
-//   boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N]... PROGRAM.exe [ARGS...]
+//   boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... PROGRAM.exe [ARGS...]
 //
 // A message box blocks a program until someone presses a button, and under Xvfb nobody will.
 // boxwatch starts PROGRAM with its own standard handles (so redirections reach it), polls
@@ -11,8 +11,10 @@
 // as \\ \t \r \n and other control bytes as \xHH. A run that times out ends with the record
 // "TIMEOUT".
 //
-// Answers: the k-th --answer (a control id such as 1 = IDOK, 6 = IDYES) goes to the k-th box;
-// boxes after the last one get the last answer, and IDOK when none was given.
+// Answers: the k-th --answer (a control id such as 1 = IDOK, 2 = IDCANCEL, 6 = IDYES) goes to
+// the k-th box; boxes after the last one get the last answer, and IDOK when none was given. An
+// answer N:TEXT first types TEXT into the box's first edit control, as a user fills in the file
+// name of a file dialog before pressing OK; a box without an edit control just gets N.
 //
 // Exit code: PROGRAM's exit code; 124 on timeout (PROGRAM is terminated); 125 for a bad
 // command line; 127 when PROGRAM cannot be started. PROGRAM also ends if boxwatch is killed:
@@ -61,15 +63,21 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
+struct Answer {
+  int id = IDOK;
+  bool types = false;
+  std::string text;  // typed into the box's first edit control when `types`
+};
+
 struct Options {
   DWORD timeout_ms = 60000;  // 0: no limit
   std::string boxes_path;
-  std::vector<int> answers;
+  std::vector<Answer> answers;
   std::vector<std::string> command;
 };
 
 void Usage() {
-  std::fputs("usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N]... PROGRAM [ARGS...]\n",
+  std::fputs("usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... PROGRAM [ARGS...]\n",
              stderr);
 }
 
@@ -77,6 +85,18 @@ bool ParseNumber(const char* text, long* out) {
   char* end = nullptr;
   *out = std::strtol(text, &end, 0);
   return end != text && *end == '\0' && *out >= 0;
+}
+
+// N, or N:TEXT.
+bool ParseAnswer(const char* text, Answer* out) {
+  const std::string answer = text;
+  const std::size_t colon = answer.find(':');
+  long id = 0;
+  if (!ParseNumber(answer.substr(0, colon).c_str(), &id)) return false;
+  out->id = static_cast<int>(id);
+  out->types = colon != std::string::npos;
+  if (out->types) out->text = answer.substr(colon + 1);
+  return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -88,13 +108,14 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       break;
     }
     long value = 0;
+    Answer answer;
     if (i + 1 >= argc) return false;
     if (name == "--boxes") {
       options->boxes_path = argv[i + 1];
     } else if (name == "--timeout" && ParseNumber(argv[i + 1], &value)) {
       options->timeout_ms = static_cast<DWORD>(value);
-    } else if (name == "--answer" && ParseNumber(argv[i + 1], &value)) {
-      options->answers.push_back(static_cast<int>(value));
+    } else if (name == "--answer" && ParseAnswer(argv[i + 1], &answer)) {
+      options->answers.push_back(answer);
     } else {
       return false;
     }
@@ -192,6 +213,24 @@ bool IsDialogOf(HWND window, DWORD process_id) {
   return std::string(class_name) == "#32770";
 }
 
+BOOL CALLBACK FindEdit(HWND child, LPARAM param) {
+  char class_name[16] = {};
+  GetClassNameA(child, class_name, sizeof class_name);
+  if (lstrcmpiA(class_name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = child;
+  return FALSE;
+}
+
+// Puts TEXT into the first visible edit control of a dialog, as typing would.
+void TypeInto(HWND dialog, const std::string& text) {
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, FindEdit, reinterpret_cast<LPARAM>(&edit));
+  if (!edit) return;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                      5000, &result);
+}
+
 // Finds the dialog boxes of one process, records each once and answers it.
 class BoxWatcher {
  public:
@@ -229,17 +268,19 @@ class BoxWatcher {
     const HWND text_item = GetDlgItem(window, kMessageTextId);
     const std::string text = text_item ? WindowText(text_item) : std::string();
     sink_.Write(EscapeField(caption) + "\t" + EscapeField(text));
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(NextAnswer(), BN_CLICKED), 0);
+    const Answer answer = NextAnswer();
+    if (answer.types) TypeInto(window, answer.text);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(answer.id, BN_CLICKED), 0);
   }
 
-  int NextAnswer() {
+  Answer NextAnswer() {
     const std::size_t index = boxes_++;
-    if (answers_.empty()) return IDOK;
+    if (answers_.empty()) return Answer();
     return answers_[index < answers_.size() ? index : answers_.size() - 1];
   }
 
   DWORD process_id_;
-  std::vector<int> answers_;
+  std::vector<Answer> answers_;
   RecordSink sink_;
   std::set<HWND> seen_;
   std::size_t boxes_ = 0;

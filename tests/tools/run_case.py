@@ -47,18 +47,21 @@ class PackError(Exception):
 @dataclasses.dataclass
 class Case:
     name: str
-    image: bytes
+    image: bytes  # empty when the case is BASIC source
+    source: bytes  # BASIC source compiled by quarnc build, or empty
     stdin: bytes
     stdout: bytes
     fatal: tuple  # (line, code), or None for "none"
     boxes: list  # other expected boxes: (caption, text), in order
+    answers: list = dataclasses.field(default_factory=list)  # boxwatch --answer values, in order
 
     def expected_boxes(self):
         fatal = [(FATAL_CAPTION, FATAL_TEXT % self.fatal)] if self.fatal else []
         return self.boxes + fatal
 
 
-SECTIONS = {"image": True, "stdin": False, "stdout": True, "box": True, "boxes": False}
+SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
+            "answers": False}
 HEADER = re.compile(r"== (\S+)\s*")
 ESCAPE = re.compile(r"\{\{|\{(?:([ck]):(\d+)|x:([0-9A-Fa-f]{2})|(lf|eol))\}")
 TOKEN_LIMIT = {"c": 255, "k": 511}  # command codes fit one byte; constant indexes 9 bits
@@ -123,6 +126,17 @@ def parse_boxes(lines):
     return boxes
 
 
+def parse_answers(lines):
+    """boxwatch answers from lines 'N' (press control N) or 'N TEXT' (type TEXT, then press N)."""
+    answers = []
+    for line in lines:
+        number, sep, text = line.partition(" ")
+        if not number.isdigit():
+            raise CaseError("== answers line must start with a control id: %r" % line)
+        answers.append(number + (":" + text if sep else ""))
+    return answers
+
+
 def split_sections(text):
     """Maps section name to its lines; the case file's own CR LF or LF is not content."""
     sections, current = {}, None
@@ -141,6 +155,8 @@ def split_sections(text):
         elif line.strip() and not line.startswith("'"):
             raise CaseError("text before the first section must be ' comments: %r" % line)
     missing = [name for name, required in SECTIONS.items() if required and name not in sections]
+    if ("image" in sections) == ("source" in sections):
+        missing.append("image or == source (exactly one of them)")
     if missing:
         raise CaseError("missing section(s): " + ", ".join("== " + m for m in missing))
     return sections
@@ -149,11 +165,13 @@ def split_sections(text):
 def parse_case(text, name="case"):
     s = split_sections(text)
     return Case(name=name,
-                image=decode_text(s["image"], b"\r\n"),
+                image=decode_text(s.get("image", []), b"\r\n"),
+                source=decode_text(s.get("source", []), b"\n"),
                 stdin=decode_text(s.get("stdin", []), b"\r\n"),
                 stdout=decode_text(s["stdout"], b"\n"),
                 fatal=parse_box(s["box"]),
-                boxes=parse_boxes(s.get("boxes", [])))
+                boxes=parse_boxes(s.get("boxes", [])),
+                answers=parse_answers(s.get("answers", [])))
 
 
 def load_case(path):
@@ -269,14 +287,20 @@ def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT
 
 
 def pack(case, quarnc, runtime, workdir):
-    """Writes the case's image and packs it; returns the executable's path."""
-    image = Path(workdir) / (case.name + ".img")
+    """Writes the case's image (or source) and packs (or builds) it; returns the executable's path."""
     exe = Path(workdir) / (case.name + ".exe")
-    image.write_bytes(case.image)
-    done = subprocess.run([str(quarnc), "pack", str(image), "-o", str(exe), "--runtime", str(runtime)],
+    if case.source:
+        source = Path(workdir) / (case.name + ".bas")
+        source.write_bytes(case.source)
+        command = [str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime)]
+    else:
+        image = Path(workdir) / (case.name + ".img")
+        image.write_bytes(case.image)
+        command = [str(quarnc), "pack", str(image), "-o", str(exe), "--runtime", str(runtime)]
+    done = subprocess.run(command,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if done.returncode != 0 or not exe.is_file():
-        raise PackError("quarnc pack failed (exit %d):\n%s" % (done.returncode,
+        raise PackError("quarnc %s failed (exit %d):\n%s" % (command[1], done.returncode,
                                                              done.stdout.decode("latin-1")))
     return exe
 
@@ -351,7 +375,8 @@ def run_one(path, args, env):
     try:
         case = load_case(path)
         exe = Path(args.exe).resolve() if args.exe else pack(case, args.quarnc, args.runtime, workdir)
-        outcome = run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout)
+        outcome = run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout,
+                              case.answers)
         return outcome, judge(case, outcome)
     except (CaseError, PackError) as e:
         return None, [str(e)]

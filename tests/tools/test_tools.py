@@ -83,9 +83,17 @@ class CaseFormatTests(unittest.TestCase):
                 self.assertEqual(case.fatal, (3, 1))
                 self.assertEqual(case.expected_boxes(), [("Note", "two\nlines"), FATAL_3_1])
 
+    def test_answers(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n"
+                             "== answers\n1 \"a b.txt\" \"c.txt\"\n2\n1 \n")
+        self.assertEqual(case.answers, ['1:"a b.txt" "c.txt"', "2", "1:"])
+        with self.assertRaisesRegex(rc.CaseError, "control id"):
+            rc.parse_case("== image\nx\n== stdout\n== box\nnone\n== answers\nOK\n")
+
     def test_optional_sections(self):
         case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
-        self.assertEqual((case.stdin, case.stdout, case.expected_boxes()), (b"", b"", []))
+        self.assertEqual((case.stdin, case.stdout, case.expected_boxes(), case.answers),
+                         (b"", b"", [], []))
 
     def test_parse_errors(self):
         table = [
@@ -189,6 +197,14 @@ class BoxwatchTests(unittest.TestCase):
                                 answers=(6, 7))
         self.assertEqual(result.stdout, b"answer 6\r\nanswer 7\r\nanswer 7\r\n")
         self.assertEqual(result.boxes, [("Q1", "one"), ("Q2", "two"), ("Q3", "three")])
+
+    def test_typed_answer_fills_in_a_file_dialog(self):
+        chosen = Path(self.workdir.name) / "chosen.txt"
+        chosen.write_text("x")
+        result = self.run_probe("open", "Pick", "open", "Again", answers=("1:chosen.txt", 2))
+        expected = "chose %s\r\ncancelled\r\n" % rc.windows_path(chosen)
+        self.assertEqual(result.stdout, expected.encode())
+        self.assertEqual(result.boxes, [("Pick", ""), ("Again", "")])
 
     def test_texts_are_recorded_exactly(self):
         caption, text = 'tab\there "q" \\', 'line 1\nline 2\r\n\x01 ends in \\'

@@ -1,0 +1,95 @@
+// Expressions: parsed with BASIC precedence from tokens and written back as the text that
+// the run-time's evaluator reads, with keywords and constant names replaced by tokens and
+// parentheses wherever the run-time's precedence differs.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "keywords.h"
+#include "lexer.h"
+#include "symbols.h"
+
+namespace quarn {
+
+// What translating a line needs to know.
+struct CompileContext {
+  const KeywordTable& keywords;
+  const ConstantNames& constants;
+  const Symbols& symbols;
+  Diagnostics& diagnostics;
+  int line = 0;
+
+  void Error(int column, std::string message) const { diagnostics.Error(line, column, std::move(message)); }
+};
+
+// A window onto the tokens of one statement.
+class TokenCursor {
+ public:
+  TokenCursor(const std::vector<Token>& tokens, std::size_t begin, std::size_t end)
+      : tokens_(tokens), at_(begin), end_(end) {}
+
+  bool AtEnd() const { return at_ >= end_; }
+  const Token* Peek(std::size_t ahead = 0) const { return at_ + ahead < end_ ? &tokens_[at_ + ahead] : nullptr; }
+  const Token& Next() { return tokens_[at_++]; }
+  bool Accept(const char* symbol);
+  bool AcceptWord(const char* word);
+  // Column of the next token, or just past the last one.
+  int Column() const;
+  std::size_t Remaining() const { return AtEnd() ? 0 : end_ - at_; }
+  // The tokens from `from` to `to` ahead of the current one, as a cursor of their own.
+  TokenCursor Slice(std::size_t from, std::size_t to) const { return TokenCursor(tokens_, at_ + from, at_ + to); }
+  void SkipToEnd() { at_ = end_; }
+
+ private:
+  const std::vector<Token>& tokens_;
+  std::size_t at_;
+  std::size_t end_;
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Expr {
+  enum class Kind { kAtom, kNegate, kBinary };
+  Kind kind = Kind::kAtom;
+  std::string text;  // kAtom: the finished text; kBinary: the run-time operator
+  int column = 0;
+  bool is_reference = false;  // a variable, element or member, as a command's target
+  bool is_plain_name = false;
+  std::vector<ExprPtr> operands;
+};
+
+// Parses one expression; reports problems and returns null.
+ExprPtr ParseExpression(TokenCursor& cursor, const CompileContext& context);
+
+// The run-time text of `e`, in parentheses when an operator of `outer` level (0: none) on
+// the given side would bind it otherwise.
+std::string EmitExpression(const Expr& e, int outer = 0, bool right_side = false);
+
+// (e) = 0: the logical negation.
+ExprPtr Negation(ExprPtr e);
+
+// Parses, emits and checks one expression for use as a whole argument. False after reporting.
+bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text);
+
+// Parses a variable reference (name, subscripts, members, #pointer) for a target argument.
+bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std::string& text);
+
+// Operator level of an operator in the run-time (1 lowest .. 5 highest), 6 for operands.
+int RuntimeLevel(const Expr& e);
+
+// The largest number of operators at one parenthesis level of an image text.
+int MostOperatorsInOneGroup(const std::string& text);
+
+// Words that can never name a variable.
+bool IsReservedWord(const std::string& name, const CompileContext& context);
+
+std::string CommandToken(int code);
+std::string ConstantToken(int index);
+
+inline constexpr std::size_t kMaxNameLength = 30;
+inline constexpr int kMaxOperatorsPerGroup = 14;
+
+}  // namespace quarn

@@ -1,0 +1,1092 @@
+#include "statements.h"
+
+#include "table_file.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kPrint = 0, kInput = 1, kForStart = 2, kForEnd = 3, kWhileStart = 4, kWhileEnd = 5, kIf = 6,
+              kEndIf = 7, kJump = 13, kAssign = 20, kDeclare = 21, kEnd = 22, kLabel = 23, kSelectStart = 41,
+              kCase = 42, kSelectEnd = 43, kCall = 44, kReturn = 45, kDefault = 52, kElse = 55, kTypeStart = 74,
+              kTypeEnd = 75, kRepeatStart = 78, kRepeatEnd = 79, kParameters = 83, kExternalCall = 120,
+              kConstants = 123, kThen = 218;
+
+constexpr std::size_t kMaxArguments = 25;
+constexpr std::size_t kMaxArgumentText = 255;
+
+bool IsBuiltinType(const std::string& name) {
+  for (const std::string& type : TypeNames())
+    if (UpperAscii(name) == type) return true;
+  return false;
+}
+
+// The position of the first top-level token of `tokens` in [begin, end) that satisfies `is`.
+template <typename Test>
+std::size_t FindTopLevel(const std::vector<Token>& tokens, std::size_t begin, std::size_t end, Test is) {
+  int depth = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const Token& t = tokens[i];
+    if (t.Is("(") || t.Is("[")) ++depth;
+    if (t.Is(")") || t.Is("]")) --depth;
+    if (depth == 0 && is(t)) return i;
+  }
+  return end;
+}
+
+// Whether the tokens left in `cursor` hold a top-level '='.
+bool HasTopLevelEquals(const TokenCursor& cursor) {
+  int depth = 0;
+  for (std::size_t i = 0; const Token* t = cursor.Peek(i); ++i) {
+    if (t->Is("(") || t->Is("[")) ++depth;
+    if (t->Is(")") || t->Is("]")) --depth;
+    if (depth == 0 && t->Is("=")) return true;
+  }
+  return false;
+}
+
+// Whether the rest of `cursor` is one pair of parentheses: "(a, b)".
+bool IsOneParenthesisedList(const TokenCursor& cursor) {
+  const Token* open = cursor.Peek();
+  if (!open || !open->Is("(")) return false;
+  int depth = 0;
+  for (std::size_t i = 0; const Token* t = cursor.Peek(i); ++i) {
+    if (t->Is("(")) ++depth;
+    if (t->Is(")") && --depth == 0) return cursor.Peek(i + 1) == nullptr;
+  }
+  return false;
+}
+
+// The emitted condition may be taken apart by the run-time only at its own operators.
+std::string Wrapped(const Expr& e, int outer, bool right) { return EmitExpression(e, outer, right); }
+
+}  // namespace
+
+std::string GeneratedLabel(int number) { return "Q__SKIP" + std::to_string(number); }
+
+const StatementTranslator::SpecialForm StatementTranslator::kSpecialForms[] = {
+    {"PRINT", &StatementTranslator::Print},     {"INPUT", &StatementTranslator::Input},
+    {"FOR", &StatementTranslator::For},         {"NEXT", &StatementTranslator::Next},
+    {"WHILE", &StatementTranslator::While},     {"WEND", &StatementTranslator::Wend},
+    {"IF", &StatementTranslator::If},           {"ENDIF", &StatementTranslator::EndIf},
+    {"GOTO", &StatementTranslator::Goto},       {"LET", &StatementTranslator::Let},
+    {"DIM", &StatementTranslator::Dim},         {"END", &StatementTranslator::End},
+    {"LABEL", &StatementTranslator::Label},     {"SELECT", &StatementTranslator::Select},
+    {"CASE", &StatementTranslator::Case},       {"ENDSELECT", &StatementTranslator::EndSelect},
+    {"CALL", &StatementTranslator::Call},       {"RETURN", &StatementTranslator::Return},
+    {"DEFAULT", &StatementTranslator::Default}, {"ELSE", &StatementTranslator::Else},
+    {"TYPE", &StatementTranslator::Type},       {"ENDTYPE", &StatementTranslator::EndType},
+    {"DO", &StatementTranslator::Do},           {"LOOP", &StatementTranslator::Loop},
+    {"DECLARE", &StatementTranslator::Declare}, {"CONST", &StatementTranslator::Const},
+    {"THEN", &StatementTranslator::Then},
+};
+
+std::vector<std::string> StatementTranslator::SpecialFormNames() {
+  std::vector<std::string> names;
+  for (const SpecialForm& form : kSpecialForms) names.push_back(form.name);
+  return names;
+}
+
+// ---------------------------------------------------------------- lines and statements
+
+ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, int line) {
+  line_ = line;
+  ImageLines out;
+  std::size_t begin = 0;
+  // "name:" at the start of a line defines a label.
+  if (tokens.size() >= 2 && tokens[0].kind == TokenKind::kName && tokens[1].Is(":") &&
+      !IsReservedWord(tokens[0].text, Context())) {
+    out.push_back(CommandToken(kLabel) + tokens[0].text);
+    begin = 2;
+  }
+  statement_index_ = 0;
+  while (begin < tokens.size()) {
+    const std::size_t end = FindTopLevel(tokens, begin, tokens.size(), [](const Token& t) { return t.Is(":"); });
+    if (end > begin) {
+      TokenCursor cursor(tokens, begin, end);
+      const std::size_t then = FindTopLevel(tokens, begin, end, [](const Token& t) { return t.IsWord("THEN"); });
+      const bool one_line_if = tokens[begin].IsWord("IF") && then + 1 < end;
+      if (TranslateStatement(cursor, out) && one_line_if && end < tokens.size())
+        Error(tokens[end].column, "':' after a one-line IF would end the IF; use a block IF");
+    }
+    ++statement_index_;
+    begin = end + 1;
+  }
+  return out;
+}
+
+bool StatementTranslator::TranslateStatement(TokenCursor& cursor, ImageLines& out) {
+  const Token& first = *cursor.Peek();
+  const Token* second = cursor.Peek(1);
+  if (first.Is("#") && second &&
+      (second->IsWord("ICON") || second->IsWord("RESOURCE") || second->IsWord("CONSOLE")))
+    return TranslateDirective(cursor);
+  if (first.kind == TokenKind::kName) return TranslateWord(cursor, out);
+  if (first.Is("#")) return TranslateAssignment(cursor, out);
+  Error(first.column, "a statement cannot start with '" + first.text + "'");
+  return false;
+}
+
+bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
+  const Token& word = *cursor.Peek();
+  const bool in_type = !blocks_.empty() && blocks_.back().kind == BlockKind::kType;
+  if (in_type && !word.IsWord("END") && !word.IsWord("ENDTYPE") && !word.IsWord("DIM"))
+    return TranslateDeclarationItems(cursor, out);
+  if (word.IsWord("SUB") || word.IsWord("FUNCTION")) return TranslateSub(cursor, cursor.Next(), out);
+  if (word.IsWord("ENDSUB")) {
+    cursor.Next();
+    return ExpectEnd(cursor, "ENDSUB") && TranslateEndSub(word, out);
+  }
+  if (word.IsWord("ENDWHILE")) return Wend(cursor, cursor.Next(), out);
+  if (word.IsWord("ELSEIF")) return TranslateElseIf(cursor, cursor.Next(), out);
+  if (word.IsWord("LOCAL")) return Dim(cursor, cursor.Next(), out);
+  if (const Keyword* k = keywords_.Find(word.text)) {
+    cursor.Next();
+    if (k->form != KeywordForm::kSpecial) return TranslateGeneric(cursor, *k, word, out);
+    for (const SpecialForm& form : kSpecialForms)
+      if (k->name == form.name) return (this->*form.translate)(cursor, word, out);
+    Error(word.column, "no translation for " + k->name);
+    return false;
+  }
+  const Symbol* symbol = symbols_.Find(word.text);
+  if (symbol && symbol->kind != SymbolKind::kLabel) return TranslateCallTo(cursor, cursor.Next(), out);
+  if (HasTopLevelEquals(cursor)) return TranslateAssignment(cursor, out);
+  Error(word.column, "unknown statement '" + word.text + "'");
+  return false;
+}
+
+bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
+  const Token& hash = cursor.Next();
+  const Token& word = cursor.Next();
+  if (statement_index_ != 0 || InsideBlock()) {
+    Error(hash.column, "#" + UpperAscii(word.text) + " stands on a line of its own, outside blocks");
+    return false;
+  }
+  const auto string_or_number = [&](std::string& value, bool unquote) {
+    const Token* t = cursor.Peek();
+    if (!t || (t->kind != TokenKind::kString && t->kind != TokenKind::kNumber)) return false;
+    cursor.Next();
+    value = t->kind == TokenKind::kString && unquote ? t->text.substr(1, t->text.size() - 2) : t->text;
+    return true;
+  };
+  if (word.IsWord("CONSOLE")) {
+    directives_.console = true;
+    return ExpectEnd(cursor, "#CONSOLE");
+  }
+  if (word.IsWord("ICON")) {
+    const Token* file = cursor.Peek();
+    if (!file || file->kind != TokenKind::kString) {
+      Error(word.column, "#ICON needs a file name in quotes");
+      return false;
+    }
+    string_or_number(directives_.icon, true);
+    return ExpectEnd(cursor, "#ICON \"file\"");
+  }
+  ResourceRequest request;
+  request.line = line_;
+  const Token* file = cursor.Peek(4);
+  if (!string_or_number(request.type, true) || !cursor.Accept(",") || !string_or_number(request.name, true) ||
+      !cursor.Accept(",") || !file || file->kind != TokenKind::kString) {
+    Error(word.column, "#RESOURCE needs a type, a name and a file: #RESOURCE 10, \"DATA\", \"data.bin\"");
+    return false;
+  }
+  string_or_number(request.file, true);
+  directives_.resources.push_back(request);
+  return ExpectEnd(cursor, "#RESOURCE type, name, \"file\"");
+}
+
+// ---------------------------------------------------------------- arguments
+
+bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument) {
+  argument.column = cursor.Column();
+  // A subroutine, label or type name on its own is passed as the name.
+  const Token* t = cursor.Peek();
+  const Token* after = cursor.Peek(1);
+  const bool alone = !after || after->Is(",") || after->Is(")");
+  if (t && t->kind == TokenKind::kName && alone &&
+      (symbols_.Find(t->text) || symbols_.FindType(t->text) || IsBuiltinType(t->text))) {
+    argument.text = IsBuiltinType(t->text) ? UpperAscii(t->text) : t->text;
+    cursor.Next();
+    return true;
+  }
+  if (!TranslateExpression(cursor, Context(), argument.text)) return false;
+  if (argument.text.size() > kMaxArgumentText) {
+    Error(argument.column, "this argument is " + std::to_string(argument.text.size()) +
+                               " characters long in the program image; at most 255 fit");
+    return false;
+  }
+  return true;
+}
+
+bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty) {
+  if (cursor.AtEnd()) return true;
+  for (;;) {
+    Argument argument;
+    const Token* t = cursor.Peek();
+    if (allow_empty && (!t || t->Is(","))) {
+      argument.column = cursor.Column();
+    } else if (!ParseArgument(cursor, argument)) {
+      return false;
+    }
+    arguments.push_back(argument);
+    if (cursor.AtEnd()) return CheckArguments(arguments);
+    if (!cursor.Accept(",") && !cursor.Accept(";")) {
+      const Token& stray = *cursor.Peek();
+      Error(stray.column, stray.Is(")") ? "unbalanced parentheses: ')' without '('"
+                                        : stray.Is("]") ? "unbalanced brackets: ']' without '['"
+                                                        : "expected ',' before '" + stray.text + "'");
+      return false;
+    }
+    if (cursor.AtEnd() && allow_empty) {
+      arguments.push_back({"", cursor.Column()});
+      return CheckArguments(arguments);
+    }
+  }
+}
+
+bool StatementTranslator::CheckArguments(const std::vector<Argument>& arguments) {
+  if (arguments.size() <= kMaxArguments) return true;
+  Error(arguments[kMaxArguments].column, "more than 25 arguments");
+  return false;
+}
+
+std::string StatementTranslator::CodedLine(int code, const std::vector<Argument>& arguments) {
+  std::string line = CommandToken(code);
+  for (std::size_t i = 0; i < arguments.size(); ++i) line += (i ? "," : "") + arguments[i].text;
+  return line;
+}
+
+bool StatementTranslator::CheckArgumentCount(const Keyword& k, const Token& word, std::size_t count) {
+  const int n = static_cast<int>(count);
+  if (n >= k.min_args && (k.max_args < 0 || n <= k.max_args)) return true;
+  std::string expected = k.max_args < 0 ? "at least " + std::to_string(k.min_args)
+                         : k.min_args == k.max_args ? std::to_string(k.min_args)
+                                                    : std::to_string(k.min_args) + " to " + std::to_string(k.max_args);
+  Error(word.column, k.name + " takes " + expected + " argument" + (expected == "1" ? "" : "s") + ", not " +
+                         std::to_string(n) + ": " + k.Syntax());
+  return false;
+}
+
+bool StatementTranslator::ExpectEnd(TokenCursor& cursor, const char* after) {
+  if (cursor.AtEnd()) return true;
+  Error(cursor.Column(), std::string("unexpected '") + cursor.Peek()->text + "' after " + after);
+  return false;
+}
+
+bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, const Token*& name) {
+  name = cursor.Peek();
+  if (name && name->kind == TokenKind::kName && !IsReservedWord(name->text, Context())) {
+    cursor.Next();
+    if (name->text.size() <= kMaxNameLength) return true;
+    Error(name->column, "name '" + name->text + "' is longer than 30 characters");
+    return false;
+  }
+  if (name && name->kind == TokenKind::kName && IsBuiltinType(name->text))
+    Error(name->column, "'" + name->text + "' is a type name; it cannot be " + what);
+  else
+    Error(cursor.Column(), std::string("expected ") + what);
+  return false;
+}
+
+bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate) {
+  const int column = cursor.Column();
+  ExprPtr condition = ParseExpression(cursor, Context());
+  if (!condition) return false;
+  if (negate) condition = Negation(std::move(condition));
+  text = EmitExpression(*condition);
+  if (MostOperatorsInOneGroup(text) > kMaxOperatorsPerGroup) {
+    Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
+    return false;
+  }
+  return true;
+}
+
+bool StatementTranslator::ParseTypeName(TokenCursor& cursor, std::string& text) {
+  const Token* type = cursor.Peek();
+  if (!type || type->kind != TokenKind::kName) {
+    Error(cursor.Column(), "expected a type name after AS");
+    return false;
+  }
+  cursor.Next();
+  if (IsBuiltinType(type->text)) {
+    text = UpperAscii(type->text);
+  } else if (symbols_.FindType(type->text)) {
+    text = type->text;
+  } else {
+    Error(type->column, "no type named '" + type->text + "'");
+    return false;
+  }
+  return true;
+}
+
+// "(a AS INT, s AS STRING, list[] AS INT)" as the run-time's "(a:INT,s:STRING,list[]:INT)".
+bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text) {
+  text = "(";
+  if (!cursor.Accept("(")) {
+    text += ")";
+    return true;
+  }
+  if (cursor.Accept(")")) {
+    text += ")";
+    return true;
+  }
+  for (bool first = true;; first = false) {
+    const Token* name = nullptr;
+    if (!ExpectName(cursor, "a parameter name", name)) return false;
+    std::string parameter = name->text;
+    if (cursor.Accept("[")) {
+      if (!cursor.Accept("]")) {
+        Error(cursor.Column(), "an array parameter is written name[]");
+        return false;
+      }
+      parameter += "[]";
+    }
+    std::string type;
+    if (!cursor.AcceptWord("AS")) {
+      Error(cursor.Column(), "expected AS and the type of parameter '" + name->text + "'");
+      return false;
+    }
+    if (!ParseTypeName(cursor, type)) return false;
+    text += (first ? "" : ",") + parameter + ":" + type;
+    if (cursor.Accept(")")) break;
+    if (!cursor.Accept(",")) {
+      Error(cursor.Column(), cursor.AtEnd() ? "unbalanced parentheses: '(' without ')'" : "expected ',' or ')'");
+      return false;
+    }
+  }
+  text += ")";
+  return true;
+}
+
+// ---------------------------------------------------------------- blocks
+
+const char* StatementTranslator::BlockOpener(BlockKind kind) {
+  switch (kind) {
+    case BlockKind::kIf: return "IF";
+    case BlockKind::kFor: return "FOR";
+    case BlockKind::kWhile: return "WHILE";
+    case BlockKind::kDo: return "DO";
+    case BlockKind::kDoWhile: return "DO WHILE";
+    case BlockKind::kSelect: return "SELECT";
+    case BlockKind::kSub: return "SUB";
+    case BlockKind::kType: return "TYPE";
+  }
+  return "";
+}
+
+const char* StatementTranslator::BlockCloser(BlockKind kind) {
+  switch (kind) {
+    case BlockKind::kIf: return "ENDIF";
+    case BlockKind::kFor: return "NEXT";
+    case BlockKind::kWhile: return "WEND";
+    case BlockKind::kDo: return "LOOP";
+    case BlockKind::kDoWhile: return "LOOP";
+    case BlockKind::kSelect: return "ENDSELECT";
+    case BlockKind::kSub: return "END SUB";
+    case BlockKind::kType: return "ENDTYPE";
+  }
+  return "";
+}
+
+StatementTranslator::Block* StatementTranslator::Top(BlockKind kind) {
+  return !blocks_.empty() && blocks_.back().kind == kind ? &blocks_.back() : nullptr;
+}
+
+bool StatementTranslator::Close(BlockKind kind, const Token& word, const char* opener, Block& closed) {
+  if (Top(kind)) {
+    closed = blocks_.back();
+    blocks_.pop_back();
+    return true;
+  }
+  std::string message = UpperAscii(word.text) + " without " + opener;
+  if (!blocks_.empty())
+    message += " (the open block is the " + std::string(BlockOpener(blocks_.back().kind)) + " of line " +
+               std::to_string(blocks_.back().line) + ")";
+  Error(word.column, message);
+  return false;
+}
+
+bool StatementTranslator::InsideSub() const {
+  for (const Block& b : blocks_)
+    if (b.kind == BlockKind::kSub) return true;
+  return false;
+}
+
+bool StatementTranslator::CheckNotInOneLineIf(const Token& word) {
+  if (!in_one_line_if_) return true;
+  Error(word.column, UpperAscii(word.text) + " cannot be the statement of a one-line IF");
+  return false;
+}
+
+void StatementTranslator::Finish() {
+  for (const Block& b : blocks_) {
+    diagnostics_.Error(b.line, b.column,
+                       std::string(BlockOpener(b.kind)) + " without " + BlockCloser(b.kind));
+  }
+  blocks_.clear();
+}
+
+// ---------------------------------------------------------------- generic forms and calls
+
+bool StatementTranslator::TranslateGeneric(TokenCursor& cursor, const Keyword& k, const Token& word,
+                                           ImageLines& out) {
+  std::vector<Argument> arguments;
+  if (k.HasResult() && IsOneParenthesisedList(cursor)) {
+    TokenCursor inner = cursor.Slice(1, cursor.Remaining() - 1);
+    cursor.SkipToEnd();
+    if (!ParseArguments(inner, arguments, true)) return false;
+  } else if (!ParseArguments(cursor, arguments, true)) {
+    return false;
+  }
+  if (!CheckArgumentCount(k, word, arguments.size())) return false;
+  out.push_back(CodedLine(k.code, arguments));
+  return true;
+}
+
+// "name a, b", "name(a, b)" or "$variable a, b" as a call of a subroutine or library function.
+bool StatementTranslator::TranslateCallTo(TokenCursor& cursor, const Token& name, ImageLines& out) {
+  const Symbol* symbol = symbols_.Find(name.text);
+  std::vector<Argument> arguments{{name.text, name.column}};
+  if (IsOneParenthesisedList(cursor)) {
+    TokenCursor inner = cursor.Slice(1, cursor.Remaining() - 1);
+    cursor.SkipToEnd();
+    if (!ParseArguments(inner, arguments, false)) return false;
+  } else if (!ParseArguments(cursor, arguments, false)) {
+    return false;
+  }
+  const bool external = symbol && symbol->kind == SymbolKind::kExternal;
+  out.push_back(CodedLine(external ? kExternalCall : kCall, arguments));
+  return true;
+}
+
+bool StatementTranslator::Call(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (cursor.Accept("$")) {
+    const Token* variable = nullptr;
+    if (!ExpectName(cursor, "the name of a string variable after $", variable)) return false;
+    std::vector<Argument> arguments{{"$" + variable->text, variable->column}};
+    cursor.Accept(",");
+    if (!ParseArguments(cursor, arguments, false)) return false;
+    out.push_back(CodedLine(kCall, arguments));
+    return true;
+  }
+  const Token* name = cursor.Peek();
+  if (!name || name->kind != TokenKind::kName) {
+    Error(cursor.Column(), "CALL needs the name of a subroutine");
+    return false;
+  }
+  const Symbol* symbol = symbols_.Find(name->text);
+  if (!symbol || symbol->kind == SymbolKind::kLabel) {
+    Error(name->column, "no subroutine named '" + name->text + "'");
+    return false;
+  }
+  (void)word;
+  return TranslateCallTo(cursor, cursor.Next(), out);
+}
+
+bool StatementTranslator::TranslateAssignment(TokenCursor& cursor, ImageLines& out) {
+  std::vector<Argument> arguments(1);
+  arguments[0].column = cursor.Column();
+  if (!TranslateReference(cursor, Context(), arguments[0].text)) return false;
+  if (!cursor.Accept("=")) {
+    Error(cursor.Column(), cursor.AtEnd() ? "expected '=' and a value" : "expected '=' before '" + cursor.Peek()->text + "'");
+    return false;
+  }
+  if (cursor.AtEnd()) {
+    Error(cursor.Column(), "expected a value after '='");
+    return false;
+  }
+  if (!ParseArguments(cursor, arguments, false)) return false;
+  out.push_back(CodedLine(kAssign, arguments));
+  return true;
+}
+
+bool StatementTranslator::Let(TokenCursor& cursor, const Token&, ImageLines& out) {
+  return TranslateAssignment(cursor, out);
+}
+
+// ---------------------------------------------------------------- console
+
+bool StatementTranslator::Print(TokenCursor& cursor, const Token&, ImageLines& out) {
+  std::vector<Argument> arguments;
+  if (!ParseArguments(cursor, arguments, false)) return false;
+  out.push_back(CodedLine(kPrint, arguments));
+  return true;
+}
+
+bool StatementTranslator::Input(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  std::vector<Argument> arguments;
+  const Token* prompt = cursor.Peek();
+  if (prompt && prompt->kind == TokenKind::kString) {
+    cursor.Next();
+    arguments.push_back({prompt->text, prompt->column});
+    if (!cursor.Accept(",") && !cursor.Accept(";")) {
+      Error(cursor.Column(), "expected ',' or ';' after the prompt of INPUT");
+      return false;
+    }
+  }
+  Argument target{"", cursor.Column()};
+  if (cursor.AtEnd()) {
+    Error(word.column, "INPUT needs a variable: INPUT [\"prompt\",] variable");
+    return false;
+  }
+  if (!TranslateReference(cursor, Context(), target.text)) return false;
+  arguments.push_back(target);
+  if (!ExpectEnd(cursor, "the variable of INPUT (it reads one variable)")) return false;
+  out.push_back(CodedLine(kInput, arguments));
+  return true;
+}
+
+// ---------------------------------------------------------------- loops
+
+bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  std::vector<Argument> arguments(1);
+  arguments[0].column = cursor.Column();
+  const Token* variable = cursor.Peek();
+  // Opened even when the rest is wrong, so that its NEXT is no error of its own.
+  blocks_.push_back({BlockKind::kFor, line_, word.column, variable ? UpperAscii(variable->text) : ""});
+  if (!TranslateReference(cursor, Context(), arguments[0].text)) return false;
+  if (!cursor.Accept("=")) {
+    Error(cursor.Column(), "expected '=': FOR variable = start TO end [STEP step]");
+    return false;
+  }
+  Argument start, end, step;
+  if (!ParseArgument(cursor, start)) return false;
+  if (!cursor.AcceptWord("TO")) {
+    Error(cursor.Column(), "expected TO: FOR variable = start TO end [STEP step]");
+    return false;
+  }
+  if (!ParseArgument(cursor, end)) return false;
+  arguments.push_back(start);
+  arguments.push_back(end);
+  if (cursor.AcceptWord("STEP")) {
+    if (!ParseArgument(cursor, step)) return false;
+    arguments.push_back(step);
+  }
+  if (!ExpectEnd(cursor, "FOR")) return false;
+  out.push_back(CodedLine(kForStart, arguments));
+  return true;
+}
+
+bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  do {
+    const Token* variable = cursor.Peek();
+    Block* open = Top(BlockKind::kFor);
+    if (!open) {
+      Block ignored;
+      return Close(BlockKind::kFor, word, "FOR", ignored);
+    }
+    std::string name = open->name;
+    if (variable) {
+      std::string text;
+      if (!TranslateReference(cursor, Context(), text)) return false;
+      if (UpperAscii(variable->text) != open->name) {
+        Error(variable->column, "NEXT " + variable->text + " does not match the FOR " + open->name + " of line " +
+                                    std::to_string(open->line));
+        return false;
+      }
+      name = text;
+    }
+    blocks_.pop_back();
+    out.push_back(CommandToken(kForEnd) + name);
+  } while (cursor.Accept(","));
+  return ExpectEnd(cursor, "NEXT");
+}
+
+bool StatementTranslator::While(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  std::string condition;
+  blocks_.push_back({BlockKind::kWhile, line_, word.column, ""});
+  if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE")) return false;
+  out.push_back(CommandToken(kWhileStart) + condition);
+  return true;
+}
+
+bool StatementTranslator::Wend(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  Block closed{};
+  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kWhile, word, "WHILE", closed)) return false;
+  out.push_back(CommandToken(kWhileEnd));
+  return ExpectEnd(cursor, UpperAscii(word.text).c_str());
+}
+
+bool StatementTranslator::Do(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  const bool is_while = cursor.AcceptWord("WHILE");
+  const bool is_until = !is_while && cursor.AcceptWord("UNTIL");
+  if (!is_while && !is_until) {
+    blocks_.push_back({BlockKind::kDo, line_, word.column, ""});
+    out.push_back(CommandToken(kRepeatStart));
+    return ExpectEnd(cursor, "DO");
+  }
+  std::string condition;
+  blocks_.push_back({BlockKind::kDoWhile, line_, word.column, ""});
+  if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO")) return false;
+  out.push_back(CommandToken(kWhileStart) + condition);
+  return true;
+}
+
+bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  Block closed{};
+  if (Top(BlockKind::kDoWhile)) {
+    Close(BlockKind::kDoWhile, word, "DO", closed);
+    if (!cursor.AtEnd()) {
+      Error(cursor.Column(), "a DO WHILE or DO UNTIL loop ends with a plain LOOP");
+      return false;
+    }
+    out.push_back(CommandToken(kWhileEnd));
+    return true;
+  }
+  if (!Close(BlockKind::kDo, word, "DO", closed)) return false;
+  const bool is_until = cursor.AcceptWord("UNTIL");
+  const bool is_while = !is_until && cursor.AcceptWord("WHILE");
+  std::string condition = "0";
+  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while)) return false;
+  out.push_back(CommandToken(kRepeatEnd) + condition);
+  return ExpectEnd(cursor, "LOOP");
+}
+
+// ---------------------------------------------------------------- conditionals
+
+bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (in_one_line_if_) {
+    Error(word.column, "a one-line IF cannot hold another IF");
+    return false;
+  }
+  std::string condition;
+  if (!ParseCondition(cursor, condition)) {
+    // A block IF stays open, so that its ELSE and ENDIF are no errors of their own.
+    std::size_t last = cursor.Remaining();
+    while (last > 0 && !cursor.Peek(last - 1)) --last;
+    if (last > 0 && cursor.Peek(last - 1)->IsWord("THEN")) blocks_.push_back({BlockKind::kIf, line_, word.column, ""});
+    return false;
+  }
+  const Token* then = cursor.Peek();
+  const bool goto_form = then && then->IsWord("GOTO");
+  if (!goto_form && !cursor.AcceptWord("THEN")) {
+    Error(cursor.Column(), "expected THEN after the condition of IF");
+    return false;
+  }
+  if (cursor.AtEnd()) {
+    blocks_.push_back({BlockKind::kIf, line_, word.column, ""});
+    out.push_back(CommandToken(kIf) + condition);
+    return true;
+  }
+  // One-line form: IF condition THEN statement [ELSE statement].
+  int depth = 0;
+  std::size_t else_at = 0;
+  for (std::size_t i = 0; const Token* t = cursor.Peek(i); ++i) {
+    if (t->Is("(") || t->Is("[")) ++depth;
+    if (t->Is(")") || t->Is("]")) --depth;
+    if (depth == 0 && t->IsWord("ELSE") && else_at == 0) else_at = i;
+  }
+  const std::size_t remaining = cursor.Remaining();
+  const auto one_statement = [&](TokenCursor part, const char* branch, std::string& image) {
+    if (part.AtEnd()) {
+      Error(part.Column(), std::string("expected a statement after ") + branch);
+      return false;
+    }
+    ImageLines lines;
+    in_one_line_if_ = true;
+    const bool ok = TranslateStatement(part, lines);
+    in_one_line_if_ = false;
+    if (!ok) return false;
+    if (lines.size() != 1) {
+      Error(word.column, std::string("the statement after ") + branch + " must be a single statement; use a block IF");
+      return false;
+    }
+    image = lines[0];
+    return true;
+  };
+  std::string when_true, when_false;
+  if (!one_statement(cursor.Slice(0, else_at ? else_at : remaining), "THEN", when_true)) return false;
+  if (else_at && !one_statement(cursor.Slice(else_at + 1, remaining), "ELSE", when_false)) return false;
+  cursor.SkipToEnd();
+  std::string line = CommandToken(kIf) + condition + CommandToken(kThen) + when_true;
+  if (else_at) line += CommandToken(kElse) + when_false;
+  // The run-time splits this line into arguments too: the first one must fit its slot.
+  const std::size_t first_comma = line.find(',');
+  if ((first_comma == std::string::npos ? line.size() : first_comma) - 3 > kMaxArgumentText) {
+    Error(word.column, "this one-line IF is too long for the program image; use a block IF");
+    return false;
+  }
+  out.push_back(line);
+  return true;
+}
+
+bool StatementTranslator::TranslateElseIf(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  Block* open = Top(BlockKind::kIf);
+  if (!open) {
+    Block ignored;
+    return Close(BlockKind::kIf, word, "IF", ignored);
+  }
+  std::string condition;
+  if (!ParseCondition(cursor, condition)) return false;
+  if (!cursor.AcceptWord("THEN")) {
+    Error(cursor.Column(), "expected THEN after the condition of ELSEIF");
+    return false;
+  }
+  if (!ExpectEnd(cursor, "ELSEIF ... THEN")) return false;
+  ++open->else_ifs;
+  out.push_back(CommandToken(kElse));
+  out.push_back(CommandToken(kIf) + condition);
+  return true;
+}
+
+bool StatementTranslator::Else(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  if (!Top(BlockKind::kIf)) {
+    Block ignored;
+    return Close(BlockKind::kIf, word, "IF", ignored);
+  }
+  if (cursor.Peek() && cursor.Peek()->IsWord("IF")) {
+    cursor.Next();
+    return TranslateElseIf(cursor, word, out);
+  }
+  out.push_back(CommandToken(kElse));
+  return ExpectEnd(cursor, "ELSE");
+}
+
+bool StatementTranslator::EndIf(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  Block closed{};
+  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kIf, word, "IF", closed)) return false;
+  for (int i = 0; i <= closed.else_ifs; ++i) out.push_back(CommandToken(kEndIf));
+  return ExpectEnd(cursor, "ENDIF");
+}
+
+bool StatementTranslator::Then(TokenCursor&, const Token& word, ImageLines&) {
+  Error(word.column, "THEN without IF");
+  return false;
+}
+
+// ---------------------------------------------------------------- selections
+
+bool StatementTranslator::Select(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  cursor.AcceptWord("CASE");
+  blocks_.push_back({BlockKind::kSelect, line_, word.column, ""});
+  ExprPtr selector = ParseExpression(cursor, Context());
+  if (!selector || !ExpectEnd(cursor, "the selector of SELECT")) return false;
+  // The run-time tests "selector=value": keep the selector whole on the left of '='.
+  out.push_back(CommandToken(kSelectStart) + Wrapped(*selector, 2, false));
+  return true;
+}
+
+bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  Block* open = Top(BlockKind::kSelect);
+  if (!open) {
+    Block ignored;
+    return Close(BlockKind::kSelect, word, "SELECT", ignored);
+  }
+  open->has_case = true;
+  if (cursor.AcceptWord("ELSE")) {
+    out.push_back(CommandToken(kDefault));
+    return ExpectEnd(cursor, "CASE ELSE");
+  }
+  do {
+    const int column = cursor.Column();
+    ExprPtr value = ParseExpression(cursor, Context());
+    if (!value) return false;
+    const std::string text = Wrapped(*value, 6, true);  // the run-time tests "selector=value"
+    if (text.size() > kMaxArgumentText) {
+      Error(column, "this case value is too long for the program image");
+      return false;
+    }
+    out.push_back(CommandToken(kCase) + text);
+  } while (cursor.Accept(","));
+  return ExpectEnd(cursor, "the values of CASE");
+}
+
+bool StatementTranslator::Default(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  Block* open = Top(BlockKind::kSelect);
+  if (!open) {
+    Block ignored;
+    return Close(BlockKind::kSelect, word, "SELECT", ignored);
+  }
+  open->has_case = true;
+  out.push_back(CommandToken(kDefault));
+  return ExpectEnd(cursor, "DEFAULT");
+}
+
+bool StatementTranslator::EndSelect(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  Block closed{};
+  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kSelect, word, "SELECT", closed)) return false;
+  out.push_back(CommandToken(kSelectEnd));
+  return ExpectEnd(cursor, "ENDSELECT");
+}
+
+// ---------------------------------------------------------------- jumps and labels
+
+bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (cursor.Accept("$")) {
+    const Token* variable = nullptr;
+    if (!ExpectName(cursor, "the name of a string variable after $", variable)) return false;
+    out.push_back(CommandToken(kJump) + "$" + variable->text);
+    return ExpectEnd(cursor, "GOTO");
+  }
+  const Token* label = cursor.Peek();
+  if (!label || label->kind != TokenKind::kName) {
+    Error(cursor.Column(), "GOTO needs a label");
+    return false;
+  }
+  cursor.Next();
+  const Symbol* symbol = symbols_.Find(label->text);
+  if (!symbol || symbol->kind != SymbolKind::kLabel) {
+    Error(label->column, "no label named '" + label->text + "'");
+    return false;
+  }
+  (void)word;
+  out.push_back(CommandToken(kJump) + label->text);
+  return ExpectEnd(cursor, "GOTO");
+}
+
+bool StatementTranslator::Label(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  const Token* name = nullptr;
+  if (!CheckNotInOneLineIf(word) || !ExpectName(cursor, "a label name", name)) return false;
+  out.push_back(CommandToken(kLabel) + name->text);
+  return ExpectEnd(cursor, "LABEL");
+}
+
+bool StatementTranslator::End(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  const Token* what = cursor.Peek();
+  if (!what) {
+    out.push_back(CommandToken(kEnd));
+    return true;
+  }
+  return TranslateEndWord(cursor, word, out);
+}
+
+bool StatementTranslator::TranslateEndWord(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  const Token& what = cursor.Next();
+  Token combined = what;
+  combined.column = word.column;
+  if (what.IsWord("IF")) return combined.text = "END IF", EndIf(cursor, combined, out);
+  if (what.IsWord("SELECT")) return combined.text = "END SELECT", EndSelect(cursor, combined, out);
+  if (what.IsWord("TYPE")) return combined.text = "END TYPE", EndType(cursor, combined, out);
+  if (what.IsWord("WHILE")) return combined.text = "END WHILE", Wend(cursor, combined, out);
+  if (what.IsWord("SUB") || what.IsWord("FUNCTION")) {
+    combined.text = "END " + UpperAscii(what.text);
+    return ExpectEnd(cursor, combined.text.c_str()) && TranslateEndSub(combined, out);
+  }
+  Error(what.column, "END takes no argument here (END IF, END SELECT, END TYPE, END WHILE and END SUB end blocks)");
+  return false;
+}
+
+// ---------------------------------------------------------------- subroutines
+
+bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  if (InsideBlock()) {
+    Error(word.column, UpperAscii(word.text) + " inside another block (the " +
+                           BlockOpener(blocks_.back().kind) + " of line " + std::to_string(blocks_.back().line) + ")");
+    return false;
+  }
+  const Token* name = nullptr;
+  std::string parameters;
+  if (!ExpectName(cursor, "a subroutine name", name) || !ParseParameters(cursor, parameters)) return false;
+  if (cursor.AcceptWord("AS")) {
+    std::string ignored;
+    if (!ParseTypeName(cursor, ignored)) return false;
+  }
+  if (!ExpectEnd(cursor, "the parameters")) return false;
+  if (parameters != "()") prologue_.push_back(CommandToken(kParameters) + name->text + parameters);
+  const std::string skip = GeneratedLabel(++skip_labels_);
+  blocks_.push_back({BlockKind::kSub, line_, word.column, skip});
+  // Reached in the normal flow, the subroutine is jumped over.
+  out.push_back(CommandToken(kJump) + skip);
+  out.push_back(CommandToken(kLabel) + name->text);
+  return true;
+}
+
+bool StatementTranslator::TranslateEndSub(const Token& word, ImageLines& out) {
+  Block closed{};
+  if (!Close(BlockKind::kSub, word, "SUB", closed)) return false;
+  out.push_back(CommandToken(kReturn));
+  out.push_back(CommandToken(kLabel) + closed.name);
+  return true;
+}
+
+bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!InsideSub()) {
+    Error(word.column, "RETURN outside a SUB");
+    return false;
+  }
+  std::vector<Argument> value;
+  if (!ParseArguments(cursor, value, false)) return false;
+  if (value.size() > 1) {
+    Error(value[1].column, "RETURN gives back one value");
+    return false;
+  }
+  out.push_back(CodedLine(kReturn, value));
+  return true;
+}
+
+// DECLARE FUNCTION name LIB "library" [ALIAS "export"] [CDECL] [(parameters)] [AS type]
+bool StatementTranslator::Declare(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  if (!cursor.AcceptWord("FUNCTION") && !cursor.AcceptWord("SUB")) {
+    Error(cursor.Column(), "expected FUNCTION or SUB after DECLARE");
+    return false;
+  }
+  const Token* name = nullptr;
+  if (!ExpectName(cursor, "a function name", name)) return false;
+  if (!cursor.AcceptWord("LIB")) {
+    // A declaration of a subroutine of the program itself: nothing to write.
+    std::string parameters;
+    const Symbol* symbol = symbols_.Find(name->text);
+    if (!symbol || symbol->kind != SymbolKind::kSubroutine) {
+      Error(name->column, "DECLARE without LIB names a SUB of the program, and there is no SUB '" + name->text + "'");
+      return false;
+    }
+    return ParseParameters(cursor, parameters) && (!cursor.AcceptWord("AS") || ParseTypeName(cursor, parameters)) &&
+           ExpectEnd(cursor, "DECLARE");
+  }
+  const Token* library = cursor.Peek();
+  if (!library || library->kind != TokenKind::kString) {
+    Error(cursor.Column(), "expected the library name in quotes after LIB");
+    return false;
+  }
+  cursor.Next();
+  std::string exported;
+  if (cursor.AcceptWord("ALIAS")) {
+    const Token* alias = cursor.Peek();
+    if (!alias || alias->kind != TokenKind::kString) {
+      Error(cursor.Column(), "expected the exported name in quotes after ALIAS");
+      return false;
+    }
+    cursor.Next();
+    exported = alias->text.substr(1, alias->text.size() - 2);
+  }
+  const bool caller_cleans = cursor.AcceptWord("CDECL");
+  std::string parameters, result;
+  if (!ParseParameters(cursor, parameters)) return false;
+  if (cursor.AcceptWord("AS") && !ParseTypeName(cursor, result)) return false;
+  if (!ExpectEnd(cursor, "DECLARE")) return false;
+  std::string line = CommandToken(kParameters) + "\"" + (caller_cleans ? "!" : "") +
+                     library->text.substr(1, library->text.size() - 2) + "\"," + name->text;
+  if (!exported.empty()) line += "| " + exported;
+  line += parameters;
+  if (!result.empty()) line += "," + result;
+  out.push_back(line);
+  return true;
+}
+
+// ---------------------------------------------------------------- declarations
+
+// "a, b[3] AS INT, s AS STRING * 20": one declaration line per type.
+bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLines& out) {
+  std::vector<std::string> names;
+  do {
+    const Token* name = nullptr;
+    if (!ExpectName(cursor, "a variable name", name)) return false;
+    std::string item = name->text;
+    if (cursor.Peek() && cursor.Peek()->Is("[")) {
+      cursor.Next();
+      item += "[";
+      do {
+        const int column = cursor.Column();
+        ExprPtr extent = ParseExpression(cursor, Context());
+        if (!extent) return false;
+        const std::string text = EmitExpression(*extent);
+        const bool literal = text.find_first_not_of("0123456789") == std::string::npos;
+        if (literal && std::stol(text) == 0) {
+          Error(column, "an array extent of 0");
+          return false;
+        }
+        item += (item.back() == '[' ? "" : ",") + (literal ? text : "(" + text + ")");
+      } while (cursor.Accept(","));
+      if (!cursor.Accept("]")) {
+        Error(cursor.Column(), "unbalanced brackets: '[' without ']'");
+        return false;
+      }
+      item += "]";
+    }
+    names.push_back(item);
+    if (!cursor.AcceptWord("AS")) continue;
+    std::string type;
+    if (!ParseTypeName(cursor, type)) return false;
+    if (type == "STRING" && cursor.Accept("*")) {
+      const Token* size = cursor.Peek();
+      if (!size || size->kind != TokenKind::kNumber || size->text.find_first_not_of("0123456789") != std::string::npos) {
+        Error(cursor.Column(), "STRING * needs a whole number of characters");
+        return false;
+      }
+      cursor.Next();
+      for (std::string& n : names) {
+        if (n.find('[') != std::string::npos) {
+          Error(size->column, "a fixed-size string cannot be an array");
+          return false;
+        }
+        n += "[" + size->text + "]";
+      }
+      type = "ISTRING";
+    }
+    std::string line = CommandToken(kDeclare);
+    for (std::size_t i = 0; i < names.size(); ++i) line += (i ? "," : "") + names[i];
+    out.push_back(line + ":" + type);
+    names.clear();
+  } while (cursor.Accept(","));
+  if (!names.empty()) {
+    Error(cursor.Column(), "expected AS and a type name: DIM name AS type");
+    return false;
+  }
+  return ExpectEnd(cursor, "the declaration");
+}
+
+bool StatementTranslator::Dim(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  return TranslateDeclarationItems(cursor, out);
+}
+
+bool StatementTranslator::Type(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  if (!CheckNotInOneLineIf(word)) return false;
+  if (Top(BlockKind::kType)) {
+    Error(word.column, "TYPE inside another TYPE");
+    return false;
+  }
+  const Token* name = nullptr;
+  if (!ExpectName(cursor, "a type name", name)) return false;
+  std::string line = CommandToken(kTypeStart) + name->text;
+  if (cursor.Accept(",")) {
+    const Token* pack = cursor.Peek();
+    if (!pack || pack->kind != TokenKind::kNumber) {
+      Error(cursor.Column(), "the pack value of TYPE is a number");
+      return false;
+    }
+    cursor.Next();
+    line += "," + pack->text;
+  }
+  if (!ExpectEnd(cursor, "TYPE")) return false;
+  blocks_.push_back({BlockKind::kType, line_, word.column, ""});
+  out.push_back(line);
+  return true;
+}
+
+bool StatementTranslator::EndType(TokenCursor& cursor, const Token& word, ImageLines& out) {
+  Block closed{};
+  if (!Close(BlockKind::kType, word, "TYPE", closed)) return false;
+  out.push_back(CommandToken(kTypeEnd));
+  return ExpectEnd(cursor, "ENDTYPE");
+}
+
+bool StatementTranslator::Const(TokenCursor& cursor, const Token&, ImageLines& out) {
+  std::vector<Argument> items;
+  do {
+    const Token* name = nullptr;
+    if (!ExpectName(cursor, "a constant name", name)) return false;
+    if (!cursor.Accept("=")) {
+      Error(cursor.Column(), "expected '=': CONST name = value");
+      return false;
+    }
+    Argument value;
+    if (!ParseArgument(cursor, value)) return false;
+    items.push_back({name->text + "=" + value.text, name->column});
+  } while (cursor.Accept(","));
+  if (!ExpectEnd(cursor, "CONST") || !CheckArguments(items)) return false;
+  out.push_back(CodedLine(kConstants, items));
+  return true;
+}
+
+}  // namespace quarn

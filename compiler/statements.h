@@ -1,0 +1,146 @@
+// Statements: each source statement becomes one or more lines of the program image.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "expressions.h"
+
+namespace quarn {
+
+// Compile-time directives found in the source (#ICON, #RESOURCE, #CONSOLE).
+struct ResourceRequest {
+  std::string type;  // a number, or a name
+  std::string name;  // a number, or a name
+  std::string file;  // as written; relative to the source's folder
+  int line = 0;
+};
+
+struct Directives {
+  std::string icon;
+  bool console = false;
+  std::vector<ResourceRequest> resources;
+};
+
+using ImageLines = std::vector<std::string>;
+
+// Translates the statements of a program line by line, keeping track of open blocks.
+class StatementTranslator {
+ public:
+  StatementTranslator(const KeywordTable& keywords, const ConstantNames& constants, const Symbols& symbols,
+                      Diagnostics& diagnostics)
+      : keywords_(keywords), constants_(constants), symbols_(symbols), diagnostics_(diagnostics) {}
+
+  // The image lines of one source line (none for a blank or comment line).
+  ImageLines TranslateLine(const std::vector<Token>& tokens, int line);
+  // Reports every block still open at the end of the program.
+  void Finish();
+
+  // Lines that must run before the program: the parameter declarations of subroutines.
+  const ImageLines& prologue() const { return prologue_; }
+  const Directives& directives() const { return directives_; }
+
+ private:
+  enum class BlockKind { kIf, kFor, kWhile, kDo, kDoWhile, kSelect, kSub, kType };
+  struct Block {
+    BlockKind kind;
+    int line;
+    int column;
+    std::string name;     // FOR: the variable; SUB: the label after its end
+    int else_ifs = 0;     // IF: ELSEIF branches, each closed by one more end line
+    bool has_case = false;  // SELECT: a CASE has been seen
+  };
+  struct Argument {
+    std::string text;
+    int column;
+  };
+  using Translator = bool (StatementTranslator::*)(TokenCursor&, const Token&, ImageLines&);
+  struct SpecialForm {
+    const char* name;
+    Translator translate;
+  };
+  static const SpecialForm kSpecialForms[];
+
+ public:
+  // The names of the keywords with a syntax of their own, for the check that each has a translator.
+  static std::vector<std::string> SpecialFormNames();
+
+ private:
+  CompileContext Context() const { return {keywords_, constants_, symbols_, diagnostics_, line_}; }
+  void Error(int column, std::string message) const { diagnostics_.Error(line_, column, std::move(message)); }
+
+  bool TranslateStatement(TokenCursor& cursor, ImageLines& out);
+  bool TranslateWord(TokenCursor& cursor, ImageLines& out);
+  bool TranslateDirective(TokenCursor& cursor);
+  bool TranslateGeneric(TokenCursor& cursor, const Keyword& k, const Token& word, ImageLines& out);
+  bool TranslateCallTo(TokenCursor& cursor, const Token& name, ImageLines& out);
+  bool TranslateAssignment(TokenCursor& cursor, ImageLines& out);
+  bool TranslateDeclarationItems(TokenCursor& cursor, ImageLines& out);
+  bool TranslateSub(TokenCursor& cursor, const Token& word, ImageLines& out);
+  bool TranslateEndSub(const Token& word, ImageLines& out);
+  bool TranslateEndWord(TokenCursor& cursor, const Token& word, ImageLines& out);
+  bool TranslateElseIf(TokenCursor& cursor, const Token& word, ImageLines& out);
+
+  bool Print(TokenCursor&, const Token&, ImageLines&);
+  bool Input(TokenCursor&, const Token&, ImageLines&);
+  bool For(TokenCursor&, const Token&, ImageLines&);
+  bool Next(TokenCursor&, const Token&, ImageLines&);
+  bool While(TokenCursor&, const Token&, ImageLines&);
+  bool Wend(TokenCursor&, const Token&, ImageLines&);
+  bool If(TokenCursor&, const Token&, ImageLines&);
+  bool EndIf(TokenCursor&, const Token&, ImageLines&);
+  bool Else(TokenCursor&, const Token&, ImageLines&);
+  bool Goto(TokenCursor&, const Token&, ImageLines&);
+  bool Let(TokenCursor&, const Token&, ImageLines&);
+  bool Dim(TokenCursor&, const Token&, ImageLines&);
+  bool End(TokenCursor&, const Token&, ImageLines&);
+  bool Label(TokenCursor&, const Token&, ImageLines&);
+  bool Select(TokenCursor&, const Token&, ImageLines&);
+  bool Case(TokenCursor&, const Token&, ImageLines&);
+  bool Default(TokenCursor&, const Token&, ImageLines&);
+  bool EndSelect(TokenCursor&, const Token&, ImageLines&);
+  bool Call(TokenCursor&, const Token&, ImageLines&);
+  bool Return(TokenCursor&, const Token&, ImageLines&);
+  bool Type(TokenCursor&, const Token&, ImageLines&);
+  bool EndType(TokenCursor&, const Token&, ImageLines&);
+  bool Do(TokenCursor&, const Token&, ImageLines&);
+  bool Loop(TokenCursor&, const Token&, ImageLines&);
+  bool Declare(TokenCursor&, const Token&, ImageLines&);
+  bool Const(TokenCursor&, const Token&, ImageLines&);
+  bool Then(TokenCursor&, const Token&, ImageLines&);
+
+  // Helpers.
+  bool ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty);
+  bool ParseArgument(TokenCursor& cursor, Argument& argument);
+  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false);
+  bool ParseParameters(TokenCursor& cursor, std::string& text);
+  bool ParseTypeName(TokenCursor& cursor, std::string& text);
+  bool ExpectEnd(TokenCursor& cursor, const char* after);
+  bool ExpectName(TokenCursor& cursor, const char* what, const Token*& name);
+  std::string CodedLine(int code, const std::vector<Argument>& arguments);
+  bool CheckArgumentCount(const Keyword& k, const Token& word, std::size_t count);
+  bool CheckArguments(const std::vector<Argument>& arguments);
+  Block* Top(BlockKind kind);
+  bool Close(BlockKind kind, const Token& word, const char* opener, Block& closed);
+  bool InsideSub() const;
+  bool InsideBlock() const { return !blocks_.empty(); }
+  bool CheckNotInOneLineIf(const Token& word);
+  static const char* BlockOpener(BlockKind kind);
+  static const char* BlockCloser(BlockKind kind);
+
+  const KeywordTable& keywords_;
+  const ConstantNames& constants_;
+  const Symbols& symbols_;
+  Diagnostics& diagnostics_;
+  int line_ = 0;
+  int statement_index_ = 0;
+  bool in_one_line_if_ = false;
+  int skip_labels_ = 0;
+  std::vector<Block> blocks_;
+  ImageLines prologue_;
+  Directives directives_;
+};
+
+// A label name that the compiler makes for itself; no program name can look like it.
+std::string GeneratedLabel(int number);
+
+}  // namespace quarn

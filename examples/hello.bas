@@ -1,0 +1,2 @@
+' The first program: print a greeting.
+PRINT "Hello, world!"

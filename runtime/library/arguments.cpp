@@ -1,0 +1,39 @@
+// Steps that the library commands share.
+#include "arguments.h"
+
+#include <cstring>
+
+namespace quarn {
+
+bool CountBetween(Quarn& q, const ParsedLine& line, int least, int most, std::uint8_t code) {
+  if (line.Count >= least && line.Count <= most) return true;
+  q.Fail(code);
+  return false;
+}
+
+bool NumberArgument(Quarn& q, ParsedLine& line, int index, Value& value) {
+  return q.EvalArg(value, line, index, kAnyNumber) != nullptr;
+}
+
+bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text) {
+  Value value;
+  if (!q.EvalArg(value, line, index, T_STRING)) return false;
+  text.assign(value.Str ? value.Str : "", TextLength(value));
+  return true;
+}
+
+std::size_t TextLength(const Value& value) {
+  if (!value.Str) return 0;
+  const Variable* v = value.Var;
+  if (v && v->Type == T_STRING && v->Capacity > 0)
+    return strnlen(value.Str, static_cast<std::size_t>(v->Capacity));
+  if (v && v->Type == T_MEMORY && v->Extra > 0)
+    return strnlen(value.Str, static_cast<std::size_t>(v->Extra));
+  return std::strlen(value.Str);
+}
+
+std::size_t StringResultRoom(const Quarn& q) {
+  return static_cast<std::size_t>(q.SystemString->Dims[0]) - 1;
+}
+
+}  // namespace quarn

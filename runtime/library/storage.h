@@ -1,0 +1,64 @@
+// Memory blocks of MEMORY variables, and the bytes of a variable as binary transfer moves them.
+// Binary files and memory blocks share these rules: a record (a user-type instance) moves
+// member by member in its flat layout, a MEMORY variable as its block, any other variable as
+// its whole storage.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "quarn.h"
+
+namespace quarn {
+
+// ---------------------------------------------------------------------------------------
+// Blocks
+
+// Blocks come from the runtime's heap. The runtime remembers every block it allocated with its
+// size, so that it never resizes, frees or trusts the size of an address it did not allocate,
+// such as one a DLL returned.
+
+// A zero-filled block; nullptr when the heap has no room.
+std::uint8_t* NewBlock(std::size_t size);
+// Resizes a block of NewBlock, keeping its bytes up to the smaller size and zero-filling the
+// rest. Out of memory, the block is freed and nullptr returned.
+std::uint8_t* ResizeBlock(std::uint8_t* block, std::size_t size);
+// Frees a block of NewBlock; any other address is left alone.
+void ReleaseBlock(const void* block);
+bool IsHeapBlock(const void* block);
+
+enum class Access { kRead, kWrite };
+
+// The bytes from `address` on that a transfer may touch: the allocated size of a heap block;
+// for any other address, the run of committed memory of the process that allows `access`, as
+// VirtualQuery reports it (0 for none).
+std::size_t ReachableBytes(const void* address, Access access);
+
+// The block that a MEMORY element holds, or nullptr.
+inline std::uint8_t* BlockAt(const std::uint8_t* cell) {
+  return cell ? CellPointer<std::uint8_t>(cell) : nullptr;
+}
+// Stores a block into a MEMORY element and records its size in the variable.
+void StoreBlock(Variable& v, std::uint8_t* cell, std::uint8_t* block, std::size_t recordedSize);
+
+// ---------------------------------------------------------------------------------------
+// Storage
+
+struct StorageSpan {
+  std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// The member chain of the instance that a record variable's current element holds; nullptr
+// for any other variable and for a record element without an instance.
+Variable* RecordOf(const Variable& v);
+
+// The bytes of a variable that is not a record: a MEMORY variable's block with its recorded
+// size (the reachable size when none is recorded), any other variable's whole storage.
+// ErrorCode 7 when a block's bytes are not all reachable with `access`.
+bool StorageOf(Quarn& q, const Variable& v, Access access, StorageSpan& span);
+
+// Types whose elements hold objects of the runtime (streams, windows, dialogs): bytes from a
+// file or a block would turn into dangling objects, so nothing is transferred into them.
+bool HoldsObjects(int type);
+
+}  // namespace quarn

@@ -1,0 +1,33 @@
+// The one-message wait.
+//
+// This build opens no program windows yet (OpenWindows stays empty), so the wait consists of
+// its steps for the thread's queue: dispatch every message waiting there, then wait at most
+// kWaitSliceMs for a new one. The scan of OpenWindows for a message of a program window, the
+// idle events of DirectX windows and the close request come with the run-time windows.
+#include "message_wait.h"
+
+#include <windows.h>
+
+namespace quarn {
+namespace {
+
+constexpr DWORD kWaitSliceMs = 50;
+
+void DispatchThreadQueue() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+bool WaitForOneMessage(Quarn& q, bool mayBlock) {
+  DispatchThreadQueue();
+  if (mayBlock && !q.Failed())
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT);
+  return !q.Failed();
+}
+
+}  // namespace quarn

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Compiles and runs BASIC programs under Wine through the program-case runner and compares
+their output.
+
+  run_examples.py --build BUILD examples     every examples/NAME.bas with NAME.expected (or
+                                             NAME.expected-pattern, a regular expression) and
+                                             NAME.input as standard input
+  run_examples.py --build BUILD --reference compiler/keyword_examples.txt
+                                             every runnable example of the reference
+"""
+
+import argparse
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
+
+
+def case_text(source, stdin, stdout):
+    def section(name, text):
+        body = text if text.endswith("\n") or not text else text + "{eol}\n"
+        return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
+    return section("source", source) + section("stdin", stdin) + section("stdout", stdout) + "== box\nnone\n"
+
+
+def run_case(build, name, source, stdin, stdout):
+    with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
+        path = Path(folder) / (name + ".case")
+        path.write_text(case_text(source, stdin, stdout), encoding="latin-1")
+        done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return done.returncode == 0, done.stdout.decode("latin-1")
+
+
+def run_with_pattern(build, name, source, stdin, pattern):
+    """The output must match PATTERN; run with an expectation that cannot match, read the diff."""
+    ok, report = run_case(build, name, source, stdin, "\x01")
+    output = re.findall(r"^ *\+(.*)$", report, re.M)
+    actual = "".join(line + "\n" for line in output if not line.startswith("++"))
+    return bool(re.fullmatch(pattern, actual, re.S)), report
+
+
+def examples(build, folder):
+    failures = 0
+    for source in sorted(Path(folder).glob("*.bas")):
+        stdin_file = source.with_suffix(".input")
+        stdin = stdin_file.read_text() if stdin_file.exists() else ""
+        expected = source.with_suffix(".expected")
+        pattern = source.with_suffix(".expected-pattern")
+        if expected.exists():
+            ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text())
+        elif pattern.exists():
+            ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
+                                          pattern.read_text().rstrip("\n").encode().decode("unicode_escape"))
+        else:
+            ok, report = False, "no %s.expected" % source.stem
+        print("%s %s" % ("ok  " if ok else "FAIL", source.name))
+        if not ok:
+            failures += 1
+            print(report)
+    return failures
+
+
+def reference(build, table):
+    failures = 0
+    text = Path(table).read_text()
+    for block in re.split(r"^== ", text, flags=re.M)[1:]:
+        head, _, body = block.partition("\n")
+        if head.endswith("(shown"):
+            continue
+        source, _, output = body.partition("-- output\n")
+        ok, report = run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output)
+        print("%s %s" % ("ok  " if ok else "FAIL", head))
+        if not ok:
+            failures += 1
+            print(report)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--reference", action="store_true")
+    parser.add_argument("path")
+    args = parser.parse_args()
+    failures = reference(args.build, args.path) if args.reference else examples(args.build, args.path)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,79 @@
+// Errors in BASIC source: where they are reported and what they say.
+#include <gtest/gtest.h>
+
+#include "compiler_fixture.h"
+
+namespace {
+
+struct SourceError {
+  const char* source;
+  int line;
+  int column;
+  const char* message;  // a part of the message
+};
+
+class SourceErrors : public testing::TestWithParam<SourceError> {};
+
+TEST_P(SourceErrors, AreReportedAtTheirPlace) {
+  const fixture::Compiled c = fixture::Compile(GetParam().source);
+  ASSERT_FALSE(c.diagnostics.empty()) << GetParam().source;
+  const quarn::Diagnostic& d = c.diagnostics.all().front();
+  EXPECT_EQ(d.line, GetParam().line) << d.message;
+  EXPECT_EQ(d.column, GetParam().column) << d.message;
+  EXPECT_NE(d.message.find(GetParam().message), std::string::npos) << d.message;
+}
+
+const std::string kLongString = "\"" + std::string(260, 'x') + "\"";
+const std::string kLongCondition = "IF a = " + std::string(250, '1') + " THEN PRINT 123456";
+const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
+
+INSTANTIATE_TEST_SUITE_P(
+    Compiler, SourceErrors,
+    testing::Values(
+        SourceError{"PRINT 1\nFROBNICATE 2", 2, 1, "unknown statement 'FROBNICATE'"},
+        SourceError{"PRINT \"open", 1, 7, "unterminated string"},
+        SourceError{"PRINT \"a\"\"b\"", 1, 10, "CHR$(34)"},
+        SourceError{kTwentySix.c_str(), 1, 80, "more than 25 arguments"},
+        SourceError{("PRINT " + kLongString).c_str(), 1, 7, "at most 255 fit"},
+        SourceError{kLongCondition.c_str(), 1, 1, "too long"},
+        SourceError{"x = (1 + 2", 1, 5, "'(' without ')'"},
+        SourceError{"PRINT 1)", 1, 8, "')' without '('"},
+        SourceError{"x = a[1", 1, 6, "'[' without ']'"},
+        SourceError{"DIM a AS NUMBER", 1, 10, "no type named 'NUMBER'"},
+        SourceError{"SUB s(p AS THING)\nEND SUB", 1, 12, "no type named 'THING'"},
+        SourceError{"' c\nNEXT", 2, 1, "NEXT without FOR"},
+        SourceError{"FOR i = 1 TO 2\nNEXT j", 2, 6, "does not match the FOR I"},
+        SourceError{"FOR i = 1 TO 2\nWEND", 2, 1, "WEND without WHILE (the open block is the FOR of line 1)"},
+        SourceError{"\nWHILE 1", 2, 1, "WHILE without WEND"},
+        SourceError{"ELSE", 1, 1, "ELSE without IF"},
+        SourceError{"CASE 1", 1, 1, "CASE without SELECT"},
+        SourceError{"RETURN 1", 1, 1, "RETURN outside a SUB"},
+        SourceError{"GOTO nowhere", 1, 6, "no label named 'nowhere'"},
+        SourceError{"DIM a, b", 1, 9, "expected AS and a type name"},
+        SourceError{"x = 1 +", 1, 8, "expected a value"},
+        SourceError{"x = LEN(1, 2)", 1, 5, "LEN takes 1 argument, not 2"},
+        SourceError{"x = foo(1)", 1, 5, "'foo' is no function or subroutine"},
+        SourceError{"DIM word AS INT", 1, 5, "'word' is a type name"},
+        SourceError{"IF a THEN PRINT 1 : PRINT 2", 1, 19, "use a block IF"},
+        SourceError{"IF a THEN FOR i = 1 TO 2", 1, 11, "cannot be the statement of a one-line IF"},
+        SourceError{"x = 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", 1, 5, "more than 14 operators"},
+        SourceError{"SUB a\nEND SUB\nSUB a\nEND SUB", 3, 5, "already defined on line 1"},
+        SourceError{"x = 1\xC2\x80", 1, 6, "U+0080 cannot be written"},
+        SourceError{"PRINT \"\xC3\xBF\"", 1, 8, "U+00FF cannot be written"},
+        SourceError{"a_very_long_variable_name_over_30 = 1", 1, 1, "longer than 30 characters"}));
+
+TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
+  const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
+  ASSERT_EQ(c.diagnostics.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.diagnostics.all()[static_cast<std::size_t>(i)].line, i + 1);
+}
+
+TEST(SourceErrors, FormatNamesFileLineColumnAndPointsAtTheColumn) {
+  const quarn::Diagnostic d{12, 5, "unknown statement 'FROB'"};
+  EXPECT_EQ(quarn::FormatDiagnostic("prog.bas", "\tx  FROB", d),
+            "prog.bas:12:5: error: unknown statement 'FROB'\n\tx  FROB\n\t   ^\n");
+  // Columns count characters, so a caret after "é" (two bytes) stays under the right one.
+  EXPECT_EQ(quarn::FormatDiagnostic("p.bas", "\xC3\xA9 x", {1, 3, "m"}), "p.bas:1:3: error: m\n\xC3\xA9 x\n  ^\n");
+}
+
+}  // namespace
