@@ -18,7 +18,6 @@
 namespace quarn {
 namespace {
 
-constexpr char kIntToken[] = "\xFF\xE6\xEB";  // command 107 stands for the type INT
 constexpr std::size_t kTypeNameKept = 16;
 constexpr int kDefaultPack = 8;
 
@@ -34,7 +33,7 @@ std::string Trimmed(const char* text) {
 
 // A built-in type code for a declaration's type name, or -1.
 int BuiltinTypeCode(const std::string& name) {
-  return name == kIntToken ? T_INT : TypeCodeFromName(name.c_str());
+  return TypeCodeFromName(name.c_str());
 }
 
 std::uint32_t InstanceCount(const Variable* v) {

@@ -112,7 +112,8 @@ bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
         std::memcpy(d->Data, s->Data, 4);
         d->Target = s->Target;
         break;
-      case T_CHAR: case T_INT: case T_FLOAT: case T_MEMORY: case T_FILE: case T_BFILE: case T_WORD:
+      // File members are not copied: both instances would close the same stream.
+      case T_CHAR: case T_INT: case T_FLOAT: case T_MEMORY: case T_WORD:
       case T_UINT: case T_DOUBLE: case T_INT64: case T_UINT64:
         std::memcpy(d->Data, s->Data, kTypeSize[d->Type]);
         break;

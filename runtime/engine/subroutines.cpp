@@ -14,7 +14,6 @@
 namespace quarn {
 namespace {
 
-constexpr char kIntToken[] = "\xFF\xE6\xEB";  // command 107 stands for the type INT
 
 bool TemplateSharesStorage(int type, bool subscripted) {
   return subscripted || type == T_STRING || type == T_FILE || type == T_WINDOW ||
@@ -28,7 +27,7 @@ bool DeclareParameter(Quarn& q, const char* text, Variable* head) {
   std::string name(text, colon);
   std::string typeName = SkipBlanks(colon + 1);
   while (!typeName.empty() && IsBlank(typeName.back())) typeName.pop_back();
-  int type = typeName == kIntToken ? T_INT : TypeCodeFromName(typeName.c_str());
+  int type = TypeCodeFromName(typeName.c_str());
   bool subscripted = name.find('[') != std::string::npos;
   Variable* p = nullptr;
   if (type < 0) {

@@ -1,5 +1,7 @@
 #include "types.h"
 
+#include <cstring>
+
 #include "text.h"
 
 namespace quarn {
@@ -14,6 +16,8 @@ const char* const kTypeName[kTypeCount] = {
     "DOUBLE", "USER_0", "POINTER", "INT64", "UINT64", "UINT"};
 
 int TypeCodeFromName(const char* name) {
+  // The compiler may leave the type name INT as the token of command 107.
+  if (std::strcmp(name, "\xFF\xE6\xEB") == 0) return T_INT;
   for (int t = 0; t < kTypeCount; ++t)
     if (EqualNoCase(name, kTypeName[t])) return t;
   return -1;

@@ -29,7 +29,7 @@ extern const char* const kPrintFormat[kTypeCount];
 // The names declarations use, indexed by type code.
 extern const char* const kTypeName[kTypeCount];
 
-// Type code of a type name (case ignored), or -1.
+// Type code of a type name (case ignored; also the INT token of command 107), or -1.
 int TypeCodeFromName(const char* name);
 
 constexpr bool IsNumericType(int t) {

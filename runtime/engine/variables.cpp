@@ -325,13 +325,18 @@ Variable* Quarn::RunFallbackCall(const char* text) {
   }
 }
 
+static void ReleaseOwned(Quarn& q, Variable* v);
+
 Variable* Quarn::DeleteVariable(const char* name) {
   Variable* v = FindVariable(name);
   return v ? DeleteVariable(v) : nullptr;
 }
 
 Variable* Quarn::DeleteVariable(Variable* v) {
-  if (v->Static) {
+  // The engine keeps pointers to its result variables, so they count as built in.
+  bool isResult = v == SystemString || v == SystemInt || v == SystemFloat ||
+                  v == SystemDouble || v == SystemPointer || v == SystemInt64;
+  if (v->Static || isResult) {
     Fail(21);
     return nullptr;
   }
@@ -345,6 +350,7 @@ Variable* Quarn::DeleteVariable(Variable* v) {
   } else if (v->Type == USER_0 && v->Data && OwnsStorage(v)) {
     FreeChain(CellPointer<Variable>(v->Data), false);
   }
+  if ((v->Type == T_FILE || v->Type == T_BFILE) && OwnsStorage(v)) ReleaseOwned(*this, v);
   Variable* previous = v->Prev;
   if (v->Prev) v->Prev->Next = v->Next;
   if (v->Next) v->Next->Prev = v->Prev;

@@ -210,3 +210,39 @@ TEST_F(EngineTest, GlobalsAreFoundFromInsideACall) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST_F(EngineTest, FileMembersAreNotCopied) {
+  Variable* a = NewVariableRecord();
+  Variable* b = NewVariableRecord();
+  q.CreateVariable("log", T_FILE, true, a);
+  q.CreateVariable("log", T_FILE, true, b);
+  EXPECT_FALSE(q.CopyInstance(b, a));
+  EXPECT_EQ(q.ErrorCode, 11);
+  q.FreeChain(a, false);
+  q.FreeChain(b, false);
+}
+
+TEST_F(EngineTest, DeletingAFileVariableClosesItsStream) {
+  const char* path = "quarn_delete_test.tmp";
+  std::FILE* f = std::fopen(path, "w");
+  ASSERT_NE(f, nullptr);
+  Variable* v = q.CreateVariable("f", T_FILE, true);
+  SetCellPointer(v->Data, f);
+  q.DeleteVariable(v);
+  // Only a closed file can be removed while the process runs.
+  EXPECT_EQ(std::remove(path), 0);
+}
+
+TEST_F(EngineTest, ResultVariablesCannotBeDeleted) {
+  for (const char* name : {"SYSTEM_INT0", "SYSTEM_STRING0", "SYSTEM_POINTER0"}) {
+    q.ErrorCode = 0;
+    EXPECT_EQ(q.DeleteVariable(name), nullptr) << name;
+    EXPECT_EQ(q.ErrorCode, 21) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quarn
