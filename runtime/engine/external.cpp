@@ -21,7 +21,6 @@
 namespace quarn {
 namespace {
 
-constexpr char kIntToken[] = "\xFF\xE6\xEB";  // command 107 stands for the type INT
 constexpr std::size_t kExportNameLength = 30;
 constexpr std::size_t kMaxStructures = 30;    // structure images of one call
 constexpr std::int32_t kDefaultPack = 8;
@@ -334,7 +333,7 @@ int DeclaredResultType(const ParsedLine& line) {
   if (line.Count < 3) return kNoResult;
   const char* text = line.Args[2];
   std::string name = Trimmed(text, text + std::strlen(text));
-  return name == kIntToken ? T_INT : TypeCodeFromName(name.c_str());
+  return TypeCodeFromName(name.c_str());
 }
 
 // A new label among the program's globals, also while a subroutine runs.
@@ -395,8 +394,8 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
 bool CallExternal(Quarn& q, ParsedLine& line) {
   if (line.Count == 0) return q.Fail(56), false;
   Variable* function = q.FindVariable(line.Args[0]);
-  if (!function) return false;
-  if (function->Type != LABEL_0 || !function->IsExternal) return q.Fail(14), false;
+  if (!function && q.ErrorCode != 10) return false;  // a faulty subscript keeps its code
+  if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(14), false;
   if (function->Limit != 0 && line.Count - 1 != function->Limit) return q.Fail(56), false;
   LoadedLibrary library(function->Library);
   if (!library.Loaded()) return q.Fail(53), false;

@@ -342,6 +342,7 @@ TEST_F(ExternalTest, ErrorCodesLeaveNoReferenceBehind) {
       {{Probe("f()", "BOGUS")}, 55, 1, 0},
       {{echo, echo}, 51, 2, 1},
       {{Cmd(120) + " work", Cmd(22), Cmd(56) + " work", Cmd(45)}, 14, 1, 0},
+      {{Cmd(120) + " nobody"}, 14, 1, 0},
       {{Cmd(203) + " \"a.dll\", \"b.dll\""}, 56, 1, 0},
   };
   for (const Case& c : cases) {
