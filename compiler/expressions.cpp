@@ -215,10 +215,26 @@ class ExpressionParser {
   }
 
   // Arguments in parentheses after a function name: "(a, b)" or "()". False after reporting.
+  // A subroutine, label or type name on its own is passed as the name.
+  bool TakeBareName(std::vector<std::string>& arguments) {
+    const Token* t = cursor_.Peek();
+    const Token* after = cursor_.Peek(1);
+    if (!t || t->kind != TokenKind::kName || !after || !(after->Is(",") || after->Is(")"))) return false;
+    const bool type = IsBuiltinTypeName(t->text);
+    if (!type && !context_.symbols.Find(t->text) && !context_.symbols.FindType(t->text)) return false;
+    arguments.push_back(type ? UpperAscii(t->text) : t->text);
+    cursor_.Next();
+    return true;
+  }
+
   bool ParseArgumentList(std::vector<std::string>& arguments) {
     const Token& open = cursor_.Next();
     if (cursor_.Accept(")")) return true;
     for (;;) {
+      if (TakeBareName(arguments)) {
+        if (cursor_.Accept(")")) return true;
+        if (cursor_.Accept(",")) continue;
+      }
       ExprPtr argument = Parse();
       if (!argument) return false;
       arguments.push_back(EmitExpression(*argument));

@@ -507,7 +507,14 @@ bool StatementTranslator::Let(TokenCursor& cursor, const Token&, ImageLines& out
 
 bool StatementTranslator::Print(TokenCursor& cursor, const Token&, ImageLines& out) {
   std::vector<Argument> arguments;
-  if (!ParseArguments(cursor, arguments, false)) return false;
+  // A separator at the end leaves the last argument empty: the line stays open.
+  const Token* last = cursor.Remaining() ? cursor.Peek(cursor.Remaining() - 1) : nullptr;
+  const bool open_end = last && (last->Is(",") || last->Is(";"));
+  TokenCursor items = cursor.Slice(0, cursor.Remaining() - (open_end ? 1 : 0));
+  cursor.SkipToEnd();
+  if (!ParseArguments(items, arguments, false)) return false;
+  if (open_end) arguments.push_back({"", last->column});
+  if (!CheckArguments(arguments)) return false;
   out.push_back(CodedLine(kPrint, arguments));
   return true;
 }
@@ -543,7 +550,7 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
   arguments[0].column = cursor.Column();
   const Token* variable = cursor.Peek();
   // Opened even when the rest is wrong, so that its NEXT is no error of its own.
-  blocks_.push_back({BlockKind::kFor, line_, word.column, variable ? UpperAscii(variable->text) : ""});
+  blocks_.push_back({BlockKind::kFor, line_, word.column, variable ? variable->text : ""});
   if (!TranslateReference(cursor, Context(), arguments[0].text)) return false;
   if (!cursor.Accept("=")) {
     Error(cursor.Column(), "expected '=': FOR variable = start TO end [STEP step]");
@@ -580,7 +587,7 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
     if (variable) {
       std::string text;
       if (!TranslateReference(cursor, Context(), text)) return false;
-      if (UpperAscii(variable->text) != open->name) {
+      if (UpperAscii(variable->text) != UpperAscii(open->name)) {
         Error(variable->column, "NEXT " + variable->text + " does not match the FOR " + open->name + " of line " +
                                     std::to_string(open->line));
         return false;

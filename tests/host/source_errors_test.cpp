@@ -25,6 +25,7 @@ TEST_P(SourceErrors, AreReportedAtTheirPlace) {
 
 const std::string kLongString = "\"" + std::string(260, 'x') + "\"";
 const std::string kLongCondition = "IF a = " + std::string(250, '1') + " THEN PRINT 123456";
+const std::string kLongPrint = "PRINT " + kLongString;
 const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"PRINT 1\nFROBNICATE 2", 2, 1, "unknown statement 'FROBNICATE'"},
         SourceError{"PRINT \"open", 1, 7, "unterminated string"},
         SourceError{"PRINT \"a\"\"b\"", 1, 10, "CHR$(34)"},
-        SourceError{kTwentySix.c_str(), 1, 80, "more than 25 arguments"},
-        SourceError{("PRINT " + kLongString).c_str(), 1, 7, "at most 255 fit"},
+        SourceError{kTwentySix.c_str(), 1, 73, "more than 25 arguments"},
+        SourceError{kLongPrint.c_str(), 1, 7, "at most 255 fit"},
         SourceError{kLongCondition.c_str(), 1, 1, "too long"},
         SourceError{"x = (1 + 2", 1, 5, "'(' without ')'"},
         SourceError{"PRINT 1)", 1, 8, "')' without '('"},
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM a AS NUMBER", 1, 10, "no type named 'NUMBER'"},
         SourceError{"SUB s(p AS THING)\nEND SUB", 1, 12, "no type named 'THING'"},
         SourceError{"' c\nNEXT", 2, 1, "NEXT without FOR"},
-        SourceError{"FOR i = 1 TO 2\nNEXT j", 2, 6, "does not match the FOR I"},
+        SourceError{"FOR i = 1 TO 2\nNEXT j", 2, 6, "does not match the FOR i of line 1"},
         SourceError{"FOR i = 1 TO 2\nWEND", 2, 1, "WEND without WHILE (the open block is the FOR of line 1)"},
         SourceError{"\nWHILE 1", 2, 1, "WHILE without WEND"},
         SourceError{"ELSE", 1, 1, "ELSE without IF"},
