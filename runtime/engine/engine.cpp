@@ -162,7 +162,10 @@ void Quarn::ReportError() {
 
 void Quarn::Cleanup() {
   if (!ScopeStack.empty()) {
+    // The innermost call's chain is current; the outer calls' chains wait on the stack
+    // above the program's globals.
     FreeChain(DecimalPrec.Next, false);
+    for (std::size_t i = ScopeStack.size() - 1; i > 0; --i) FreeChain(ScopeStack[i], false);
     DecimalPrec.Next = ScopeStack.front();
     if (DecimalPrec.Next) DecimalPrec.Next->Prev = &DecimalPrec;
     ScopeStack.clear();

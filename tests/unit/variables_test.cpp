@@ -246,3 +246,26 @@ TEST_F(EngineTest, ResultVariablesCannotBeDeleted) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// Cleanup in the middle of nested calls releases what every call's locals hold.
+TEST_F(EngineTest, CleanupInsideNestedCallsClosesEveryCallsFiles) {
+  const char* path = "quarn_nested_scope.tmp";
+  q.ScopeStack.push_back(q.DecimalPrec.Next);  // first call: the globals wait
+  q.DecimalPrec.Next = nullptr;
+  Variable* f = q.CreateVariable("f", T_FILE, true);
+  std::FILE* stream = std::fopen(path, "w");
+  ASSERT_NE(stream, nullptr);
+  SetCellPointer(f->Data, stream);
+  q.ScopeStack.push_back(q.DecimalPrec.Next);  // second call: the first call's locals wait
+  q.DecimalPrec.Next = nullptr;
+  q.CreateVariable("inner", T_INT, true);
+  q.Cleanup();
+  EXPECT_EQ(std::remove(path), 0);
+  EXPECT_TRUE(q.ScopeStack.empty());
+}
+
+}  // namespace
+}  // namespace quarn
