@@ -92,6 +92,7 @@ bool Quarn::Load() {
   ScratchLine = std::make_unique<ParsedLine>();
   Stack.Allocate();
   ErrorCode = 0;
+  StopRequested = false;
   if (!CreateResultVariables()) {
     Cleanup();
     return false;
@@ -138,6 +139,7 @@ bool Quarn::Run() {
 bool Quarn::Dispatch(ParsedLine& line) {
   if (ParseLine(line, LineTable[LineIndex]) != 0) return false;
   ErrorCode = 0;
+  if (StopIfRequested()) return false;
   return CommandTable[line.Code](*this, line);
 }
 

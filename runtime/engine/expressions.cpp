@@ -362,7 +362,8 @@ char* Evaluator::ReadNameOrCall(char* p, Operand& operand) {
 
 bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t markerBytes,
                      Operand& result) {
-  ParsedLine line;
+  auto lease = q_.Lines.Take();
+  ParsedLine& line = *lease;
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
     if (callee.size() < 3) return q_.Fail(1), false;

@@ -6,4 +6,15 @@ ParsedLine::ParsedLine() : Buffer(std::make_unique<char[]>(kMaxArgs * kArgSlot +
   for (int i = 0; i < kMaxArgs; ++i) Args[i] = Buffer.get() + i * kArgSlot;
 }
 
+void ParsedLine::Reset() {
+  Code = 0;
+  Count = 0;
+  Rest = nullptr;
+  for (int i = 0; i < kMaxArgs; ++i) Args[i] = Buffer.get() + i * kArgSlot;
+  ResultType = 99;
+  FileOutput = 0;
+  Rewritten.reset();
+  Overflow.clear();
+}
+
 }  // namespace quarn

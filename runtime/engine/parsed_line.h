@@ -15,6 +15,8 @@ enum ArgKind : std::int32_t {
 
 struct ParsedLine {
   ParsedLine();
+  // Makes a used record look like a new one, without clearing its argument buffer.
+  void Reset();
   std::uint16_t Code = 0;
   std::uint16_t Count = 0;
   char* Rest = nullptr;
@@ -27,6 +29,40 @@ struct ParsedLine {
   std::unique_ptr<char[]> Rewritten;
   // Argument texts longer than a slot, which only calls inside expressions produce.
   std::vector<std::unique_ptr<char[]>> Overflow;
+};
+
+// A ParsedLine taken from a pool and given back when it goes out of scope. Calls and
+// expressions need a fresh record each; allocating one every time is slow.
+class LinePool {
+ public:
+  static constexpr std::size_t kKept = 64;  // deep recursion does not keep its records
+
+  class Lease {
+   public:
+    Lease(LinePool& pool, std::unique_ptr<ParsedLine> line) : pool_(pool), line_(std::move(line)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (pool_.free_.size() < kKept) pool_.free_.push_back(std::move(line_));
+    }
+    ParsedLine& operator*() { return *line_; }
+    ParsedLine* operator->() { return line_.get(); }
+
+   private:
+    LinePool& pool_;
+    std::unique_ptr<ParsedLine> line_;
+  };
+
+  Lease Take() {
+    if (free_.empty()) return Lease(*this, std::make_unique<ParsedLine>());
+    std::unique_ptr<ParsedLine> line = std::move(free_.back());
+    free_.pop_back();
+    line->Reset();
+    return Lease(*this, std::move(line));
+  }
+
+ private:
+  std::vector<std::unique_ptr<ParsedLine>> free_;
 };
 
 // Sets argument text and kind; a text longer than a slot gets a buffer of its own.

@@ -1,5 +1,6 @@
 // The engine: one object holds everything a running program has.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,8 @@ constexpr int kConstantCount = 498;
 constexpr int kCurrentWindowEntry = 72;
 constexpr int kFileResultEntry = 70;
 constexpr std::size_t kPrintBufferSize = 65535;
+// The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
+constexpr std::uint8_t kStoppedByHost = 100;
 
 class Quarn {
  public:
@@ -126,6 +129,17 @@ class Quarn {
   void Fail(std::uint8_t code) { ErrorCode = code; }
   bool Failed() const { return ErrorCode != 0; }
 
+  // Asks the running program to stop; safe to call from any thread. Every line started
+  // after the request fails with kStoppedByHost, so loops, calls and waits unwind and Run
+  // returns. The request stays until the next Load.
+  void RequestStop() { StopRequested.store(true, std::memory_order_relaxed); }
+  // Sets kStoppedByHost when a stop was requested; true then. For the run loops and waits.
+  bool StopIfRequested() {
+    if (!StopRequested.load(std::memory_order_relaxed)) return false;
+    ErrorCode = kStoppedByHost;
+    return true;
+  }
+
   // The random generator: a 32-bit linear congruential state.
   int NextRandom() {
     RandomState = RandomState * 214013u + 2531011u;
@@ -167,7 +181,9 @@ class Quarn {
   std::uint32_t LineCount = 0;
   std::uint32_t LineIndex = 0;
   std::uint8_t ErrorCode = 0;
+  std::atomic<bool> StopRequested{false};
 
+  LinePool Lines;  // records for calls and expressions, reused
   std::unique_ptr<ParsedLine> MainLine;
   std::unique_ptr<ParsedLine> ScratchLine;
   ControlStack Stack;

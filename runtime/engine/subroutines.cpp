@@ -272,7 +272,7 @@ bool Quarn::CallSub(ParsedLine& line) {
 
 // Runs lines from `first` like the run loop until a return; true only after a return.
 bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
-  auto body = std::make_unique<ParsedLine>();
+  auto body = Lines.Take();
   for (LineIndex = first; LineIndex < LineCount;) {
     if (*LineTable[LineIndex] == 0) {
       ++LineIndex;
@@ -300,7 +300,7 @@ bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::
                                   event.Notify, event.MenuId, event.ControlId, event.Window};
   for (int i = 0; i < 9; ++i) ConstantTable[kEventEntries[i]] = values[i];
   std::uint32_t lineIndex = LineIndex;
-  auto call = std::make_unique<ParsedLine>();
+  auto call = Lines.Take();
   call->Code = 44;
   SetArgText(*call, 0, name, kVariableRef);
   call->Count = 1;

@@ -307,7 +307,8 @@ Variable* Quarn::RunFallbackCall(const char* text) {
   std::size_t length = std::strlen(text);
   auto copy = std::make_unique<char[]>(length + 1);
   std::memcpy(copy.get(), text, length + 1);
-  ParsedLine line;
+  auto lease = Lines.Take();
+  ParsedLine& line = *lease;
   if (ParseLine(line, copy.get()) != 0) {
     ErrorCode = 10;
     return nullptr;
