@@ -114,7 +114,7 @@ class Evaluator {
   Quarn& q_;
   // Two bytes beyond the text stay zero: an empty group at the very end writes a
   // two-byte marker over its '(' and the terminating zero.
-  char work_[kWorkingCopy + 3] = {};
+  char work_[kWorkingCopy + 3];
   double numbers_[kNumericSlots + 1] = {};
   std::string strings_[kStringSlots + 1];
   int numberCount_ = 0;
@@ -122,14 +122,17 @@ class Evaluator {
   double lastNumber_ = 0;
   const std::string* lastString_ = nullptr;
   bool stringResult_ = false;
+  std::vector<Operand> passItems_;  // the results of one pass, reused by the next
 };
 
 double Evaluator::Evaluate(const char* text) {
-  if (std::strlen(text) > kWorkingCopy) {
+  std::size_t length = std::strlen(text);
+  if (length > kWorkingCopy) {
     q_.Fail(1);  // longer than the working copy
     return 0;
   }
-  std::strcpy(work_, text);
+  std::memcpy(work_, text, length);
+  std::memset(work_ + length, 0, 3);
   for (;;) {
     // The group to evaluate starts at the last '(' outside quotes and brackets.
     char* group = nullptr;
@@ -142,12 +145,12 @@ double Evaluator::Evaluate(const char* text) {
       else if (*p == ']') --brackets;
       else if (*p == '(' && brackets <= 0) group = p;
     }
-    std::vector<Operand> items;
+    passItems_.clear();
     char* groupEnd = nullptr;
-    if (!FlatEvaluate(group ? group : work_, items, groupEnd)) return 0;
+    if (!FlatEvaluate(group ? group : work_, passItems_, groupEnd)) return 0;
     q_.StringResult = stringResult_;
-    if (!group) return Finish(items);
-    if (!WriteBack(group, groupEnd, items)) return 0;
+    if (!group) return Finish(passItems_);
+    if (!WriteBack(group, groupEnd, passItems_)) return 0;
   }
 }
 

@@ -122,8 +122,11 @@ bool Quarn::BuildLineTable() {
 
 Variable* Quarn::FindInChain(Variable* start, const char* name, std::size_t length) const {
   if (length > kNameLength) length = kNameLength;
+  if (length == 0) return nullptr;
+  // Most records differ in their first letter; test that before the whole name.
+  char first = UpperAscii(name[0]);
   for (Variable* v = start; v; v = v->Next)
-    if (EqualNoCase(name, length, v->Name)) return v;
+    if (UpperAscii(v->Name[0]) == first && EqualNoCase(name, length, v->Name)) return v;
   return nullptr;
 }
 

@@ -263,10 +263,24 @@ Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* c
   return v;
 }
 
+// The length of a reference that is a plain name (trailing blanks allowed), or 0.
+static std::size_t PlainNameLength(const char* text) {
+  const char* p = text;
+  while (IsLetter(*p) || IsDigit(*p) || *p == '_' || *p == '$') ++p;
+  std::size_t length = static_cast<std::size_t>(p - text);
+  return *SkipBlanks(p) == 0 && length > 0 && IsLetter(text[0]) ? length : 0;
+}
+
 Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callFallback) {
   const char* text = SkipBlanks(reference);
   bool defaultStart = start == nullptr;
   Variable* chain = start ? start : &StdOut;
+  // Most references are plain names: no members, subscripts or dereference to cut off.
+  if (std::size_t plain = PlainNameLength(text)) {
+    Variable* v = FindInChain(chain, text, plain);
+    if (!v && defaultStart && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), text, plain);
+    if (v) return ResolveElement(v, nullptr, start);
+  }
   std::size_t length = std::strlen(text);
   const char* dot = length > 1 ? FindTopLevel(text, '.') : nullptr;
   std::size_t headLength = dot ? static_cast<std::size_t>(dot - text) : length;
