@@ -57,7 +57,8 @@ const std::uint8_t* UnpackInstance(const std::uint8_t* position, Variable* head)
       for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
         position = UnpackInstance(position, const_cast<Variable*>(InstanceHead(m, i)));
     } else if (Storage(m)) {
-      std::memcpy(Storage(m), position, StorageBytes(m));
+      // Object cells keep their place in the layout but take no bytes.
+      if (!HoldsObjects(m->Type)) std::memcpy(Storage(m), position, StorageBytes(m));
       position += StorageBytes(m);
     }
   }
@@ -81,6 +82,8 @@ bool ReadInstance(std::FILE* stream, Variable* head) {
     if (m->Type == USER_0) {
       for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
         if (!ReadInstance(stream, const_cast<Variable*>(InstanceHead(m, i)))) return false;
+    } else if (Storage(m) && HoldsObjects(m->Type)) {
+      if (std::fseek(stream, static_cast<long>(StorageBytes(m)), SEEK_CUR) != 0) return false;
     } else if (Storage(m) && std::fread(Storage(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
       return false;
     }

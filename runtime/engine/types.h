@@ -37,4 +37,10 @@ constexpr bool IsNumericType(int t) {
          t == T_UINT64 || t == T_UINT;
 }
 
+// Types whose elements hold objects of the run-time (streams, windows, dialogs), released
+// when their variable is freed: bytes from a file or a block must never become one.
+constexpr bool HoldsObjects(int t) {
+  return t == T_FILE || t == T_BFILE || t == T_WINDOW || t == T_DIALOG;
+}
+
 }  // namespace quarn

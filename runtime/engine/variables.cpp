@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
 #include "objects.h"
 #include "quarn.h"
 #include "text.h"
@@ -395,7 +396,7 @@ static void ReleaseOwned(Quarn& q, Variable* v) {
         break;
       case T_FILE:
       case T_BFILE:
-        if (std::FILE* f = CellPointer<std::FILE>(cell)) std::fclose(f);
+        CloseFileStream(CellPointer<std::FILE>(cell));
         break;
       case USER_0:
         if (Variable* members = CellPointer<Variable>(cell)) q.FreeChain(members, false);

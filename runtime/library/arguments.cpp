@@ -1,7 +1,10 @@
 // Steps that the library commands share.
 #include "arguments.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "objects.h"
 
 namespace quarn {
 
@@ -34,6 +37,14 @@ std::size_t TextLength(const Value& value) {
 
 std::size_t StringResultRoom(const Quarn& q) {
   return static_cast<std::size_t>(q.SystemString->Dims[0]) - 1;
+}
+
+HWND OwnerWindow(Quarn& q, const Value& owner) {
+  CWnd* object = reinterpret_cast<CWnd*>(owner.Object);
+  if (!object) return nullptr;
+  bool known = owner.Var || object == q.CurrentWindow() ||
+               std::find(q.OpenWindows.begin(), q.OpenWindows.end(), object) != q.OpenWindows.end();
+  return known ? WindowHandleOf(object) : nullptr;
 }
 
 }  // namespace quarn

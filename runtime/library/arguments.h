@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include <windef.h>
+
 #include "quarn.h"
 
 namespace quarn {
@@ -29,6 +31,10 @@ std::size_t TextLength(const Value& value);
 
 // The most characters a string result can hold: SYSTEM_STRING0's capacity minus one.
 std::size_t StringResultRoom(const Quarn& q);
+
+// The system window of a window or dialog value, when the engine knows the object: held
+// by a variable, open, or the current event's window. A made-up number names no owner.
+HWND OwnerWindow(Quarn& q, const Value& owner);
 
 // Store a command's result and go on.
 inline bool ReturnText(Quarn& q, ParsedLine& line, const std::string& text) {

@@ -44,10 +44,7 @@ bool OwnerArgument(Quarn& q, ParsedLine& line, HWND& owner) {
   if (!Given(line, 1) || *SkipBlanks(line.Args[1]) == '0') return true;
   Value value;
   if (!q.EvalArg(value, line, 1, kWindowOrDialog)) return false;
-  CWnd* object = reinterpret_cast<CWnd*>(value.Object);
-  bool known = value.Var || object == q.CurrentWindow() ||
-               std::find(q.OpenWindows.begin(), q.OpenWindows.end(), object) != q.OpenWindows.end();
-  if (object && known) owner = WindowHandleOf(object);
+  owner = OwnerWindow(q, value);
   return true;
 }
 

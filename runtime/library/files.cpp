@@ -192,6 +192,21 @@ bool SeekRecord(std::FILE* stream, long long n, long long size) {
   return _fseeki64(stream, offset, SEEK_SET) == 0;
 }
 
+// Command 17 on a text file: the values formatted as print formats them, and a line end.
+bool WriteText(Quarn& q, ParsedLine& line) {
+  line.FileOutput = 1;
+  return PrintValues(q, line);
+}
+
+// Command 17 on a binary file: the storage of every variable named from argument 1 on.
+bool WriteVariables(Quarn& q, ParsedLine& line, std::FILE* stream) {
+  for (int i = 1; i < line.Count; ++i) {
+    Variable* source = NamedVariable(q, line, i);
+    if (!source || !WriteBinary(q, stream, *source)) return false;
+  }
+  return true;
+}
+
 // Commands 118 and 119.
 bool TransferRecord(Quarn& q, ParsedLine& line, bool write) {
   if (!CountIs(q, line, 3, 1)) return false;
@@ -300,15 +315,8 @@ bool WriteToFile(Quarn& q, ParsedLine& line) {
   Variable* file = NamedVariable(q, line, 0);
   std::FILE* stream = file ? OpenStreamOf(q, *file) : nullptr;
   if (!stream) return false;
-  if (file->Type == T_FILE) {
-    line.FileOutput = 1;
-    if (!PrintValues(q, line)) return false;
-  }
-  for (int i = 1; file->Type == T_BFILE && i < line.Count; ++i) {
-    Variable* source = NamedVariable(q, line, i);
-    if (!source || !WriteBinary(q, stream, *source)) return false;
-  }
-  return SetFileResult(q, line, 0);
+  bool written = file->Type == T_FILE ? WriteText(q, line) : WriteVariables(q, line, stream);
+  return written && SetFileResult(q, line, 0);
 }
 
 bool ReadRecord(Quarn& q, ParsedLine& line) { return TransferRecord(q, line, false); }

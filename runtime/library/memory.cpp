@@ -93,7 +93,8 @@ bool AllocateMemory(Quarn& q, ParsedLine& line) {
   if (!CountIs(q, line, 3) || !MemoryArgument(q, line, 0, memory) ||
       !NumberArgument(q, line, 1, count) || !NumberArgument(q, line, 2, elementSize))
     return false;
-  std::uint32_t size = static_cast<std::uint32_t>(count.Int) * static_cast<std::uint32_t>(elementSize.Int);
+  std::uint32_t size =
+      static_cast<std::uint32_t>(count.Int) * static_cast<std::uint32_t>(elementSize.Int);
   std::uint8_t* block = BlockAt(memory.DataPtr);
   block = IsHeapBlock(block) ? ResizeBlock(block, size) : NewBlock(size);
   StoreBlock(*memory.Var, memory.DataPtr, block, block ? size : 0);

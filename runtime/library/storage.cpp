@@ -33,7 +33,8 @@ std::size_t CommittedBytes(const void* address, Access access) {
   MEMORY_BASIC_INFORMATION region;
   while (total < kReachLimit && VirtualQuery(p, &region, sizeof region) == sizeof region &&
          Allows(region, access)) {
-    const std::uint8_t* end = static_cast<const std::uint8_t*>(region.BaseAddress) + region.RegionSize;
+    const auto* base = static_cast<const std::uint8_t*>(region.BaseAddress);
+    const std::uint8_t* end = base + region.RegionSize;
     total += static_cast<std::size_t>(end - p);
     p = end;
   }
@@ -104,10 +105,6 @@ bool StorageOf(Quarn& q, const Variable& v, Access access, StorageSpan& span) {
     return false;
   }
   return true;
-}
-
-bool HoldsObjects(int type) {
-  return type == T_FILE || type == T_BFILE || type == T_WINDOW || type == T_DIALOG;
 }
 
 }  // namespace quarn

@@ -57,8 +57,5 @@ Variable* RecordOf(const Variable& v);
 // ErrorCode 7 when a block's bytes are not all reachable with `access`.
 bool StorageOf(Quarn& q, const Variable& v, Access access, StorageSpan& span);
 
-// Types whose elements hold objects of the runtime (streams, windows, dialogs): bytes from a
-// file or a block would turn into dangling objects, so nothing is transferred into them.
-bool HoldsObjects(int type);
 
 }  // namespace quarn

@@ -49,14 +49,6 @@ std::string DateWithPicture(const std::string& picture) {
 // The owner of a message box: the system window of a window or dialog object. Only objects the
 // engine knows are asked for their window (held by a variable, open, or the event's window);
 // 0 and any other number mean no owner.
-HWND OwnerWindow(Quarn& q, const Value& owner) {
-  CWnd* object = reinterpret_cast<CWnd*>(owner.Object);
-  if (!object) return nullptr;
-  bool known = owner.Var || object == q.CurrentWindow() ||
-               std::find(q.OpenWindows.begin(), q.OpenWindows.end(), object) != q.OpenWindows.end();
-  return known ? WindowHandleOf(object) : nullptr;
-}
-
 }  // namespace
 
 void SetClockSource(ClockSource clock) { clockSource = clock ? clock : SystemClock; }

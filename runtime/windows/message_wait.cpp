@@ -25,6 +25,7 @@ void DispatchThreadQueue() {
 
 bool WaitForOneMessage(Quarn& q, bool mayBlock) {
   DispatchThreadQueue();
+  if (q.StopIfRequested()) return false;
   if (mayBlock && !q.Failed())
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT);
   return !q.Failed();

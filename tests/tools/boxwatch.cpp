@@ -77,7 +77,8 @@ struct Options {
 };
 
 void Usage() {
-  std::fputs("usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... PROGRAM [ARGS...]\n",
+  std::fputs("usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... "
+             "PROGRAM [ARGS...]\n",
              stderr);
 }
 

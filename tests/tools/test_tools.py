@@ -201,8 +201,9 @@ class BoxwatchTests(unittest.TestCase):
     def test_typed_answer_fills_in_a_file_dialog(self):
         chosen = Path(self.workdir.name) / "chosen.txt"
         chosen.write_text("x")
-        result = self.run_probe("open", "Pick", "open", "Again", answers=("1:chosen.txt", 2))
-        expected = "chose %s\r\ncancelled\r\n" % rc.windows_path(chosen)
+        path = rc.windows_path(chosen)  # a full path: the dialog may open in its last directory
+        result = self.run_probe("open", "Pick", "open", "Again", answers=("1:" + path, 2))
+        expected = "chose %s\r\ncancelled\r\n" % path
         self.assertEqual(result.stdout, expected.encode())
         self.assertEqual(result.boxes, [("Pick", ""), ("Again", "")])
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine_fixture.h"
+#include "program_text.h"
 #include "instances.h"
 
 namespace quarn {
@@ -227,11 +227,11 @@ TEST_F(EngineTest, FileMembersAreNotCopied) {
 
 TEST_F(EngineTest, DeletingAFileVariableClosesItsStream) {
   const char* path = "quarn_delete_test.tmp";
-  std::FILE* f = std::fopen(path, "w");
+  ASSERT_TRUE(RunImage(Program({Cmd(21) + " f : FILE", Cmd(14) + " f, \"" + path + "\", \"W\""})));
+  Variable* f = q.FindVariable("f");
   ASSERT_NE(f, nullptr);
-  Variable* v = q.CreateVariable("f", T_FILE, true);
-  SetCellPointer(v->Data, f);
-  q.DeleteVariable(v);
+  ASSERT_NE(ReadCell(f->Data), 0u);
+  q.DeleteVariable(f);
   // Only a closed file can be removed while the process runs.
   EXPECT_EQ(std::remove(path), 0);
 }
@@ -253,18 +253,36 @@ namespace {
 // Cleanup in the middle of nested calls releases what every call's locals hold.
 TEST_F(EngineTest, CleanupInsideNestedCallsClosesEveryCallsFiles) {
   const char* path = "quarn_nested_scope.tmp";
+  ASSERT_TRUE(RunImage(Program({Cmd(22)})));
   q.ScopeStack.push_back(q.DecimalPrec.Next);  // first call: the globals wait
   q.DecimalPrec.Next = nullptr;
-  Variable* f = q.CreateVariable("f", T_FILE, true);
-  std::FILE* stream = std::fopen(path, "w");
-  ASSERT_NE(stream, nullptr);
-  SetCellPointer(f->Data, stream);
+  ASSERT_TRUE(RunImage(Program({Cmd(21) + " f : FILE", Cmd(14) + " f, \"" + path + "\", \"W\""})));
   q.ScopeStack.push_back(q.DecimalPrec.Next);  // second call: the first call's locals wait
   q.DecimalPrec.Next = nullptr;
   q.CreateVariable("inner", T_INT, true);
   q.Cleanup();
   EXPECT_EQ(std::remove(path), 0);
   EXPECT_TRUE(q.ScopeStack.empty());
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST_F(EngineTest, UnpackingNeverWritesObjectCells) {
+  Variable* head = NewVariableRecord();
+  q.CreateVariable("n", T_INT, true, head);
+  q.CreateVariable("log", T_FILE, true, head);
+  q.CreateVariable("m", T_INT, true, head);
+  ASSERT_EQ(InstanceSize(head), 12u);
+  const std::uint8_t bytes[12] = {1, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 3, 0, 0, 0};
+  EXPECT_EQ(UnpackInstance(bytes, head), bytes + 12);
+  EXPECT_EQ(ReadCell(head->Next->Data), 1u);
+  EXPECT_EQ(ReadCell(head->Next->Next->Data), 0u);  // no stream made of raw bytes
+  EXPECT_EQ(ReadCell(head->Next->Next->Next->Data), 3u);
+  q.FreeChain(head, false);
 }
 
 }  // namespace
