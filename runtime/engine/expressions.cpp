@@ -83,7 +83,15 @@ int CompareBytes(const std::string& a, const std::string& b) {
 // One EvalExpression call: the working copy and its slots.
 class Evaluator {
  public:
-  explicit Evaluator(Quarn& q) : q_(q) {}
+  // Makes the evaluator ready for one evaluation for `q`; evaluators are reused, so that
+  // their slot texts keep the memory they had.
+  void Reset(Quarn& q) {
+    q_ = &q;
+    numberCount_ = stringCount_ = 0;
+    lastNumber_ = 0;
+    lastString_ = nullptr;
+    stringResult_ = false;
+  }
   double Evaluate(const char* text);
 
  private:
@@ -93,7 +101,21 @@ class Evaluator {
     int operandCount = 0;
     int opCount = 0;
     char* end = nullptr;  // the group's ')' or the end of the text
+    // Operands are cleared one by one as the pass reaches them.
+    void Clear() {
+      operandCount = opCount = 0;
+      end = nullptr;
+      ClearOperand(0);
+    }
+    void ClearOperand(int i) {
+      if (i >= kMaxOperands) return;
+      operands[i].kind = kNumber;
+      operands[i].number = 0;
+      operands[i].text.clear();
+      operands[i].negated = false;
+    }
   };
+  Flat flat_;  // one pass's operands, reused by every pass
 
   bool FlatEvaluate(char* start, std::vector<Operand>& items, char*& groupEnd);
   bool ReadOperands(char* p, Flat& flat);
@@ -111,7 +133,7 @@ class Evaluator {
   bool WriteBack(char* start, char* groupEnd, const std::vector<Operand>& items);
   double Finish(const std::vector<Operand>& items);
 
-  Quarn& q_;
+  Quarn* q_ = nullptr;
   // Two bytes beyond the text stay zero: an empty group at the very end writes a
   // two-byte marker over its '(' and the terminating zero.
   char work_[kWorkingCopy + 3];
@@ -128,7 +150,7 @@ class Evaluator {
 double Evaluator::Evaluate(const char* text) {
   std::size_t length = std::strlen(text);
   if (length > kWorkingCopy) {
-    q_.Fail(1);  // longer than the working copy
+    q_->Fail(1);  // longer than the working copy
     return 0;
   }
   std::memcpy(work_, text, length);
@@ -148,7 +170,7 @@ double Evaluator::Evaluate(const char* text) {
     passItems_.clear();
     char* groupEnd = nullptr;
     if (!FlatEvaluate(group ? group : work_, passItems_, groupEnd)) return 0;
-    q_.StringResult = stringResult_;
+    q_->StringResult = stringResult_;
     if (!group) return Finish(passItems_);
     if (!WriteBack(group, groupEnd, passItems_)) return 0;
   }
@@ -162,13 +184,13 @@ bool Evaluator::WriteBack(char* start, char* groupEnd, const std::vector<Operand
   }
   for (const Operand& item : items) {
     if (item.kind == kNumber) {
-      if (numberCount_ == kNumericSlots) return q_.Fail(32), false;
+      if (numberCount_ == kNumericSlots) return q_->Fail(32), false;
       numbers_[++numberCount_] = item.number;
       *out++ = kNumberSlot;
       *out++ = static_cast<char>(numberCount_);
       continue;
     }
-    if (stringCount_ == kStringSlots) return q_.Fail(32), false;
+    if (stringCount_ == kStringSlots) return q_->Fail(32), false;
     strings_[++stringCount_] = item.kind == kName && item.negated ? "-" + item.text : item.text;
     *out++ = item.kind == kName ? kNameSlot : kStringSlot;
     *out++ = static_cast<char>(stringCount_);
@@ -183,11 +205,11 @@ double Evaluator::Finish(const std::vector<Operand>& items) {
     Operand value = items[0];
     if (!ResolveName(value)) return 0;
     if (value.kind == kString) {
-      q_.SetSystemString(value.text.c_str());
-      q_.StringResult = true;
+      q_->SetSystemString(value.text.c_str());
+      q_->StringResult = true;
       return 0;
     }
-    q_.StringResult = false;
+    q_->StringResult = false;
     return value.negated ? -value.number : value.number;
   }
   lastNumber_ = numbers_[numberCount_];
@@ -196,12 +218,13 @@ double Evaluator::Finish(const std::vector<Operand>& items) {
     if (item.kind == kNumber) lastNumber_ = item.number;
     else lastString_ = &item.text;
   }
-  if (q_.StringResult && lastString_) q_.SetSystemString(lastString_->c_str());
+  if (q_->StringResult && lastString_) q_->SetSystemString(lastString_->c_str());
   return lastNumber_;
 }
 
 bool Evaluator::FlatEvaluate(char* start, std::vector<Operand>& items, char*& groupEnd) {
-  Flat flat;
+  Flat& flat = flat_;
+  flat.Clear();
   if (!ReadOperands(*start == '(' ? start + 1 : start, flat)) return false;
   groupEnd = flat.end;
   // Names next to an operator other than ',' are resolved now; lone names stay names.
@@ -249,7 +272,7 @@ bool Evaluator::ReadOperands(char* p, Flat& flat) {
         ++p;
         continue;
       }
-      ++flat.operandCount;
+      flat.ClearOperand(++flat.operandCount);
       wantOperand = false;
       p = next;
       continue;
@@ -258,7 +281,7 @@ bool Evaluator::ReadOperands(char* p, Flat& flat) {
       ++p;
       continue;
     }
-    if (flat.opCount == kMaxOperators) return q_.Fail(16), false;
+    if (flat.opCount == kMaxOperators) return q_->Fail(16), false;
     int op = *p++;
     if (op == '<' && *p == '=') op = kLessEqual, ++p;
     else if (op == '<' && *p == '>') op = kNotEqual, ++p;
@@ -268,7 +291,7 @@ bool Evaluator::ReadOperands(char* p, Flat& flat) {
     wantOperand = true;
   }
   flat.end = p;
-  if (flat.opCount >= flat.operandCount && flat.opCount > 0) return q_.Fail(1), false;
+  if (flat.opCount >= flat.operandCount && flat.opCount > 0) return q_->Fail(1), false;
   return true;
 }
 
@@ -278,18 +301,18 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
   unsigned char c = static_cast<unsigned char>(*p);
   if (c == '"') {
     char* close = std::strchr(p + 1, '"');
-    if (!close) return q_.Fail(1), nullptr;
+    if (!close) return q_->Fail(1), nullptr;
     operand.kind = kString;
     operand.text.assign(p + 1, close);
     std::memset(p, ' ', static_cast<std::size_t>(close - p) + 1);
     return close + 1;
   }
   if (c == kConstantByte) {
-    if (p[1] == 0 || p[2] == 0) return q_.Fail(1), nullptr;
+    if (p[1] == 0 || p[2] == 0) return q_->Fail(1), nullptr;
     int index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 +
                 (static_cast<unsigned char>(p[2]) - 0xE0);
-    if (index < 0 || index >= kConstantCount) return q_.Fail(1), nullptr;
-    operand.number = static_cast<std::uint32_t>(q_.ConstantTable[index]);
+    if (index < 0 || index >= kConstantCount) return q_->Fail(1), nullptr;
+    operand.number = static_cast<std::uint32_t>(q_->ConstantTable[index]);
     return p + 3;
   }
   if (c == '@') {
@@ -297,15 +320,15 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
     std::string name;
     while (*q && (IsLetter(*q) || IsDigit(*q) || *q == '_' || static_cast<unsigned char>(*q) >= 0x80))
       name += UpperAscii(*q++);
-    auto found = q_.NamedValues.find(name);
-    if (found == q_.NamedValues.end()) return q_.Fail(24), nullptr;
+    auto found = q_->NamedValues.find(name);
+    if (found == q_->NamedValues.end()) return q_->Fail(24), nullptr;
     operand.number = found->second;
     return q;
   }
   if (c == kNumberSlot || c == kStringSlot || c == kNameSlot) {
     int slot = static_cast<unsigned char>(p[1]);
     if (slot < 1 || slot > (c == kNumberSlot ? numberCount_ : stringCount_))
-      return q_.Fail(1), nullptr;  // a stray marker byte in the text
+      return q_->Fail(1), nullptr;  // a stray marker byte in the text
     if (c == kNumberSlot) {
       operand.number = numbers_[slot];
     } else {
@@ -365,18 +388,18 @@ char* Evaluator::ReadNameOrCall(char* p, Operand& operand) {
 
 bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t markerBytes,
                      Operand& result) {
-  auto lease = q_.Lines.Take();
+  auto lease = q_->Lines.Take();
   ParsedLine& line = *lease;
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
-    if (callee.size() < 3) return q_.Fail(1), false;
+    if (callee.size() < 3) return q_->Fail(1), false;
     int high = static_cast<unsigned char>(callee[1]) - 0xE0;
     int low = static_cast<unsigned char>(callee[2]) - 0xE0;
-    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return q_.Fail(1), false;
+    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return q_->Fail(1), false;
     line.Code = static_cast<std::uint16_t>(high * 16 + low);
   } else {
-    Variable* sub = q_.FindVariable(callee.c_str());
-    if (!sub || sub->Type != LABEL_0) return q_.Fail(1), false;
+    Variable* sub = q_->FindVariable(callee.c_str());
+    if (!sub || sub->Type != LABEL_0) return q_->Fail(1), false;
     line.Code = sub->IsExternal ? 120 : 44;
     SetArgText(line, arg, callee.c_str(), kVariableRef);
     ++arg;
@@ -385,7 +408,7 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
   for (std::size_t i = 0; i + 1 < markerBytes && arg < kMaxArgs; i += 2) {
     int slot = static_cast<unsigned char>(markers[i + 1]);
     int slots = markers[i] == kNumberSlot ? numberCount_ : stringCount_;
-    if (markers[i] != kEmptyGroup && (slot < 1 || slot > slots)) return q_.Fail(1), false;
+    if (markers[i] != kEmptyGroup && (slot < 1 || slot > slots)) return q_->Fail(1), false;
     switch (markers[i]) {
       case kNumberSlot: {
         double d = numbers_[slot];
@@ -412,8 +435,8 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
   line.Count = static_cast<std::uint16_t>(arg);
   line.Rest = line.Args[0];
   line.ResultType = kNoResult;
-  if (!q_.CommandTable[line.Code](q_, line) && q_.Failed()) return false;
-  if (q_.Failed()) return false;
+  if (!q_->CommandTable[line.Code](*q_, line) && q_->Failed()) return false;
+  if (q_->Failed()) return false;
   return ValueOfResult(line.ResultType, result);
 }
 
@@ -422,16 +445,16 @@ bool Evaluator::ValueOfResult(int resultType, Operand& operand) {
   switch (resultType) {
     case T_STRING:
       operand.kind = kString;
-      operand.text = reinterpret_cast<const char*>(q_.SystemString->Base);
+      operand.text = reinterpret_cast<const char*>(q_->SystemString->Base);
       return true;
-    case T_DOUBLE: operand.number = ReadDouble(q_.SystemDouble->Data); return true;
-    case T_FLOAT: operand.number = ReadFloat(q_.SystemFloat->Data); return true;
+    case T_DOUBLE: operand.number = ReadDouble(q_->SystemDouble->Data); return true;
+    case T_FLOAT: operand.number = ReadFloat(q_->SystemFloat->Data); return true;
     case T_INT: case T_UINT:
-      operand.number = static_cast<std::int32_t>(ReadCell(q_.SystemInt->Data));
+      operand.number = static_cast<std::int32_t>(ReadCell(q_->SystemInt->Data));
       return true;
-    case T_POINTER: operand.number = ReadCell(q_.SystemPointer->Data); return true;
+    case T_POINTER: operand.number = ReadCell(q_->SystemPointer->Data); return true;
     case T_INT64: case T_UINT64:
-      operand.number = static_cast<double>(ReadInt64(q_.SystemInt64->Data));
+      operand.number = static_cast<double>(ReadInt64(q_->SystemInt64->Data));
       return true;
     default:
       operand.number = 0;  // a command that leaves no value counts as 0
@@ -440,9 +463,9 @@ bool Evaluator::ValueOfResult(int resultType, Operand& operand) {
 }
 
 bool Evaluator::ResolveName(Operand& operand) {
-  Variable* v = q_.FindVariable(operand.text.c_str(), nullptr, true);
+  Variable* v = q_->FindVariable(operand.text.c_str(), nullptr, true);
   if (!v) {
-    if (!q_.Failed()) q_.Fail(1);
+    if (!q_->Failed()) q_->Fail(1);
     return false;
   }
   if (v->Type == LABEL_0) {
@@ -488,7 +511,7 @@ bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand
   item = operands[0];
   for (int i = 1; i < count; ++i) {
     const Operand& right = operands[i];
-    if (right.kind != kString) return q_.Fail(1), false;
+    if (right.kind != kString) return q_->Fail(1), false;
     int op = ops[i - 1];
     if (item.kind != kString) continue;
     if (op == '+') {
@@ -507,7 +530,7 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
   int pending[kMaxOperators];
   int n = count;
   for (int i = 0; i < n; ++i) {
-    if (operands[i].kind != kNumber) return q_.Fail(1), false;
+    if (operands[i].kind != kNumber) return q_->Fail(1), false;
     values[i] = operands[i].number;
   }
   for (int i = 0; i + 1 < n; ++i) pending[i] = ops[i];
@@ -523,12 +546,12 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
         case '^': r = std::pow(a, b); break;
         case '*': r = a * b; break;
         case '/':
-          if (b == 0) return q_.Fail(8), false;
+          if (b == 0) return q_->Fail(8), false;
           r = a / b;
           break;
         case '%': {
           std::int64_t d = TruncateToInt64(b);
-          if (d == 0) return q_.Fail(8), false;
+          if (d == 0) return q_->Fail(8), false;
           r = d == -1 ? 0.0 : static_cast<double>(TruncateToInt64(a) % d);
           break;
         }
@@ -570,7 +593,15 @@ void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
 
 double Quarn::EvalExpression(const char* text) {
   StringResult = false;
-  Evaluator evaluator(*this);
+  // Expressions nest through calls inside them: one evaluator per depth, kept for reuse.
+  static std::vector<std::unique_ptr<Evaluator>> evaluators;
+  static std::size_t depth = 0;
+  if (depth == evaluators.size()) evaluators.push_back(std::make_unique<Evaluator>());
+  Evaluator& evaluator = *evaluators[depth++];
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
+  evaluator.Reset(*this);
   double result = evaluator.Evaluate(text);
   if (Failed()) {
     StringResult = false;

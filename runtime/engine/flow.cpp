@@ -54,11 +54,12 @@ bool EvalInt(Quarn& q, ParsedLine& line, int index, std::int32_t& out) {
 }
 
 // Parses a statement text as a line of its own into `line` and runs it.
-bool RunStatement(Quarn& q, ParsedLine& line, std::string statement) {
-  // The text must outlive the handler, which reads the line's Rest pointer.
-  line.Rewritten = std::make_unique<char[]>(statement.size() + 1);
-  std::memcpy(line.Rewritten.get(), statement.c_str(), statement.size() + 1);
-  if (q.ParseLine(line, line.Rewritten.get()) != 0) return false;
+bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t length) {
+  while (length > 0 && IsBlank(*text)) ++text, --length;
+  // The text must outlive the handler, which reads the line's Rest pointer. It may lie
+  // inside the buffer already (a conditional inside a conditional): assign copies safely.
+  line.Statement.assign(text, length);
+  if (q.ParseLine(line, &line.Statement[0]) != 0) return false;
   q.ErrorCode = 0;
   return q.CommandTable[line.Code](q, line);
 }
@@ -156,20 +157,23 @@ bool Conditional(Quarn& q, ParsedLine& line) {
     }
     return q.Fail(17), false;
   }
-  std::string condition(static_cast<const char*>(line.Rest), then);
-  std::string rest(then + 3);
-  std::size_t elseAt = rest.find(kElseToken);
-  std::string whenTrue = rest.substr(0, elseAt);
-  std::string whenFalse = elseAt == std::string::npos ? "" : rest.substr(elseAt + 3);
-  // The condition is the first argument, cut where the then-token stands.
-  std::string first = line.Args[0];
-  std::size_t cut = first.find(kThenToken);
-  if (cut != std::string::npos) condition = first.substr(0, cut);
-  double value = q.EvalExpression(condition.c_str());
+  const char* statement = then + 3;
+  const char* elseAt = std::strstr(statement, kElseToken);
+  // The condition is the first argument, cut where the then-token stands; the argument
+  // is a copy, so it can be cut in place.
+  double value;
+  if (char* cut = std::strstr(line.Args[0], kThenToken)) {
+    *cut = 0;
+    value = q.EvalExpression(line.Args[0]);
+  } else {
+    value = q.EvalExpression(std::string(static_cast<const char*>(line.Rest), then).c_str());
+  }
   if (q.Failed()) return false;
-  if (value != 0) return RunStatement(q, line, SkipBlanks(whenTrue.c_str()));
-  if (elseAt == std::string::npos) return true;
-  return RunStatement(q, line, SkipBlanks(whenFalse.c_str()));
+  if (value != 0)
+    return RunStatement(q, line, statement,
+                        elseAt ? static_cast<std::size_t>(elseAt - statement) : std::strlen(statement));
+  if (!elseAt) return true;
+  return RunStatement(q, line, elseAt + 3, std::strlen(elseAt + 3));
 }
 
 // Reached after a true branch: continue after the end of the conditional.

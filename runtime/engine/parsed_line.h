@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quarn {
@@ -27,6 +28,8 @@ struct ParsedLine {
   std::unique_ptr<char[]> Buffer;  // the argument slots, kMaxArgs * kArgSlot + 1 bytes
   // A line rewritten during parsing (a call line) is kept here while Rest points into it.
   std::unique_ptr<char[]> Rewritten;
+  // The statement of a one-line conditional, parsed into this record in turn.
+  std::string Statement;
   // Argument texts longer than a slot, which only calls inside expressions produce.
   std::vector<std::unique_ptr<char[]>> Overflow;
 };
