@@ -34,6 +34,9 @@ struct Variable {
   char Library[80] = {};
   std::int32_t Dims[3] = {};
   std::unique_ptr<std::uint8_t[]> Storage;  // the bytes this record owns, if any
+  // A single number of up to 8 bytes lives here instead, without an allocation of its own
+  // (parameters of every call are such variables).
+  alignas(8) std::uint8_t Inline[8] = {};
 };
 
 // Creates and destroys chain records; a chain's links are plain pointers.

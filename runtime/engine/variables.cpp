@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "files.h"
 #include "objects.h"
@@ -68,8 +69,28 @@ std::uint32_t ElementCount(const Variable* v) {
 
 }  // namespace
 
-Variable* NewVariableRecord() { return std::make_unique<Variable>().release(); }
-void DestroyRecord(Variable* v) { std::unique_ptr<Variable> owned(v); }
+// Records are kept for reuse: every subroutine call makes and frees a few, and the
+// allocator is slow compared with the rest of a call.
+static std::vector<std::unique_ptr<Variable>>& SpareRecords() {
+  static std::vector<std::unique_ptr<Variable>> spare;
+  return spare;
+}
+
+Variable* NewVariableRecord() {
+  auto& spare = SpareRecords();
+  if (spare.empty()) return std::make_unique<Variable>().release();
+  Variable* v = spare.back().release();
+  spare.pop_back();
+  return v;
+}
+
+void DestroyRecord(Variable* v) {
+  std::unique_ptr<Variable> owned(v);
+  auto& spare = SpareRecords();
+  if (!owned || spare.size() >= 256) return;
+  *owned = Variable{};  // frees its storage now and starts it afresh
+  spare.push_back(std::move(owned));
+}
 
 std::uint32_t ReadCell(const std::uint8_t* p) {
   std::uint32_t value;
@@ -150,14 +171,16 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
       Fail(2);
       return nullptr;
     }
-    if (bytes > 0) {
+    if (!bracket && type != T_STRING && bytes <= sizeof v->Inline) {
+      v->Data = bytes > 0 ? v->Inline : nullptr;
+    } else if (bytes > 0) {
       v->Storage.reset(new (std::nothrow) std::uint8_t[bytes]());
       if (!v->Storage) {
         Fail(2);
         return nullptr;
       }
+      v->Data = v->Storage.get();
     }
-    v->Data = v->Storage.get();
     if (bracket) {
       v->Base = v->Data;
       v->IsArray = true;
