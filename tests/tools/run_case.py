@@ -54,6 +54,7 @@ class Case:
     fatal: tuple  # (line, code), or None for "none"
     boxes: list  # other expected boxes: (caption, text), in order
     answers: list = dataclasses.field(default_factory=list)  # boxwatch --answer values, in order
+    files: dict = dataclasses.field(default_factory=dict)  # name -> bytes, beside the source
 
     def expected_boxes(self):
         fatal = [(FATAL_CAPTION, FATAL_TEXT % self.fatal)] if self.fatal else []
@@ -63,6 +64,8 @@ class Case:
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
             "answers": False}
 HEADER = re.compile(r"== (\S+)\s*")
+# A file written beside the source before it is built: "== file NAME" (a plain name).
+FILE_HEADER = re.compile(r"== file ([A-Za-z0-9_.-]+)\s*")
 ESCAPE = re.compile(r"\{\{|\{(?:([ck]):(\d+)|x:([0-9A-Fa-f]{2})|(lf|eol))\}")
 TOKEN_LIMIT = {"c": 255, "k": 511}  # command codes fit one byte; constant indexes 9 bits
 TOKEN_LEAD = {"c": 0xFF, "k": 0xFE}
@@ -143,7 +146,13 @@ def split_sections(text):
     for line in text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"):
         line = line[:-1] if line.endswith("\r") else line
         header = HEADER.fullmatch(line)
-        if header:
+        extra = FILE_HEADER.fullmatch(line)
+        if extra:
+            current = "file:" + extra.group(1)
+            if current in sections:
+                raise CaseError("section '== file %s' appears twice" % extra.group(1))
+            sections[current] = []
+        elif header:
             current = header.group(1)
             if current not in SECTIONS:
                 raise CaseError("unknown section '== %s'" % current)
@@ -171,7 +180,9 @@ def parse_case(text, name="case"):
                 stdout=decode_text(s["stdout"], b"\n"),
                 fatal=parse_box(s["box"]),
                 boxes=parse_boxes(s.get("boxes", [])),
-                answers=parse_answers(s.get("answers", [])))
+                answers=parse_answers(s.get("answers", [])),
+                files={key[5:]: decode_text(lines, b"\n")
+                       for key, lines in s.items() if key.startswith("file:")})
 
 
 def load_case(path):
@@ -289,6 +300,8 @@ def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT
 def pack(case, quarnc, runtime, workdir):
     """Writes the case's image (or source) and packs (or builds) it; returns the executable's path."""
     exe = Path(workdir) / (case.name + ".exe")
+    for name, content in case.files.items():
+        (Path(workdir) / name).write_bytes(content)
     if case.source:
         source = Path(workdir) / (case.name + ".bas")
         source.write_bytes(case.source)
