@@ -124,4 +124,12 @@ TEST(Keywords, ConstantNamesAndTheGenericForm) {
   EXPECT_NE(fixture::Compile("x = CONSTANT(498)").FirstError().find("0 to 497"), std::string::npos);
 }
 
+// A constant named like a keyword or a type would never be reached: keywords win.
+TEST(Keywords, NoConstantNameIsAKeywordOrAType) {
+  for (const auto& constant : quarn::BuiltinConstants().all()) {
+    EXPECT_EQ(quarn::BuiltinKeywords().Find(constant.name), nullptr) << constant.name;
+    for (const std::string& type : quarn::TypeNames()) EXPECT_NE(constant.name, type);
+  }
+}
+
 }  // namespace
