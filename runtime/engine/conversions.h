@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "types.h"
@@ -49,6 +50,18 @@ inline double NumberOfElement(int type, const std::uint8_t* p) {
     case T_INT64: case T_UINT64: return static_cast<double>(ReadInt64(p));
     default: return ReadCell(p);
   }
+}
+
+// strtoll(text, end, 10), without the C library's locale handling, which is slow: plain
+// digit strings of up to 18 digits are read here, anything else by the library.
+inline std::int64_t ParseDecimal(const char* text, char** end) {
+  const char* p = text;
+  std::int64_t value = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9' && digits < 19) value = value * 10 + (*p++ - '0'), ++digits;
+  if (digits == 0 || digits > 18 || (*p >= '0' && *p <= '9')) return std::strtoll(text, end, 10);
+  if (end) *end = const_cast<char*>(p);
+  return value;
 }
 
 // Fills the numeric forms of a value from a double.

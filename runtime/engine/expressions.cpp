@@ -360,7 +360,7 @@ char* Evaluator::ReadNumberLiteral(char* p, Operand& operand) {
   } else if (p[1] == 'x' || p[1] == 'X') {
     operand.number = static_cast<std::uint32_t>(std::strtoul(p, &end, 0));
   } else {
-    operand.number = static_cast<double>(std::strtoll(p, &end, 10));
+    operand.number = static_cast<double>(ParseDecimal(p, &end));
   }
   return end == p ? p + 1 : end;
 }
@@ -485,10 +485,11 @@ bool Evaluator::ResolveName(Operand& operand) {
 bool Evaluator::ValueOfVariable(Variable* v, Operand& operand) {
   operand.kind = kNumber;
   if (v->Type == T_STRING) {
+    // A string parameter that got no argument has no storage: its text is empty.
     operand.kind = kString;
-    operand.text.assign(reinterpret_cast<const char*>(v->Data),
-                        strnlen(reinterpret_cast<const char*>(v->Data),
-                                static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)));
+    const char* text = reinterpret_cast<const char*>(v->Data);
+    std::size_t room = static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0);
+    operand.text.assign(text ? text : "", text ? strnlen(text, room) : 0);
     return true;
   }
   operand.number = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
@@ -664,7 +665,7 @@ bool Quarn::NumberLiteralValue(const char* text, Value& value) {
     value.Int64 = u;
     value.Type = T_INT;
   } else {
-    value.Int64 = std::strtoll(text, nullptr, 10);
+    value.Int64 = ParseDecimal(text, nullptr);
     value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Int64));
     value.Type = value.Int64 == value.Int ? T_INT : T_INT64;
   }

@@ -214,6 +214,17 @@ TEST_F(ExpressionTest, ArgumentVariables) {
   EXPECT_EQ(q.ErrorCode, 1);
 }
 
+TEST(Conversions, DecimalReadingMatchesTheLibrary) {
+  for (const char* text : {"0", "7", "010", "123 ", "2147483648", "999999999999999999",
+                           "9223372036854775807", "9223372036854775808", "99999999999999999999",
+                           "12abc", "x", ""}) {
+    char* ours = nullptr;
+    char* theirs = nullptr;
+    EXPECT_EQ(ParseDecimal(text, &ours), std::strtoll(text, &theirs, 10)) << text;
+    EXPECT_EQ(ours, theirs) << text;
+  }
+}
+
 TEST(Conversions, TruncationKeepsBitPatterns) {
   EXPECT_EQ(TruncateToInt32(4294967295.0), -1);
   EXPECT_EQ(TruncateToInt32(-3.7), -3);
