@@ -21,9 +21,18 @@ namespace {
 constexpr std::size_t kTypeNameKept = 16;
 constexpr int kDefaultPack = 8;
 
-// The user types whose instances are being built, innermost last. A type met again there
-// contains itself, and its instances would never be complete.
-using TypeTrail = std::vector<const TypeDef*>;
+// Member variables that the instances of one declaration may hold in all: nested types
+// multiply their counts, and a declaration beyond this is out of memory (ErrorCode 2)
+// rather than minutes of building.
+constexpr std::size_t kInstanceRecordLimit = 1u << 20;
+
+// The instances being built for one declaration: the user types in progress, innermost last
+// (a type met again there contains itself, and its instances would never be complete), and
+// the member records made so far.
+struct TypeTrail {
+  std::vector<const TypeDef*> types;
+  std::size_t records = 0;
+};
 
 std::string Trimmed(const char* text) {
   std::string s = SkipBlanks(text);
@@ -35,15 +44,6 @@ std::string Trimmed(const char* text) {
 int BuiltinTypeCode(const std::string& name) {
   return TypeCodeFromName(name.c_str());
 }
-
-std::uint32_t InstanceCount(const Variable* v) {
-  std::uint32_t n = 1;
-  for (int d = 0; d < 3; ++d)
-    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
-  return n;
-}
-
-std::uint8_t* StorageOf(const Variable* v) { return v->Base ? v->Base : v->Data; }
 
 bool DeclareLine(Quarn& q, ParsedLine& line, Variable* chain, TypeTrail& trail);
 
@@ -59,25 +59,30 @@ bool DeclareMember(Quarn& q, std::uint32_t lineIndex, Variable* head, ParsedLine
 
 // Gives every instance of a user-type variable its own member chain.
 bool BuildInstances(Quarn& q, Variable* v, const TypeDef& type, TypeTrail& trail) {
-  std::uint8_t* cells = StorageOf(v);
+  std::uint8_t* cells = StorageStart(v);
   if (!cells) return q.Fail(2), false;
-  trail.push_back(&type);
+  trail.types.push_back(&type);
   ParsedLine member;
-  std::uint32_t count = InstanceCount(v);
+  std::uint32_t count = ElementCount(v);
+  std::size_t members = type.LastLine >= type.FirstLine ? type.LastLine - type.FirstLine + 1 : 0;
+  std::size_t records = 1 + members;
   for (std::uint32_t i = 0; i < count; ++i) {
+    trail.records += records;
+    if (trail.records > kInstanceRecordLimit) return q.Fail(2), false;
+    if (q.StopIfRequested()) return false;
     Variable* head = NewVariableRecord();
     SetCellPointer(cells + i * 4, head);  // owned by the variable from here on
     for (std::uint32_t m = type.FirstLine; m <= type.LastLine && m < q.LineCount; ++m)
       if (!DeclareMember(q, m, head, member, trail)) return false;
   }
-  trail.pop_back();
+  trail.types.pop_back();
   return true;
 }
 
 // Creates a user-type variable in `chain` (nullptr: the current scope) with its instances.
 Variable* DeclareUserVariable(Quarn& q, const char* declaration, const TypeDef& type,
                               Variable* chain, TypeTrail& trail) {
-  for (const TypeDef* outer : trail)
+  for (const TypeDef* outer : trail.types)
     if (outer == &type) return q.Fail(47), nullptr;
   Variable* v = q.CreateVariable(declaration, USER_0, true, chain);
   if (!v) return nullptr;
@@ -257,7 +262,7 @@ bool AllocateObject(Quarn& q, ParsedLine& line) {
   }
   scratch.Next = nullptr;
   KeepObject(q, object);
-  q.SetPointerResult(line, AddressOf(StorageOf(object)), object);
+  q.SetPointerResult(line, AddressOf(StorageStart(object)), object);
   return true;
 }
 

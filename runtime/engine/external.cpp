@@ -30,8 +30,6 @@ std::uint32_t AddressSlot(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-std::uint8_t* StorageOf(const Variable* v) { return v->Base ? v->Base : v->Data; }
-
 // The system handle of the window or dialog object a value or member holds; 0 for none.
 std::uint32_t WindowSlot(std::uintptr_t object) {
   return object ? AddressSlot(WindowHandleOf(reinterpret_cast<CWnd*>(object))) : 0;
@@ -84,7 +82,7 @@ std::size_t MemberBytes(const Variable* m) {
 // their own storage, which the function could write through the address it was given.
 void TakeArrayAddress(const std::uint8_t* field, Variable* m) {
   const char* text = CellPointer<const char>(field);
-  std::uint8_t* own = StorageOf(m);
+  std::uint8_t* own = StorageStart(m);
   if (!text || !own || reinterpret_cast<const std::uint8_t*>(text) == own) return;
   if (m->Type == T_STRING && m->Limit == 1 && m->Count > 0)
     CopyCut(reinterpret_cast<char*>(own), text, m->Count);
@@ -141,7 +139,7 @@ class StructureImage {
     std::uint8_t* field = Image() + p.offset;
     const Variable* m = p.member;
     if (m->IsArray) {
-      WriteCell(field, AddressSlot(StorageOf(m)));
+      WriteCell(field, AddressSlot(StorageStart(m)));
     } else if (m->Type == T_WINDOW || m->Type == T_DIALOG) {
       WriteCell(field, m->Data ? WindowSlot(ReadCell(m->Data)) : 0);
     } else if (m->Data) {

@@ -7,21 +7,12 @@
 namespace quarn {
 namespace {
 
-std::uint32_t InstanceCount(const Variable* v) {
-  std::uint32_t n = 1;
-  for (int d = 0; d < 3; ++d)
-    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
-  return n;
-}
-
-std::uint8_t* Storage(const Variable* v) { return v->Base ? v->Base : v->Data; }
-
 std::size_t StorageBytes(const Variable* v) {
   return static_cast<std::size_t>(v->Count) * static_cast<std::size_t>(kTypeSize[v->Type]);
 }
 
 const Variable* InstanceHead(const Variable* member, std::uint32_t i) {
-  return CellPointer<Variable>(Storage(member) + i * 4);
+  return CellPointer<Variable>(StorageStart(member) + i * 4);
 }
 
 }  // namespace
@@ -33,7 +24,7 @@ std::size_t InstanceSize(const Variable* head) {
       size += StorageBytes(m);
       continue;
     }
-    for (std::uint32_t i = 0; i < InstanceCount(m); ++i) size += InstanceSize(InstanceHead(m, i));
+    for (std::uint32_t i = 0; i < ElementCount(m); ++i) size += InstanceSize(InstanceHead(m, i));
   }
   return size;
 }
@@ -41,10 +32,10 @@ std::size_t InstanceSize(const Variable* head) {
 std::uint8_t* PackInstance(std::uint8_t* position, const Variable* head) {
   for (const Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
     if (m->Type == USER_0) {
-      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+      for (std::uint32_t i = 0; i < ElementCount(m); ++i)
         position = PackInstance(position, InstanceHead(m, i));
-    } else if (Storage(m)) {
-      std::memcpy(position, Storage(m), StorageBytes(m));
+    } else if (StorageStart(m)) {
+      std::memcpy(position, StorageStart(m), StorageBytes(m));
       position += StorageBytes(m);
     }
   }
@@ -54,11 +45,11 @@ std::uint8_t* PackInstance(std::uint8_t* position, const Variable* head) {
 const std::uint8_t* UnpackInstance(const std::uint8_t* position, Variable* head) {
   for (Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
     if (m->Type == USER_0) {
-      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+      for (std::uint32_t i = 0; i < ElementCount(m); ++i)
         position = UnpackInstance(position, const_cast<Variable*>(InstanceHead(m, i)));
-    } else if (Storage(m)) {
+    } else if (StorageStart(m)) {
       // Object cells keep their place in the layout but take no bytes.
-      if (!HoldsObjects(m->Type)) std::memcpy(Storage(m), position, StorageBytes(m));
+      if (!HoldsObjects(m->Type)) std::memcpy(StorageStart(m), position, StorageBytes(m));
       position += StorageBytes(m);
     }
   }
@@ -68,9 +59,9 @@ const std::uint8_t* UnpackInstance(const std::uint8_t* position, Variable* head)
 bool WriteInstance(std::FILE* stream, const Variable* head) {
   for (const Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
     if (m->Type == USER_0) {
-      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+      for (std::uint32_t i = 0; i < ElementCount(m); ++i)
         if (!WriteInstance(stream, InstanceHead(m, i))) return false;
-    } else if (Storage(m) && std::fwrite(Storage(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+    } else if (StorageStart(m) && std::fwrite(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
       return false;
     }
   }
@@ -80,11 +71,11 @@ bool WriteInstance(std::FILE* stream, const Variable* head) {
 bool ReadInstance(std::FILE* stream, Variable* head) {
   for (Variable* m = head ? head->Next : nullptr; m; m = m->Next) {
     if (m->Type == USER_0) {
-      for (std::uint32_t i = 0; i < InstanceCount(m); ++i)
+      for (std::uint32_t i = 0; i < ElementCount(m); ++i)
         if (!ReadInstance(stream, const_cast<Variable*>(InstanceHead(m, i)))) return false;
-    } else if (Storage(m) && HoldsObjects(m->Type)) {
+    } else if (StorageStart(m) && HoldsObjects(m->Type)) {
       if (std::fseek(stream, static_cast<long>(StorageBytes(m)), SEEK_CUR) != 0) return false;
-    } else if (Storage(m) && std::fread(Storage(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+    } else if (StorageStart(m) && std::fread(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
       return false;
     }
   }
@@ -107,7 +98,7 @@ bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
         break;
       }
       case USER_0:
-        for (std::uint32_t i = 0; i < InstanceCount(d) && i < InstanceCount(s); ++i)
+        for (std::uint32_t i = 0; i < ElementCount(d) && i < ElementCount(s); ++i)
           if (!CopyInstance(const_cast<Variable*>(InstanceHead(d, i)), InstanceHead(s, i)))
             return false;
         break;

@@ -39,6 +39,18 @@ struct Variable {
   alignas(8) std::uint8_t Inline[8] = {};
 };
 
+// The number of elements of an array (the product of its extents, at least 1); for a
+// user-type variable, the number of its instances.
+inline std::uint32_t ElementCount(const Variable* v) {
+  std::uint32_t n = 1;
+  for (int d = 0; d < 3; ++d)
+    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
+  return n;
+}
+
+// The first byte of a variable's storage, whichever element is current.
+inline std::uint8_t* StorageStart(const Variable* v) { return v->Base ? v->Base : v->Data; }
+
 // Creates and destroys chain records; a chain's links are plain pointers.
 Variable* NewVariableRecord();
 void DestroyRecord(Variable* v);

@@ -60,13 +60,6 @@ int SplitSubscripts(const char* text, char out[3][kArgSlot]) {
 
 bool OwnsStorage(const Variable* v) { return !v->Static && !v->SharedData; }
 
-std::uint32_t ElementCount(const Variable* v) {
-  std::uint32_t n = 1;
-  for (int d = 0; d < 3; ++d)
-    if (v->Dims[d] > 0) n *= static_cast<std::uint32_t>(v->Dims[d]);
-  return n;
-}
-
 }  // namespace
 
 // Records are kept for reuse: every subroutine call makes and frees a few, and the
@@ -333,7 +326,8 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
     return nullptr;
   }
   if (dot && v->Type == USER_0) {
-    Variable* members = CellPointer<Variable>(v->Data);
+    // A record parameter that got no argument has no instance, and so no members.
+    Variable* members = v->Data ? CellPointer<Variable>(v->Data) : nullptr;
     return members ? FindVariable(dot + 1, members, true) : nullptr;
   }
   return v;
@@ -400,7 +394,7 @@ Variable* Quarn::DeleteVariable(Variable* v) {
 
 // Releases what one record owns besides its storage: streams, windows, instances.
 static void ReleaseOwned(Quarn& q, Variable* v) {
-  std::uint8_t* cells = v->Base ? v->Base : v->Data;
+  std::uint8_t* cells = StorageStart(v);
   if (!cells || v->SharedData || v->Static) return;
   std::uint32_t n = v->IsArray ? ElementCount(v) : 1;
   for (std::uint32_t i = 0; i < n; ++i) {
