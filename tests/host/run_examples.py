@@ -11,6 +11,8 @@ their output.
 
 import argparse
 import re
+import concurrent.futures
+import os
 import subprocess
 import sys
 import tempfile
@@ -65,18 +67,25 @@ def examples(build, folder):
 
 
 def reference(build, table):
-    failures = 0
-    text = Path(table).read_text()
-    for block in re.split(r"^== ", text, flags=re.M)[1:]:
+    """Runs the examples of the reference that are marked to run, several at a time."""
+    runnable = []
+    for block in re.split(r"^== ", Path(table).read_text(), flags=re.M)[1:]:
         head, _, body = block.partition("\n")
-        if head.endswith("(shown"):
-            continue
-        source, _, output = body.partition("-- output\n")
-        ok, report = run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output)
-        print("%s %s" % ("ok  " if ok else "FAIL", head))
-        if not ok:
-            failures += 1
-            print(report)
+        if not head.endswith("(shown"):
+            source, _, output = body.partition("-- output\n")
+            runnable.append((head, source, output))
+
+    def run(example):
+        head, source, output = example
+        return head, run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output)
+
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
+        for head, (ok, report) in pool.map(run, runnable):
+            print("%s %s" % ("ok  " if ok else "FAIL", head))
+            if not ok:
+                failures += 1
+                print(report)
     return failures
 
 
