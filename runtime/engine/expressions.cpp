@@ -13,6 +13,7 @@
 
 #include "conversions.h"
 #include "quarn.h"
+#include "storage.h"
 #include "text.h"
 
 namespace quarn {
@@ -630,7 +631,13 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
       value.Object = static_cast<std::uint32_t>(value.Int);
     }
   }
-  if (expectedType == T_STRING && value.Type == T_MEMORY) value.Type = T_STRING;
+  if (expectedType == T_STRING && value.Type == T_MEMORY) {
+    // A block read as text. An address from outside the run-time (a number stored into the
+    // variable, a DLL's pointer) must hold a zero byte inside readable memory, or reading
+    // the text would run off it.
+    if (value.Str && !IsHeapBlock(value.Str) && !HoldsText(value.Str)) return Fail(7), nullptr;
+    value.Type = T_STRING;
+  }
   return CheckExpectedType(value, expectedType) ? &value : nullptr;
 }
 

@@ -412,6 +412,11 @@ bool ReadInputLine(std::FILE* in, char* buffer, std::size_t size) {
 }
 
 bool StoreInputText(Quarn& q, Variable& target, const char* text) {
+  // A parameter that got no argument has no storage to take the text, as in assignment.
+  if (!target.Data) {
+    q.Fail(11);
+    return false;
+  }
   switch (target.Type) {
     case T_STRING: StoreString(target, text); break;
     case T_CHAR: *target.Data = static_cast<std::uint8_t>(text[0]); break;

@@ -80,6 +80,10 @@ std::size_t ReachableBytes(const void* address, Access access) {
   return found != HeapBlocks().end() ? found->second : CommittedBytes(address, access);
 }
 
+bool HoldsText(const void* address) {
+  return address && std::memchr(address, 0, ReachableBytes(address, Access::kRead)) != nullptr;
+}
+
 void StoreBlock(Variable& v, std::uint8_t* cell, std::uint8_t* block, std::size_t recordedSize) {
   SetCellPointer(cell, block);
   v.Extra = static_cast<std::int32_t>(recordedSize);

@@ -32,6 +32,8 @@ enum class Access { kRead, kWrite };
 // for any other address, the run of committed memory of the process that allows `access`, as
 // VirtualQuery reports it (0 for none).
 std::size_t ReachableBytes(const void* address, Access access);
+// True when a zero byte ends a text at `address` inside its readable bytes.
+bool HoldsText(const void* address);
 
 // The block that a MEMORY element holds, or nullptr.
 inline std::uint8_t* BlockAt(const std::uint8_t* cell) {

@@ -316,8 +316,11 @@ bool TextFromNumber(Quarn& q, ParsedLine& line) {
   if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, value)) return false;
   float f = value.Float;
   bool whole = static_cast<double>(TruncateToInt32(f)) == static_cast<double>(f);
+  // Decimals beyond what SYSTEM_STRING0 holds would be cut anyway; printf would still
+  // write every one of them (DECIMAL_PREC may be as large as 2147483647).
+  int decimals = std::min(q.DecimalPlaces, static_cast<std::int32_t>(kPrintBufferSize));
   return ReturnText(q, line, whole ? FormatText(" %d", value.Int)
-                                   : FormatText(" %.*f", q.DecimalPlaces, static_cast<double>(f)));
+                                   : FormatText(" %.*f", decimals, static_cast<double>(f)));
 }
 
 bool RepeatedCharacter(Quarn& q, ParsedLine& line) {

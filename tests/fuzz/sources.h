@@ -1,0 +1,39 @@
+// Where the fuzzer's images come from: random bytes, mutations of the test corpus, and
+// generated programs that are well-formed but extreme. Each also gets random standard input.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "random.h"
+
+namespace quarnfuzz {
+
+enum class Source { kRandomBytes, kMutation, kGenerated };
+constexpr int kSourceCount = 3;
+const char* SourceName(Source source);
+
+struct Sample {
+  Source source = Source::kRandomBytes;
+  std::string image;
+  std::string input;
+};
+
+// The token bytes of a command code and of a constant index, as an image writes them.
+std::string CommandToken(int code);
+std::string ConstantToken(int index);
+
+std::string RandomBytesImage(Random& random);
+std::string MutatedImage(const std::vector<std::string>& corpus, Random& random);
+std::string GeneratedProgram(Random& random);
+std::string RandomInput(Random& random);
+
+// Commands that reach outside the process are turned into no-ops in every image: opening
+// documents and programs (36), calling library functions (120) and declaring them (83 with a
+// library name, which loads the library), and the system's file dialog (24), which takes
+// seconds to come up and go again, so that its runs would pass for hangs.
+void RemoveExcludedCommands(std::string& image);
+
+// One sample, its source chosen at random (mutations only when the corpus has images).
+Sample NextSample(const std::vector<std::string>& corpus, Random& random);
+
+}  // namespace quarnfuzz

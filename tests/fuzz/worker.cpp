@@ -1,0 +1,315 @@
+// The worker: one engine per image, a watchdog thread that asks a run to stop at the time
+// limit or the memory bound and ends the process when the run does not stop, an exception
+// filter that reports a crash, and a CBT hook that answers every dialog box at once.
+//
+// Every job gets exactly one Reply: the job's number is claimed by whoever answers first (the
+// run itself, the watchdog or the exception filter), so a late answer never lands on the
+// next job.
+#include "worker.h"
+
+#include <psapi.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "quarn.h"
+#include "thread.h"
+
+namespace quarnfuzz {
+namespace {
+
+HANDLE gReplies = nullptr;
+std::atomic<int> gDialogs{0};    // dialog boxes of the current job
+// A dialog box of the system takes its time to come and go (seconds, on a busy machine),
+// and the run waits for it: each one adds this much to the grace time of its job.
+constexpr DWORD kDialogGraceMs = 5000;
+std::atomic<long> gJob{0};       // number of the job being served, from 1
+std::atomic<long> gAnswered{0};  // number of the last job answered
+
+bool WriteAll(HANDLE h, const void* data, DWORD size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD done = 0;
+    if (!WriteFile(h, p, size, &done, nullptr) || done == 0) return false;
+    p += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool ReadAll(HANDLE h, void* data, DWORD size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    DWORD done = 0;
+    if (!ReadFile(h, p, size, &done, nullptr) || done == 0) return false;
+    p += done;
+    size -= done;
+  }
+  return true;
+}
+
+// Sends the reply of the current job unless it has been answered already.
+void Answer(Verdict verdict, std::uint8_t errorCode = 0, std::uint32_t code = 0,
+            std::uint32_t offset = 0) {
+  long job = gJob.load();
+  long previous = job - 1;
+  if (!gAnswered.compare_exchange_strong(previous, job)) return;
+  Reply reply;
+  reply.verdict = static_cast<char>(verdict);
+  reply.errorCode = errorCode;
+  reply.code = code;
+  reply.offset = offset;
+  WriteAll(gReplies, &reply, sizeof reply);
+}
+
+// Answers for a process that cannot go on, and ends it at once.
+[[noreturn]] void AnswerAndDie(Verdict verdict, std::uint32_t code, std::uint32_t offset = 0) {
+  Answer(verdict, 0, code, offset);
+  TerminateProcess(GetCurrentProcess(), 3);
+  for (;;) Sleep(1000);
+}
+
+std::uint32_t ModuleOffset(const void* address) {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (!VirtualQuery(address, &info, sizeof info)) return 0;
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                    reinterpret_cast<std::uintptr_t>(info.AllocationBase));
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  AnswerAndDie(Verdict::kCrash, record->ExceptionCode, ModuleOffset(record->ExceptionAddress));
+}
+
+void OnTerminate() { AnswerAndDie(Verdict::kException, 0xE0000001u); }
+void OnAbortSignal(int) { AnswerAndDie(Verdict::kException, 0xE0000002u); }
+
+// Dialog boxes (message boxes, file dialogs) are answered as soon as they are activated.
+LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32770") == 0) {
+      ++gDialogs;
+      PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(window, WM_COMMAND, IDNO, 0);
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::size_t CommitChargeMb() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PagefileUsage >> 20;
+}
+
+// An engine that keeps the fatal box's code instead of showing the box.
+class FuzzEngine : public quarn::Quarn {
+ public:
+  void ReportError() override { boxCode = ErrorCode; }
+  std::uint8_t boxCode = 0;
+};
+
+// Watches the run of one image at a time.
+class Watchdog {
+ public:
+  explicit Watchdog(const Limits& limits) : limits_(limits), thread_([this] { Loop(); }) {}
+  ~Watchdog() {
+    quit_ = true;
+    thread_.Join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  // The run of a job starts; `engine` may be asked to stop until Release.
+  void Begin(quarn::Quarn* engine) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    engine_ = engine;
+    start_ = GetTickCount();
+    gDialogs = 0;
+    active_ = true;
+    stopAsked_ = false;
+    overMemory_ = false;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    engine_ = nullptr;
+  }
+  // The job is over; true when the process grew past the bound during it.
+  bool End() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    active_ = false;
+    return overMemory_;
+  }
+
+ private:
+  void Loop() {
+    while (!quit_) {
+      Sleep(5);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (active_) Check();
+    }
+  }
+  void Check() {
+    DWORD elapsed = GetTickCount() - start_;
+    if (CommitChargeMb() > limits_.memoryMb) {
+      overMemory_ = true;
+      AskToStop();
+    }
+    if (elapsed > limits_.timeMs) AskToStop();
+    if (elapsed > limits_.timeMs + limits_.graceMs + gDialogs * kDialogGraceMs)
+      AnswerAndDie(overMemory_ ? Verdict::kMemory : Verdict::kHang, elapsed);
+  }
+  void AskToStop() {
+    if (!engine_ || stopAsked_) return;
+    engine_->RequestStop();
+    stopAsked_ = true;
+  }
+
+  const Limits limits_;
+  std::mutex mutex_;
+  quarn::Quarn* engine_ = nullptr;
+  DWORD start_ = 0;
+  bool active_ = false, stopAsked_ = false, overMemory_ = false;
+  std::atomic<bool> quit_{false};
+  SmallThread thread_;  // last: it starts once everything else is in place
+};
+
+}  // namespace
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = dir + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+      else DeleteFileA(path.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+namespace {
+
+// The scratch directories: programs run in play\d\e\f, so that names with up to three ".."
+// still stay inside `play`, which is emptied now and then.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& root) : top_(root + "\\play") {}
+  void Enter() const {
+    std::string dir = top_;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    for (const char* part : {"\\d", "\\e", "\\f"}) {
+      dir += part;
+      CreateDirectoryA(dir.c_str(), nullptr);
+    }
+    SetCurrentDirectoryA(dir.c_str());
+    current_ = dir + "\\";
+  }
+  const std::string& Directory() const { return current_; }
+  void Empty() const {
+    SetCurrentDirectoryA("\\");
+    RemoveTree(top_);
+    Enter();
+  }
+
+ private:
+  std::string top_;
+  mutable std::string current_;
+};
+
+// Standard input and output are files of the worker: each job's input is written into the
+// input file, and the output file is emptied.
+void PrepareStandardStreams(const std::string& input) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+  WriteAll(in, input.data(), static_cast<DWORD>(input.size()));
+  SetEndOfFile(in);
+  SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(out);
+}
+
+// The engine's stream on standard input starts each run at the beginning, with its end
+// and error flags cleared.
+void RewindEngineInput(quarn::Quarn& q) {
+  std::FILE* in = nullptr;
+  std::memcpy(&in, q.StdIn.Data, sizeof in);
+  if (in) std::fseek(in, 0, SEEK_SET);
+}
+
+bool ReadJob(HANDLE jobs, std::string& image, std::string& input) {
+  std::uint32_t sizes[2];
+  if (!ReadAll(jobs, sizes, sizeof sizes) || sizes[0] == kQuit) return false;
+  image.assign(sizes[0], '\0');
+  input.assign(sizes[1], '\0');
+  return ReadAll(jobs, &image[0], sizes[0]) && ReadAll(jobs, &input[0], sizes[1]);
+}
+
+// Runs one image; answers unless the watchdog or the exception filter does.
+void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
+            const std::string& image, const std::string& input) {
+  PrepareStandardStreams(input);
+  sandbox.Enter();
+  std::string text = image;
+  text.push_back('\0');
+  auto engine = std::make_unique<FuzzEngine>();
+  watchdog.Begin(engine.get());
+  bool stopped = false;
+  std::uint8_t box = 0;
+  if (engine->Load()) {
+    engine->ModuleDirectory = sandbox.Directory();
+    RewindEngineInput(*engine);
+    engine->ProgramImage = reinterpret_cast<std::uint8_t*>(&text[0]);
+    engine->Run();
+    box = engine->boxCode;
+    stopped = engine->StopRequested.load();
+  }
+  watchdog.Release();
+  engine.reset();
+  // Memory that stays after the engine is gone counts against the bound as well.
+  bool overMemory = watchdog.End() || CommitChargeMb() > memoryMb;
+  if (overMemory) Answer(Verdict::kMemory, box);
+  else Answer(stopped ? Verdict::kStopped : Verdict::kEnded, box);
+}
+
+}  // namespace
+
+int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandboxRoot) {
+  gReplies = replies;
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(OnUnhandledException);
+  std::set_terminate(OnTerminate);
+  std::signal(SIGABRT, OnAbortSignal);
+  SetWindowsHookExA(WH_CBT, AnswerDialogs, nullptr, GetCurrentThreadId());
+  Watchdog watchdog(limits);
+  Sandbox sandbox(sandboxRoot);
+  sandbox.Empty();
+  std::string image, input;
+  for (long served = 0; ReadJob(jobs, image, input); ++served) {
+    gJob.store(gJob.load() + 1);
+    if (served % 256 == 255) sandbox.Empty();
+    try {
+      RunJob(watchdog, sandbox, limits.memoryMb, image, input);
+    } catch (...) {
+      AnswerAndDie(Verdict::kException, 0xE0000003u);
+    }
+  }
+  return 0;
+}
+
+}  // namespace quarnfuzz

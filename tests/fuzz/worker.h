@@ -1,0 +1,19 @@
+// The worker side of the fuzzer: runs the images that the fuzzer sends, one engine each, in
+// this process, under a watchdog.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "protocol.h"
+
+namespace quarnfuzz {
+
+// Serves jobs from `jobs` until kQuit or a broken pipe; the programs run in a scratch
+// directory below `sandbox`. Returns the process exit code.
+int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandbox);
+
+// Removes a directory with everything in it.
+void RemoveTree(const std::string& dir);
+
+}  // namespace quarnfuzz
