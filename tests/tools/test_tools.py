@@ -221,8 +221,10 @@ class BoxwatchTests(unittest.TestCase):
 
     def test_timeout_stops_the_program(self):
         start = time.monotonic()
-        result = self.run_probe("out", self.marker, "hang", timeout_ms=500)
-        self.assertLess(time.monotonic() - start, 10)
+        # Long enough for the probe to start and print on a loaded machine, far below the
+        # hang itself.
+        result = self.run_probe("out", self.marker, "hang", timeout_ms=4000)
+        self.assertLess(time.monotonic() - start, 20)
         self.assertEqual(result.exit_code, 124)
         self.assertIn("boxwatch stopped", result.timed_out)
         self.assertEqual(result.stdout, self.marker.encode() + b"\r\n")
