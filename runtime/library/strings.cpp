@@ -251,25 +251,28 @@ bool Substring(Quarn& q, ParsedLine& line) {
   return ReturnText(q, line, text.substr(from, static_cast<std::size_t>(n)));
 }
 
+// The text and the character count of the leftmost and rightmost parts; a negative count
+// gives ErrorCode 46.
+static bool TextAndCount(Quarn& q, ParsedLine& line, std::string& text, std::size_t& count) {
+  Value n;
+  if (!CountIs(q, line, 2) || !TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n))
+    return false;
+  if (n.Int < 0) return q.Fail(46), false;
+  count = std::min(static_cast<std::size_t>(n.Int), text.size());
+  return true;
+}
+
 bool LeftPart(Quarn& q, ParsedLine& line) {
   std::string text;
-  Value count;
-  if (!CountIs(q, line, 2) || !TextArgument(q, line, 0, text) ||
-      !NumberArgument(q, line, 1, count))
-    return false;
-  if (count.Int < 0) return q.Fail(46), false;
-  return ReturnText(q, line, text.substr(0, static_cast<std::size_t>(count.Int)));
+  std::size_t count = 0;
+  return TextAndCount(q, line, text, count) && ReturnText(q, line, text.substr(0, count));
 }
 
 bool RightPart(Quarn& q, ParsedLine& line) {
   std::string text;
-  Value count;
-  if (!CountIs(q, line, 2) || !TextArgument(q, line, 0, text) ||
-      !NumberArgument(q, line, 1, count))
-    return false;
-  if (count.Int < 0) return q.Fail(46), false;
-  std::size_t n = std::min(static_cast<std::size_t>(count.Int), text.size());
-  return ReturnText(q, line, text.substr(text.size() - n));
+  std::size_t count = 0;
+  return TextAndCount(q, line, text, count) &&
+         ReturnText(q, line, text.substr(text.size() - count));
 }
 
 bool Join(Quarn& q, ParsedLine& line) {
