@@ -162,6 +162,7 @@ bool DeleteOne(Quarn& q, Variable* v) {
 // Links a detached object first into the engine's list of allocated objects.
 void KeepObject(Quarn& q, Variable* object) {
   Variable* head = &q.AllocatedObjects;
+  q.ChainsChanged();
   object->Prev = head;
   object->Next = head->Next;
   if (head->Next) head->Next->Prev = object;
@@ -198,6 +199,7 @@ TypeDef* Quarn::FindTypeDef(const char* name) {
 void Quarn::FreeAllocatedObjects() {
   Variable* first = AllocatedObjects.Next;
   if (!first) return;
+  ChainsChanged();
   AllocatedObjects.Next = nullptr;
   first->Prev = nullptr;
   FreeChain(first, false);
@@ -261,6 +263,7 @@ bool AllocateObject(Quarn& q, ParsedLine& line) {
     return false;
   }
   scratch.Next = nullptr;
+  q.ChainsChanged();
   KeepObject(q, object);
   q.SetPointerResult(line, AddressOf(StorageStart(object)), object);
   return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compiled_expressions.h"
 #include "console.h"
 #include "handlers.h"
 #include "quarn.h"
@@ -62,6 +63,7 @@ void Quarn::BuildBuiltins() {
 }
 
 void Quarn::RelinkBuiltins() {
+  ChainsChanged();
   StdOut.Prev = nullptr;
   StdOut.Next = &StdIn;
   StdIn.Prev = &StdOut;
@@ -89,6 +91,7 @@ bool Quarn::Load() {
   PrintBuffer = std::make_unique<char[]>(kPrintBufferSize);
   DecimalPlaces = 2;
   MainLine = std::make_unique<ParsedLine>();
+  Expressions = std::make_unique<ExpressionCache>();
   ScratchLine = std::make_unique<ParsedLine>();
   Stack.Allocate();
   ErrorCode = 0;
@@ -163,6 +166,7 @@ void Quarn::ReportError() {
 }
 
 void Quarn::Cleanup() {
+  ChainsChanged();
   if (!ScopeStack.empty()) {
     // The innermost call's chain is current; the outer calls' chains wait on the stack
     // above the program's globals.
@@ -174,6 +178,7 @@ void Quarn::Cleanup() {
   }
   BeginRun();
   MainLine.reset();
+  Expressions.reset();
   ScratchLine.reset();
   PrintBuffer.reset();
   Stack.Release();

@@ -11,19 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "compiled_expressions.h"
 #include "conversions.h"
+#include "evaluation.h"
 #include "quarn.h"
 #include "storage.h"
 #include "text.h"
 
 namespace quarn {
 namespace {
-
-constexpr std::size_t kWorkingCopy = 1023;
-constexpr int kNumericSlots = 29;
-constexpr int kStringSlots = 28;
-constexpr int kMaxOperators = 14;
-constexpr int kMaxOperands = kMaxOperators + 1;
 
 constexpr char kNumberSlot = 0x04;
 constexpr char kStringSlot = 0x05;
@@ -32,9 +28,6 @@ constexpr char kEmptyGroup = 0x07;
 constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
 
 bool IsSlotMarker(char c) { return c >= kNumberSlot && c <= kEmptyGroup; }
-
-// Operator codes: the character itself, or these for the two-character operators.
-constexpr int kNotEqual = 9, kLessEqual = 14, kGreaterEqual = 15, kXor = 16;
 
 enum OperandKind { kString = 0, kNumber = 14, kName = 23 };
 
@@ -48,8 +41,6 @@ struct Operand {
 bool EndsName(char c) {
   return IsSlotMarker(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
 }
-
-bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/%^&|=<>~,", c) != nullptr; }
 
 int Precedence(int op) {
   switch (op) {
@@ -121,7 +112,6 @@ class Evaluator {
   bool FlatEvaluate(char* start, std::vector<Operand>& items, char*& groupEnd);
   bool ReadOperands(char* p, Flat& flat);
   char* ReadOperand(char* p, Operand& operand);
-  char* ReadNumberLiteral(char* p, Operand& operand);
   char* ReadNameOrCall(char* p, Operand& operand);
   bool Call(const std::string& callee, const char* markers, std::size_t markerBytes,
             Operand& result);
@@ -283,12 +273,9 @@ bool Evaluator::ReadOperands(char* p, Flat& flat) {
       continue;
     }
     if (flat.opCount == kMaxOperators) return q_->Fail(16), false;
-    int op = *p++;
-    if (op == '<' && *p == '=') op = kLessEqual, ++p;
-    else if (op == '<' && *p == '>') op = kNotEqual, ++p;
-    else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
-    else if (op == '|' && *p == '|') op = kXor, ++p;
-    flat.ops[flat.opCount++] = op;
+    const char* at = p;
+    flat.ops[flat.opCount++] = ReadOperator(at);
+    p += at - p;
     wantOperand = true;
   }
   flat.end = p;
@@ -343,27 +330,9 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
     return p + 2;
   }
   if (c == kEmptyGroup) return p[1] ? p + 2 : p + 1;
-  if (IsDigit(*p) || *p == '.' || *p == '&') return ReadNumberLiteral(p, operand);
+  if (IsDigit(*p) || *p == '.' || *p == '&') return ReadNumberLiteral(p, operand.number);
   if (IsLetter(*p) || c == kCommandByte || *p == '#') return ReadNameOrCall(p, operand);
   return p;
-}
-
-char* Evaluator::ReadNumberLiteral(char* p, Operand& operand) {
-  char* end = p;
-  if (*p == '&') {
-    unsigned long v = std::strtoul(p[1] ? p + 2 : p + 1, &end, 16);
-    operand.number = static_cast<std::uint32_t>(v);
-    return end == p ? p + 1 : end;
-  }
-  std::size_t digits = std::strspn(p, "0123456789");
-  if (p[digits] == '.') {
-    operand.number = std::strtod(p, &end);
-  } else if (p[1] == 'x' || p[1] == 'X') {
-    operand.number = static_cast<std::uint32_t>(std::strtoul(p, &end, 0));
-  } else {
-    operand.number = static_cast<double>(ParseDecimal(p, &end));
-  }
-  return end == p ? p + 1 : end;
 }
 
 char* Evaluator::ReadNameOrCall(char* p, Operand& operand) {
@@ -530,13 +499,49 @@ bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand
 bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operand& item) {
   double values[kMaxOperands];
   int pending[kMaxOperators];
-  int n = count;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (operands[i].kind != kNumber) return q_->Fail(1), false;
     values[i] = operands[i].number;
   }
-  for (int i = 0; i + 1 < n; ++i) pending[i] = ops[i];
-  // Combine from the highest level down; left to right within a level.
+  for (int i = 0; i + 1 < count; ++i) pending[i] = ops[i];
+  item.kind = kNumber;
+  if (std::uint8_t error = CombineNumbers(values, pending, count, item.number))
+    return q_->Fail(error), false;
+  return true;
+}
+
+}  // namespace
+
+bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/%^&|=<>~,", c) != nullptr; }
+
+int ReadOperator(const char*& p) {
+  int op = *p++;
+  if (op == '<' && *p == '=') op = kLessEqual, ++p;
+  else if (op == '<' && *p == '>') op = kNotEqual, ++p;
+  else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
+  else if (op == '|' && *p == '|') op = kXor, ++p;
+  return op;
+}
+
+char* ReadNumberLiteral(char* p, double& number) {
+  char* end = p;
+  if (*p == '&') {
+    unsigned long v = std::strtoul(p[1] ? p + 2 : p + 1, &end, 16);
+    number = static_cast<std::uint32_t>(v);
+    return end == p ? p + 1 : end;
+  }
+  std::size_t digits = std::strspn(p, "0123456789");
+  if (p[digits] == '.') {
+    number = std::strtod(p, &end);
+  } else if (p[1] == 'x' || p[1] == 'X') {
+    number = static_cast<std::uint32_t>(std::strtoul(p, &end, 0));
+  } else {
+    number = static_cast<double>(ParseDecimal(p, &end));
+  }
+  return end == p ? p + 1 : end;
+}
+
+std::uint8_t CombineNumbers(double* values, int* pending, int n, double& result) {
   for (int level = 5; level >= 1; --level) {
     for (int i = 0; i + 1 < n;) {
       if (Precedence(pending[i]) != level) {
@@ -548,12 +553,12 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
         case '^': r = std::pow(a, b); break;
         case '*': r = a * b; break;
         case '/':
-          if (b == 0) return q_->Fail(8), false;
+          if (b == 0) return 8;
           r = a / b;
           break;
         case '%': {
           std::int64_t d = TruncateToInt64(b);
-          if (d == 0) return q_->Fail(8), false;
+          if (d == 0) return 8;
           r = d == -1 ? 0.0 : static_cast<double>(TruncateToInt64(a) % d);
           break;
         }
@@ -573,12 +578,9 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
       --n;
     }
   }
-  item.kind = kNumber;
-  item.number = values[0];
-  return true;
+  result = values[0];
+  return 0;
 }
-
-}  // namespace
 
 void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
   std::size_t length = std::strlen(text);
@@ -595,6 +597,13 @@ void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
 
 double Quarn::EvalExpression(const char* text) {
   StringResult = false;
+#if QUARN_FAST_PATHS
+  if (ErrorCode == 0 && Expressions) {
+    double result;
+    CompiledExpression* compiled = Expressions->Find(text);
+    if (compiled && compiled->Evaluate(*this, result)) return result;
+  }
+#endif
   // Expressions nest through calls inside them: one evaluator per depth, kept for reuse.
   static std::vector<std::unique_ptr<Evaluator>> evaluators;
   static std::size_t depth = 0;

@@ -17,6 +17,7 @@ class CWnd;
 namespace quarn {
 
 class Quarn;
+class ExpressionCache;
 struct TypeDef;
 
 // The values of a window or dialog event, as the program's handler sees them.
@@ -87,6 +88,18 @@ class Quarn {
   Variable* DeleteVariable(Variable* v);
   void FreeChain(Variable* record, bool keepParams);
   Variable* GlobalsChain() const;  // first record of the program's globals scope
+  // A name as plain references find it: the current chain, then the globals in a call.
+  Variable* LookUpName(const char* name, std::size_t length);
+  // Steps of array subscripts, shared with compiled expressions: the value of an index
+  // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
+  // selection of the element (ErrorCode 7 outside the storage).
+  bool SubscriptIndex(const Variable* index, std::int64_t& out);
+  bool SubscriptInRange(const Variable* v, int dimension, std::int64_t index);
+  Variable* SelectElement(Variable* v, const std::int64_t index[3], int count);
+  // Counts every change to the chains' links, so that a variable found earlier can be
+  // reused as long as the count is the same.
+  void ChainsChanged() { ++ChainEpoch; }
+  std::uint64_t ChainEpoch = 1;
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
   bool CopyInstance(Variable* destination, const Variable* source);
 
@@ -184,6 +197,7 @@ class Quarn {
   std::atomic<bool> StopRequested{false};
 
   LinePool Lines;  // records for calls and expressions, reused
+  std::unique_ptr<ExpressionCache> Expressions;  // compiled expressions by text
   std::unique_ptr<ParsedLine> MainLine;
   std::unique_ptr<ParsedLine> ScratchLine;
   ControlStack Stack;
@@ -208,6 +222,14 @@ class Quarn {
   bool VariableValue(const char* text, Value& value);
   bool ExpressionValue(const char* text, Value& value);
 };
+
+// How a subscript text is evaluated: an integer literal (its value in `literal`), an
+// expression, or an index variable.
+enum class SubscriptForm { kLiteral, kExpression, kVariable };
+SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal);
+// Splits the subscripts after an array name's '[' ("a,b,c]", up to the last ']') into up
+// to three texts; returns how many, or -1 without ']'.
+int SplitSubscripts(const char* text, char out[3][kArgSlot]);
 
 // Fills a command table with the handlers of every code (engine/command_table.cpp).
 void FillCommandTable(Handler table[kCommandCount + 1]);

@@ -179,6 +179,7 @@ bool FillParameters(Quarn& q, ParsedLine& line, Variable* head) {
 // Puts `chain` back after DECIMAL_PREC and frees the call's parameters and locals.
 void RestoreScope(Quarn& q, Variable* saved) {
   Variable* current = q.DecimalPrec.Next;
+  q.ChainsChanged();
   if (current) current->Prev = nullptr;
   q.DecimalPrec.Next = saved;
   if (saved) saved->Prev = &q.DecimalPrec;
@@ -253,15 +254,18 @@ bool Quarn::CallSub(ParsedLine& line) {
   Variable* sub = FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
+  ChainsChanged();
   Variable* head = sub->Params ? CopyTemplates(*this, sub->Params) : nullptr;
   if (sub->Params && (!head || !FillParameters(*this, line, head))) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
+    ChainsChanged();
     if (!Failed()) Fail(2);
     return false;
   }
   DecimalPrec.Next = head;
   if (head) head->Prev = &DecimalPrec;
+  ChainsChanged();
   bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
   Variable* saved = ScopeStack.back();
   ScopeStack.pop_back();

@@ -36,6 +36,10 @@ const char* FindTopLevel(const char* text, char c) {
 
 std::size_t NameLength(const char* name) { return std::strcspn(name, " \t"); }
 
+bool OwnsStorage(const Variable* v) { return !v->Static && !v->SharedData; }
+
+}  // namespace
+
 // Splits "a,b,c]" into up to three trimmed texts; returns how many, or -1 without ']'.
 int SplitSubscripts(const char* text, char out[3][kArgSlot]) {
   const char* close = std::strrchr(text, ']');
@@ -57,10 +61,6 @@ int SplitSubscripts(const char* text, char out[3][kArgSlot]) {
   }
   return n;
 }
-
-bool OwnsStorage(const Variable* v) { return !v->Static && !v->SharedData; }
-
-}  // namespace
 
 // Records are kept for reuse: every subroutine call makes and frees a few, and the
 // allocator is slow compared with the rest of a call.
@@ -191,6 +191,7 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
   }
   v->Prev = last;
   last->Next = v.get();
+  ChainsChanged();
   return v.release();
 }
 
@@ -210,38 +211,65 @@ static Variable* FindCurrentWindowIn(Variable* chain, CWnd* window) {
   return nullptr;
 }
 
+SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal) {
+  text = SkipBlanks(text);
+  char* literalEnd = nullptr;
+  literal = std::strtoll(text, &literalEnd, 0);
+  if ((IsDigit(*text) || *text == '-') && *SkipBlanks(literalEnd) == 0 && literalEnd != text)
+    return SubscriptForm::kLiteral;  // a plain integer literal, also a negative one
+  for (const char* p = text; *p; ++p)
+    if (IsSubscriptOperator(*p)) return SubscriptForm::kExpression;
+  if (IsDigit(*text) || *text == '-') {
+    literal = std::strtoll(text, nullptr, 0);
+    return SubscriptForm::kLiteral;
+  }
+  return SubscriptForm::kVariable;
+}
+
+bool Quarn::SubscriptIndex(const Variable* index, std::int64_t& out) {
+  if (index->Type != T_INT && index->Type != T_UINT) return Fail(14), false;
+  out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
+                             : static_cast<std::int64_t>(ReadCell(index->Data));
+  return true;
+}
+
 // Evaluates one subscript text to an index: an expression, a literal or an T_INT variable.
 static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::int64_t& out) {
   text = SkipBlanks(text);
-  char* literalEnd = nullptr;
-  std::int64_t literal = std::strtoll(text, &literalEnd, 0);
-  if ((IsDigit(*text) || *text == '-') && *SkipBlanks(literalEnd) == 0 && literalEnd != text) {
-    out = literal;  // a plain integer literal, also a negative one
-    return true;
-  }
-  bool isExpression = false;
-  for (const char* p = text; *p; ++p) isExpression = isExpression || IsSubscriptOperator(*p);
-  if (isExpression) {
-    out = static_cast<std::int64_t>(q.EvalExpression(text));
-    return !q.Failed();
-  }
-  if (IsDigit(*text) || *text == '-') {
-    out = std::strtoll(text, nullptr, 0);
-    return true;
+  switch (ClassifySubscript(text, out)) {
+    case SubscriptForm::kLiteral: return true;
+    case SubscriptForm::kExpression:
+      out = static_cast<std::int64_t>(q.EvalExpression(text));
+      return !q.Failed();
+    default: break;
   }
   Variable* index = chain ? q.FindVariable(text, chain) : nullptr;
   if (!index) {
     q.ErrorCode = 0;
     index = q.FindVariable(text);
   }
-  if (!index) return false;
-  if (index->Type != T_INT && index->Type != T_UINT) {
-    q.Fail(14);
-    return false;
+  return index && q.SubscriptIndex(index, out);
+}
+
+bool Quarn::SubscriptInRange(const Variable* v, int dimension, std::int64_t index) {
+  bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
+  // Further subscripts of a single string only mean "the rest".
+  if (v->Type == T_STRING && v->Limit == 1 && dimension > 0) outside = false;
+  return outside ? (Fail(7), false) : true;
+}
+
+Variable* Quarn::SelectElement(Variable* v, const std::int64_t index[3], int count) {
+  bool singleString = v->Type == T_STRING && v->Limit == 1;
+  std::int64_t element = singleString ? index[0]
+                                      : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
+  std::int64_t stride = v->Type == T_STRING ? v->Limit : kTypeSize[v->Type];
+  if (!v->Base || (element + 1) * stride > static_cast<std::int64_t>(v->Count) * kTypeSize[v->Type]) {
+    Fail(7);
+    return nullptr;
   }
-  out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
-                           : static_cast<std::int64_t>(ReadCell(index->Data));
-  return true;
+  v->Data = v->Base + element * stride;
+  if (singleString) v->Capacity = count == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
+  return v;
 }
 
 Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* chain) {
@@ -257,27 +285,11 @@ Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* c
     Fail(1);
     return nullptr;
   }
-  bool singleString = v->Type == T_STRING && v->Limit == 1;
   std::int64_t index[3] = {0, 0, 0};
-  for (int d = 0; d < n; ++d) {
-    if (!EvaluateSubscript(*this, texts[d], chain, index[d])) return nullptr;
-    bool outside = v->Dims[d] > 0 ? (index[d] < 0 || index[d] >= v->Dims[d]) : index[d] != 0;
-    if (singleString && d > 0) outside = false;  // further subscripts only mean "the rest"
-    if (outside) {
-      Fail(7);
+  for (int d = 0; d < n; ++d)
+    if (!EvaluateSubscript(*this, texts[d], chain, index[d]) || !SubscriptInRange(v, d, index[d]))
       return nullptr;
-    }
-  }
-  std::int64_t element = singleString ? index[0]
-                                      : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
-  std::int64_t stride = v->Type == T_STRING ? v->Limit : kTypeSize[v->Type];
-  if (!v->Base || (element + 1) * stride > static_cast<std::int64_t>(v->Count) * kTypeSize[v->Type]) {
-    Fail(7);
-    return nullptr;
-  }
-  v->Data = v->Base + element * stride;
-  if (singleString) v->Capacity = n == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
-  return v;
+  return SelectElement(v, index, n);
 }
 
 // The length of a reference that is a plain name (trailing blanks allowed), or 0.
@@ -288,14 +300,19 @@ static std::size_t PlainNameLength(const char* text) {
   return *SkipBlanks(p) == 0 && length > 0 && IsLetter(text[0]) ? length : 0;
 }
 
+Variable* Quarn::LookUpName(const char* name, std::size_t length) {
+  Variable* v = FindInChain(&StdOut, name, length);
+  if (!v && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, length);
+  return v;
+}
+
 Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callFallback) {
   const char* text = SkipBlanks(reference);
   bool defaultStart = start == nullptr;
   Variable* chain = start ? start : &StdOut;
   // Most references are plain names: no members, subscripts or dereference to cut off.
   if (std::size_t plain = PlainNameLength(text)) {
-    Variable* v = FindInChain(chain, text, plain);
-    if (!v && defaultStart && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), text, plain);
+    Variable* v = defaultStart ? LookUpName(text, plain) : FindInChain(chain, text, plain);
     if (v) return ResolveElement(v, nullptr, start);
   }
   std::size_t length = std::strlen(text);
@@ -316,8 +333,9 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
   }
   std::size_t nameLength = bracket ? static_cast<std::size_t>(bracket - name) : NameLength(name);
   while (nameLength > 0 && IsBlank(name[nameLength - 1])) --nameLength;
-  Variable* v = nameLength ? FindInChain(chain, name, nameLength) : nullptr;
-  if (!v && defaultStart && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, nameLength);
+  Variable* v = !nameLength   ? nullptr
+               : defaultStart ? LookUpName(name, nameLength)
+                              : FindInChain(chain, name, nameLength);
   if (v && dereference) v = v->Type == T_POINTER ? v->Target : nullptr;
   if (v) v = ResolveElement(v, bracket, start);
   if (!v) {
@@ -384,6 +402,7 @@ Variable* Quarn::DeleteVariable(Variable* v) {
     FreeChain(CellPointer<Variable>(v->Data), false);
   }
   if ((v->Type == T_FILE || v->Type == T_BFILE) && OwnsStorage(v)) ReleaseOwned(*this, v);
+  ChainsChanged();
   Variable* previous = v->Prev;
   if (v->Prev) v->Prev->Next = v->Next;
   if (v->Next) v->Next->Prev = v->Prev;
@@ -427,6 +446,7 @@ static void ReleaseOwned(Quarn& q, Variable* v) {
 
 void Quarn::FreeChain(Variable* record, bool keepParams) {
   if (!record) return;
+  ChainsChanged();
   Variable* last = record;
   while (last->Next) last = last->Next;
   for (Variable* v = last;; v = v->Prev) {

@@ -1,0 +1,336 @@
+// Expressions compiled once.
+//
+// The text evaluator finds the innermost group of an expression, evaluates it, writes its
+// result back into the text and starts again. A compiled expression takes those same
+// groups in the same order once, at compile time, and keeps each group's operands and
+// operators; evaluating it then reads the operands and combines them with the text
+// evaluator's own arithmetic (CombineNumbers), so results, rounding and the order in which
+// array elements are selected stay the same.
+//
+// Compiled expressions cover numbers, constants, numeric variables and array elements with
+// the operators. Every other text is left to the text evaluator, and so is every run-time
+// case off the plain path: a string, label or missing variable, an index out of range, a
+// division by zero. Nothing observable has happened by then that the text evaluator does
+// not do again in the same way (selecting array elements).
+#include "compiled_expressions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "conversions.h"
+#include "evaluation.h"
+#include "text.h"
+
+namespace quarn {
+namespace {
+
+// Marks of evaluated groups in the working copy, as the text evaluator's number and name
+// slots: the byte, then the group's index plus one.
+constexpr char kGroupMark = 0x04;
+constexpr char kNameMark = 0x06;
+
+bool IsMark(char c) { return c >= 0x04 && c <= 0x07; }
+
+bool EndsName(char c) {
+  return IsMark(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
+}
+
+bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
+
+// Bytes the compiled form does not cover: strings, named values, dereferences, commands
+// and calls, and stray slot bytes.
+bool HasUncoveredBytes(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p == '"' || *p == '@' || *p == '#' || *p == kCommandByte || (*p >= 1 && *p <= 7))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// Builds a CompiledExpression by running the text evaluator's passes symbolically.
+class ExpressionCompiler {
+ public:
+  explicit ExpressionCompiler(CompiledExpression& out) : out_(out) {}
+  bool Compile(const char* text);
+
+ private:
+  struct Lone {
+    int variable;
+    bool negated;
+  };
+  bool ReadGroup(char* p, int& first, char*& end);
+  bool ReadOperand(char*& p, CompiledExpression::Operand& o);
+  bool ReadName(char*& p, CompiledExpression::Operand& o);
+  bool WriteMark(char* start, char* end, char mark, int index);
+
+  CompiledExpression& out_;
+  char work_[kWorkingCopy + 3] = {};
+  std::vector<Lone> lone_;  // groups that are a single name
+  int numberGroups_ = 0;
+};
+
+bool ExpressionCompiler::Compile(const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > kWorkingCopy || HasUncoveredBytes(text)) return false;
+  std::memcpy(work_, text, length + 1);
+  for (;;) {
+    char* group = nullptr;
+    int brackets = 0;
+    for (char* p = work_; *p; ++p) {
+      if (*p == '[') ++brackets;
+      else if (*p == ']') --brackets;
+      else if (*p == '(' && brackets <= 0) group = p;
+    }
+    int first = 0;
+    char* end = nullptr;
+    if (!ReadGroup(group ? group + 1 : work_, first, end)) return false;
+    if (!group) return *end == 0;
+    if (*end != ')') return false;  // an unclosed group
+    const CompiledExpression::Operand& only = out_.operands_[first];
+    bool loneName = out_.operands_.size() == static_cast<std::size_t>(first) + 1 &&
+                    only.kind == CompiledExpression::OperandKind::kVariable;
+    if (loneName) {
+      // The text evaluator keeps such a group as a name, resolved where it is used.
+      lone_.push_back({only.index, only.negated});
+      out_.operands_.pop_back();
+      out_.ops_.pop_back();
+      out_.groups_.pop_back();
+      if (lone_.size() > static_cast<std::size_t>(kStringSlots)) return false;
+      if (!WriteMark(group, end, kNameMark, static_cast<int>(lone_.size()) - 1)) return false;
+    } else {
+      if (++numberGroups_ > kNumericSlots) return false;
+      if (!WriteMark(group, end, kGroupMark, static_cast<int>(out_.groups_.size()) - 1)) return false;
+    }
+  }
+}
+
+bool ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
+  if (end - start < 1) return false;
+  start[0] = mark;
+  start[1] = static_cast<char>(index + 1);
+  for (char* p = start + 2; p <= end; ++p) *p = ' ';
+  return true;
+}
+
+// One group's operands and operators, up to its ')' or the end of the text.
+bool ExpressionCompiler::ReadGroup(char* p, int& first, char*& end) {
+  first = static_cast<int>(out_.operands_.size());
+  int operands = 0, ops = 0;
+  bool wantOperand = true, negated = false;
+  for (;;) {
+    p = SkipBlanks(p);
+    if (*p == 0 || *p == ')') break;
+    if (wantOperand) {
+      if (*p == '-') {
+        negated = true;
+        ++p;
+        continue;
+      }
+      CompiledExpression::Operand o;
+      if (!ReadOperand(p, o)) return false;
+      o.negated = o.negated || negated;
+      negated = false;
+      out_.operands_.push_back(o);
+      out_.ops_.push_back(0);
+      ++operands;
+      wantOperand = false;
+      continue;
+    }
+    // The text evaluator skips other characters here; such texts stay with it.
+    if (!IsOperatorChar(*p) || ops == kMaxOperators) return false;
+    const char* at = p;
+    int op = ReadOperator(at);
+    if (op == ',') return false;
+    p += at - p;
+    out_.ops_.back() = op;
+    ++ops;
+    wantOperand = true;
+  }
+  end = p;
+  if (operands == 0 || ops >= operands) return false;
+  out_.groups_.push_back({first, operands});
+  return true;
+}
+
+bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
+  using Kind = CompiledExpression::OperandKind;
+  unsigned char c = static_cast<unsigned char>(*p);
+  if (c == kGroupMark || c == kNameMark) {
+    int index = static_cast<unsigned char>(p[1]) - 1;
+    p += 2;
+    if (c == kGroupMark) {
+      o.kind = Kind::kGroup;
+      o.index = index;
+    } else {
+      o.kind = Kind::kVariable;
+      o.index = lone_[static_cast<std::size_t>(index)].variable;
+      o.negated = lone_[static_cast<std::size_t>(index)].negated;
+    }
+  } else if (c == kConstantByte) {
+    if (p[1] == 0 || p[2] == 0) return false;
+    o.kind = Kind::kConstant;
+    o.index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 + (static_cast<unsigned char>(p[2]) - 0xE0);
+    if (o.index < 0 || o.index >= kConstantCount) return false;
+    p += 3;
+  } else if (IsDigit(*p) || *p == '.' || *p == '&') {
+    o.kind = Kind::kLiteral;
+    p = ReadNumberLiteral(p, o.number);
+  } else if (IsLetter(*p)) {
+    if (!ReadName(p, o)) return false;
+  } else {
+    return false;
+  }
+  // After an operand only an operator, a ')' or the end may follow.
+  char next = *SkipBlanks(p);
+  return next == 0 || next == ')' || IsOperatorChar(next);
+}
+
+// A name ends, as for the text evaluator, at an operator, a mark or a ')' outside brackets;
+// a mark right after it would make it a call.
+bool ExpressionCompiler::ReadName(char*& p, CompiledExpression::Operand& o) {
+  char* q = p;
+  int brackets = 0;
+  for (; *q && !(*q == ')' && brackets <= 0); ++q) {
+    if (*q == '[') ++brackets;
+    else if (*q == ']') --brackets;
+    else if (brackets <= 0 && EndsName(*q)) break;
+  }
+  if (IsMark(*q)) return false;
+  auto ref = std::make_unique<VariableRef>();
+  if (!ParseVariableRef(p, static_cast<std::size_t>(q - p), *ref)) return false;
+  o.kind = CompiledExpression::OperandKind::kVariable;
+  o.index = static_cast<int>(out_.variables_.size());
+  out_.variables_.push_back(std::move(ref));
+  p = q;
+  return true;
+}
+
+bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref) {
+  const char* end = text + length;
+  while (end > text && IsBlank(end[-1])) --end;
+  const char* p = text;
+  if (p == end || !IsLetter(*p)) return false;
+  while (p < end && IsNameCharacter(*p)) ++p;
+  ref.name.assign(text, p);
+  if (p == end) return true;
+  if (*p != '[' || end[-1] != ']') return false;
+  std::string reference(text, end);
+  char texts[3][kArgSlot];
+  int n = SplitSubscripts(reference.c_str() + (p - text) + 1, texts);
+  if (n < 1) return false;
+  // Text after a third subscript is ignored by the text path; such references stay there.
+  if (std::count(reference.begin(), reference.end(), ',') >= 3) return false;
+  ref.subscriptCount = n;
+  for (int d = 0; d < n; ++d) {
+    VariableRef::Subscript& s = ref.subscripts[d];
+    const char* subscript = SkipBlanks(texts[d]);
+    if (*subscript == 0) return false;
+    s.form = ClassifySubscript(subscript, s.literal);
+    if (s.form == SubscriptForm::kExpression) {
+      s.expression = CompiledExpression::Compile(subscript);
+      if (!s.expression) return false;
+    } else if (s.form == SubscriptForm::kVariable) {
+      s.variable = std::make_unique<VariableRef>();
+      if (!ParseVariableRef(subscript, std::strlen(subscript), *s.variable)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool SubscriptValue(Quarn& q, VariableRef::Subscript& s, std::int64_t& out) {
+  switch (s.form) {
+    case SubscriptForm::kLiteral:
+      out = s.literal;
+      return true;
+    case SubscriptForm::kExpression: {
+      double d;
+      if (!s.expression->Evaluate(q, d)) return false;
+      out = static_cast<std::int64_t>(d);
+      return true;
+    }
+    default: {
+      Variable* index = LocateVariable(q, *s.variable);
+      return index && index->Data && q.SubscriptIndex(index, out);
+    }
+  }
+}
+
+}  // namespace
+
+Variable* LocateVariable(Quarn& q, VariableRef& ref) {
+  Variable* v = ref.Record(q);
+  if (!v) return nullptr;
+  if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
+  if (!v->IsArray) return v;
+  if (ref.subscriptCount == 0) {
+    v->Data = v->Base;
+    return v;
+  }
+  std::int64_t index[3] = {0, 0, 0};
+  for (int d = 0; d < ref.subscriptCount; ++d)
+    if (!SubscriptValue(q, ref.subscripts[d], index[d]) || !q.SubscriptInRange(v, d, index[d]))
+      return nullptr;
+  return q.SelectElement(v, index, ref.subscriptCount);
+}
+
+std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text) {
+  auto compiled = std::make_unique<CompiledExpression>();
+  ExpressionCompiler compiler(*compiled);
+  if (!compiler.Compile(text)) return nullptr;
+  return compiled;
+}
+
+bool CompiledExpression::Evaluate(Quarn& q, double& result) {
+  if (Run(q, result)) return true;
+  q.ErrorCode = 0;
+  return false;
+}
+
+bool CompiledExpression::Run(Quarn& q, double& result) {
+  double groups[kNumericSlots + 1];
+  double values[kMaxOperands];
+  int ops[kMaxOperands];
+  std::size_t g = 0;
+  for (const Group& group : groups_) {
+    for (int i = 0; i < group.count; ++i) {
+      if (!OperandValue(q, operands_[group.first + i], groups, values[i])) return false;
+      ops[i] = ops_[group.first + i];
+    }
+    if (group.count == 1) groups[g] = values[0];
+    else if (CombineNumbers(values, ops, group.count, groups[g]) != 0) return false;
+    ++g;
+  }
+  result = groups[g - 1];
+  return true;
+}
+
+bool CompiledExpression::OperandValue(Quarn& q, const Operand& o, const double* groups,
+                                      double& out) {
+  double v = 0;
+  switch (o.kind) {
+    case OperandKind::kLiteral: v = o.number; break;
+    case OperandKind::kConstant: v = static_cast<std::uint32_t>(q.ConstantTable[o.index]); break;
+    case OperandKind::kGroup: v = groups[o.index]; break;
+    case OperandKind::kVariable: {
+      Variable* var = LocateVariable(q, *variables_[static_cast<std::size_t>(o.index)]);
+      if (!var || !IsNumericType(var->Type)) return false;
+      v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
+      break;
+    }
+  }
+  out = o.negated ? -v : v;
+  return true;
+}
+
+CompiledExpression* ExpressionCache::Find(const char* text) {
+  key_.assign(text);
+  auto found = entries_.find(key_);
+  if (found != entries_.end()) return found->second.get();
+  if (entries_.size() >= kMostEntries) entries_.clear();
+  return entries_.emplace(key_, CompiledExpression::Compile(text)).first->second.get();
+}
+
+}  // namespace quarn

@@ -1,0 +1,90 @@
+// Expressions compiled once: see compiled_expressions.cpp.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "quarn.h"
+
+namespace quarn {
+
+class CompiledExpression;
+
+// A variable reference of a compiled expression: a name, perhaps with subscripts. The
+// record it names is kept while the chains stay as they were.
+struct VariableRef {
+  struct Subscript {
+    SubscriptForm form = SubscriptForm::kLiteral;
+    std::int64_t literal = 0;
+    std::unique_ptr<CompiledExpression> expression;
+    std::unique_ptr<VariableRef> variable;
+  };
+  std::string name;
+  int subscriptCount = 0;
+  Subscript subscripts[3];
+  Variable* found = nullptr;
+  std::uint64_t epoch = 0;
+
+  Variable* Record(Quarn& q) {
+    if (epoch != q.ChainEpoch) {
+      found = q.LookUpName(name.c_str(), name.size());
+      epoch = q.ChainEpoch;
+    }
+    return found;
+  }
+};
+
+// Parses a reference text (a name, or a name with subscripts, blanks after it allowed) the
+// way FindVariable reads it; false for any other reference.
+bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref);
+// The variable a reference names with its element selected, as FindVariable gives it;
+// nullptr (perhaps with ErrorCode set) when the text path must decide instead.
+Variable* LocateVariable(Quarn& q, VariableRef& ref);
+
+class CompiledExpression {
+ public:
+  enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable };
+  struct Operand {
+    OperandKind kind = OperandKind::kLiteral;
+    bool negated = false;
+    int index = 0;  // constant index, group or variable
+    double number = 0;
+  };
+  struct Group {
+    int first = 0, count = 0;  // operands; the operators between them start at ops_[first]
+  };
+
+  // The compiled form of `text`, or nullptr when the text is not one compiled expressions
+  // cover: only numbers, constants, variables and array elements, and operators.
+  static std::unique_ptr<CompiledExpression> Compile(const char* text);
+
+  // Evaluates as EvalExpression would, on the condition that ErrorCode is 0. False when the
+  // text evaluator must evaluate instead; ErrorCode is 0 again then, and nothing else has
+  // changed that the text evaluator would not change the same way.
+  bool Evaluate(Quarn& q, double& result);
+
+ private:
+  friend class ExpressionCompiler;
+  bool OperandValue(Quarn& q, const Operand& o, const double* groups, double& out);
+  bool Run(Quarn& q, double& result);
+
+  std::vector<Operand> operands_;
+  std::vector<int> ops_;
+  std::vector<Group> groups_;
+  std::vector<std::unique_ptr<VariableRef>> variables_;
+};
+
+// Compiled expressions by text, with the texts that have none; bounded in size.
+class ExpressionCache {
+ public:
+  CompiledExpression* Find(const char* text);
+
+ private:
+  static constexpr std::size_t kMostEntries = 4096;
+  std::string key_;
+  std::unordered_map<std::string, std::unique_ptr<CompiledExpression>> entries_;
+};
+
+}  // namespace quarn
