@@ -1,0 +1,2 @@
+# B0: start-up only.
+print(0)

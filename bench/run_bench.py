@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks B0-B5 in Quarn BASIC (under Wine) and in the peer implementations,
+prints the table and writes it to bench/results.md.
+
+  run_bench.py --build BUILD [--runs N] [--results FILE]
+
+The Wine environment of BUILD must be running (./quarn bench starts it). Every
+(benchmark, implementation) pair runs once to warm up, then N times, round-robin: each round
+runs every pair once, so that a slow spell of the machine spreads over all of them. In
+results.md, everything after the line NOTES_MARKER is written by hand and kept.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+BENCH_DIR = Path(__file__).resolve().parent
+TOP = BENCH_DIR.parent
+PEERS_DIR = BENCH_DIR / "peers"
+NOTES_MARKER = "<!-- notes -->"
+
+EXPECTED = {
+    "B0": "0",
+    "B1": "1999999",
+    "B2": "333333",
+    "B3": "20000 20000",
+    "B4": "4044148 2147139625",
+    "B5": "46368",
+}
+BENCHMARKS = list(EXPECTED)
+WORK_BENCHMARKS = BENCHMARKS[1:]  # those with an engine time: all but the start-up
+HELLO = "hello"
+HELLO_EXPECTED = "Hello, world!"
+
+QUARN = "Quarn"
+PEERS = ["C", "Python", "yabasic", "Brandy"]
+IMPLEMENTATIONS = [QUARN] + PEERS
+C_WINE = "C under Wine"  # the C hello.exe: the start-up and memory baseline of Wine
+C_USER32 = "C with USER32 under Wine"  # for comparison only: what loading USER32 adds
+
+PYTHON = "/usr/bin/python3"  # Debian's, as ./quarn setup bench installs it
+MIB = 1024  # ru_maxrss is in KiB
+MEMORY_LIMIT_KIB = 16 * MIB
+RUN_TIMEOUT_SECONDS = 120
+
+
+@dataclass
+class Program:
+    """How to run one (benchmark, implementation) pair and where its output appears."""
+    argv: list
+    env: dict = None
+    stream: str = "stdout"
+
+
+@dataclass
+class Run:
+    seconds: float
+    peak_kib: int
+    problem: str = None  # what was wrong: a wrong output, an exit code, a time-out
+
+
+@dataclass
+class Summary:
+    median: float = None
+    peak_kib: int = None
+    problem: str = None
+
+
+# Matrix Brandy reports its workspace on standard error, where the results go too.
+BRANDY_NOISE = re.compile(r"^\w+\.c:\w+: ")
+
+
+def normalized_output(text, implementation):
+    """The output as words joined by single spaces: line ends and field separators differ."""
+    lines = text.splitlines()
+    if implementation == "Brandy":
+        lines = [line for line in lines if not BRANDY_NOISE.match(line)]
+    return " ".join(" ".join(lines).split())
+
+
+def check_output(text, implementation, expected):
+    got = normalized_output(text, implementation)
+    return None if got == expected else "wrong output %r" % got[:40]
+
+
+def summarize(runs):
+    """Median wall time and the highest peak of the runs; a run with a problem makes the pair
+    an error."""
+    problems = [run.problem for run in runs if run.problem]
+    if problems:
+        return Summary(problem=problems[0])
+    return Summary(median=statistics.median(run.seconds for run in runs),
+                   peak_kib=max(run.peak_kib for run in runs))
+
+
+class Figures:
+    """The derived figures of one benchmark run, from the summaries by (benchmark,
+    implementation). Implementations in MISSING were not installed."""
+
+    def __init__(self, summaries, missing=()):
+        self.summaries = summaries
+        self.missing = set(missing)
+
+    def summary(self, bench, impl):
+        return self.summaries.get((bench, impl)) or Summary()
+
+    def median(self, bench, impl):
+        return self.summary(bench, impl).median
+
+    def engine(self, bench, impl):
+        """Wall time less the implementation's own start-up (its B0)."""
+        total, startup = self.median(bench, impl), self.median("B0", impl)
+        if total is None or startup is None:
+            return None
+        return total - startup
+
+    def ratio(self, bench, peer):
+        """Quarn's engine time over the peer's; None when either is unknown or the peer's is
+        within the noise of zero."""
+        ours, theirs = self.engine(bench, QUARN), self.engine(bench, peer)
+        if ours is None or theirs is None or theirs <= 0:
+            return None
+        return ours / theirs
+
+    def wine_baseline_kib(self):
+        return self.summary(HELLO, C_WINE).peak_kib
+
+    def quarn_peak_above_wine(self, bench):
+        peak, baseline = self.summary(bench, QUARN).peak_kib, self.wine_baseline_kib()
+        if peak is None or baseline is None:
+            return None
+        return peak - baseline
+
+
+def format_seconds(seconds):
+    if seconds is None:
+        return "-"
+    ms = seconds * 1000
+    return "%.1f ms" % ms if abs(ms) < 99.95 else "%.0f ms" % ms
+
+
+def format_mib(kib):
+    return "-" if kib is None else "%.1f MiB" % (kib / MIB)
+
+
+def format_ratio(ratio):
+    if ratio is None:
+        return "-"
+    return "%.*f×" % (2 if ratio < 9.995 else 1 if ratio < 99.95 else 0, ratio)
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def cell(figures, impl, value, formatter, pairs):
+    """A table cell: "not installed", the error of one of PAIRS (the pairs the value comes
+    from), or the formatted value."""
+    if impl in figures.missing:
+        return "not installed"
+    for bench, pair_impl in pairs:
+        if pair_impl in figures.missing:
+            return "not installed"
+        problem = figures.summary(bench, pair_impl).problem
+        if problem:
+            return "error: %s %s %s" % (pair_impl, bench, problem)
+    return formatter(value)
+
+
+def render_tables(figures):
+    """The tables of figures. A column is (implementation, value of a benchmark, formatter,
+    the pairs the value of a benchmark comes from)."""
+    def rows(benches, columns):
+        return [[bench] + [cell(figures, impl, value(bench), formatter, pairs(bench))
+                           for impl, value, formatter, pairs in columns] for bench in benches]
+
+    def wall(impl):
+        return impl, lambda b: figures.median(b, impl), format_seconds, lambda b: [(b, impl)]
+
+    def engine(impl):
+        return impl, lambda b: figures.engine(b, impl), format_seconds, lambda b: [(b, impl), ("B0", impl)]
+
+    def ratio(peer):
+        return (peer, lambda b: figures.ratio(b, peer), format_ratio,
+                lambda b: [(b, peer), ("B0", peer), (b, QUARN), ("B0", QUARN)])
+
+    def peak(impl):
+        return impl, lambda b: figures.summary(b, impl).peak_kib, format_mib, lambda b: [(b, impl)]
+
+    above_wine = (QUARN, figures.quarn_peak_above_wine, format_mib, lambda b: [(b, QUARN), (HELLO, C_WINE)])
+    startup_programs = [QUARN, C_WINE, C_USER32]
+    return "\n\n".join([
+        "### Median wall time (whole process)",
+        table(["benchmark"] + IMPLEMENTATIONS, rows(BENCHMARKS, [wall(impl) for impl in IMPLEMENTATIONS])),
+        "### Engine time (median less the same implementation's B0)",
+        table(["benchmark"] + IMPLEMENTATIONS, rows(WORK_BENCHMARKS, [engine(impl) for impl in IMPLEMENTATIONS])),
+        "### Quarn's engine time ÷ the peer's",
+        table(["benchmark"] + PEERS, rows(WORK_BENCHMARKS, [ratio(peer) for peer in PEERS])),
+        "### Peak memory (max RSS of the process)",
+        table(["benchmark", "Quarn", "Quarn above Wine's baseline"] + PEERS,
+              rows(BENCHMARKS, [peak(QUARN), above_wine] + [peak(peer) for peer in PEERS])),
+        "### Start-up under Wine: hello.exe",
+        table(["", "median wall time", "peak memory"],
+              [[impl, cell(figures, impl, figures.median(HELLO, impl), format_seconds, [(HELLO, impl)]),
+                cell(figures, impl, figures.summary(HELLO, impl).peak_kib, format_mib, [(HELLO, impl)])]
+               for impl in startup_programs]),
+        "The peak of the C hello.exe is Wine's baseline in the memory table. The C program with "
+        "USER32 is for comparison only: it loads what every windowing program loads.",
+    ])
+
+
+def target_line(name, met, detail):
+    state = "not measured" if met is None else ("met" if met else "not met")
+    return "- %s: **%s**. %s" % (name, state, detail)
+
+
+def all_met(results):
+    """True when every result is True, None when one is unknown, else False."""
+    if any(result is False for result in results):
+        return False
+    return None if any(result is None for result in results) else True
+
+
+def target(name, checks):
+    """The line of a target from its checks, (result, detail) for each benchmark."""
+    return target_line(name, all_met([result for result, _ in checks]),
+                       "; ".join(detail for _, detail in checks) + ".")
+
+
+def quarn_failure(figures, *benches):
+    """A wrong output or a failed run of Quarn misses every target that needs it."""
+    for bench in benches:
+        problem = figures.summary(bench, QUARN).problem
+        if problem:
+            return "%s Quarn error: %s" % (bench, problem)
+    return None
+
+
+def check_basic_peers(figures, bench):
+    failure = quarn_failure(figures, bench, "B0")
+    if failure:
+        return False, failure
+    ours = figures.engine(bench, QUARN)
+    theirs = [figures.engine(bench, peer) for peer in ("yabasic", "Brandy")]
+    theirs = [engine for engine in theirs if engine is not None]
+    if ours is None or not theirs:
+        return None, "%s not measured" % bench
+    return ours <= min(theirs), "%s %s against %s" % (bench, format_seconds(ours), format_seconds(min(theirs)))
+
+
+def check_python(figures, bench):
+    failure = quarn_failure(figures, bench, "B0")
+    if failure:
+        return False, failure
+    ours, theirs = figures.engine(bench, QUARN), figures.engine(bench, "Python")
+    if ours is None or theirs is None or theirs <= 0:
+        return None, "%s not measured" % bench
+    return ours <= 1.5 * theirs, "%s %s against %s (%s)" % (
+        bench, format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
+
+
+def check_startup(figures):
+    failure = quarn_failure(figures, HELLO)
+    if failure:
+        return False, failure
+    ours, theirs = figures.median(HELLO, QUARN), figures.median(HELLO, C_WINE)
+    if ours is None or theirs is None:
+        return None, "hello.exe not measured"
+    return ours <= 1.5 * theirs, "%s against %s (%s)" % (
+        format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
+
+
+def check_memory(figures, bench):
+    failure = quarn_failure(figures, bench)
+    if failure:
+        return False, failure
+    above = figures.quarn_peak_above_wine(bench)
+    if above is None:
+        return None, "%s not measured" % bench
+    return above <= MEMORY_LIMIT_KIB, "%s %s (raw %s)" % (
+        bench, format_mib(above), format_mib(figures.summary(bench, QUARN).peak_kib))
+
+
+def render_targets(figures):
+    return "\n".join([
+        "## Targets", "",
+        target("(a) Quarn's engine time at most the faster of yabasic and Brandy on B1-B5",
+               [check_basic_peers(figures, bench) for bench in WORK_BENCHMARKS]),
+        target("(b) Quarn's engine time within 1.5× of Python's on B1-B5",
+               [check_python(figures, bench) for bench in WORK_BENCHMARKS]),
+        target("(c) a packed hello.exe starts and ends within 1.5× of a C hello.exe under Wine",
+               [check_startup(figures)]),
+        target("(d) peak memory at most 16 MiB on each benchmark, above Wine's baseline (the C hello.exe)",
+               [check_memory(figures, bench) for bench in BENCHMARKS]),
+    ])
+
+
+def render_report(figures, date, machine, runs):
+    return "\n\n".join([
+        "# Benchmark results",
+        "Latest `./quarn bench` run: %s, median of %d runs a pair.\n\nMachine: %s" % (date, runs, machine),
+        "## Figures",
+        render_tables(figures),
+        render_targets(figures)]) + "\n"
+
+
+def write_results(path, report):
+    """Writes REPORT to PATH, keeping the hand-written part after NOTES_MARKER."""
+    notes = "\n## Notes\n"
+    if path.exists():
+        old = path.read_text(encoding="utf-8")
+        if NOTES_MARKER in old:
+            notes = old.split(NOTES_MARKER, 1)[1]
+    path.write_text(report + "\n" + NOTES_MARKER + notes, encoding="utf-8")
+
+
+# --- Building and running -----------------------------------------------------------------
+
+
+def wine_environment(build):
+    """The process environment with the exports of BUILD/wine.env, written by wine-env.sh."""
+    env = dict(os.environ)
+    for line in (build / "wine.env").read_text().splitlines():
+        match = re.fullmatch(r"export (\w+)='?(.*?)'?", line.strip())
+        if match:
+            env[match.group(1)] = match.group(2)
+    return env
+
+
+def compile_programs(build, work):
+    """Makes every executable; returns the programs by (benchmark, implementation) and the
+    implementations that are not installed."""
+    quarnc, runtime = build / "compiler" / "quarnc", build / "win" / "runtime" / "quarnrt.exe"
+    wine_env = wine_environment(build)
+    programs, missing = {}, set()
+
+    def quarn_exe(source, name):
+        exe = work / (name + ".exe")
+        subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime)], check=True)
+        return Program(["wine", str(exe)], wine_env)
+
+    for bench in BENCHMARKS:
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+    programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", "hello")
+    for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
+        exe = work / ("c-%s.exe" % name)
+        subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / (name + ".c"))]
+                       + libraries, check=True)
+        programs[HELLO, impl] = Program(["wine", str(exe)], wine_env)
+
+    brandy_env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    for peer, command in (("C", "gcc"), ("Python", PYTHON), ("yabasic", "yabasic"), ("Brandy", "brandy")):
+        if not shutil.which(command):
+            missing.add(peer)
+            continue
+        for bench in BENCHMARKS:
+            name = bench.lower()
+            if peer == "C":
+                exe = work / ("c-" + name)
+                subprocess.run(["gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / (name + ".c"))], check=True)
+                programs[bench, peer] = Program([str(exe)])
+            elif peer == "Python":
+                programs[bench, peer] = Program([PYTHON, str(PEERS_DIR / "python" / (name + ".py"))])
+            elif peer == "yabasic":
+                programs[bench, peer] = Program(["yabasic", str(PEERS_DIR / "yabasic" / (name + ".yab"))])
+            else:
+                programs[bench, peer] = Program(["brandy", "-quit", str(PEERS_DIR / "brandy" / (name + ".bbc"))],
+                                                brandy_env, stream="stderr")
+    return programs, missing
+
+
+def parse_measure_report(line):
+    """The line measure.c writes: wait status, nanoseconds, max RSS in KiB, timed out."""
+    status, nanoseconds, peak_kib, timed_out = (int(word) for word in line.split())
+    return status, nanoseconds / 1e9, peak_kib, bool(timed_out)
+
+
+def run_once(measure, program, implementation, expected):
+    """Runs PROGRAM once through MEASURE (measure.c), which gives the wall time and the peak
+    resident memory of the process; for Wine, the Windows program's own process, without the
+    wineserver and the other background processes it shares with every program."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as report:
+        actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+                   (os.POSIX_SPAWN_DUP2, out.fileno(), 1), (os.POSIX_SPAWN_DUP2, err.fileno(), 2),
+                   (os.POSIX_SPAWN_DUP2, report.fileno(), 3)]
+        argv = [str(measure), str(RUN_TIMEOUT_SECONDS)] + program.argv
+        pid = os.posix_spawn(argv[0], argv, program.env or os.environ, file_actions=actions)
+        _, measure_status = os.waitpid(pid, 0)
+        report.seek(0)
+        line = report.read().decode()
+        if measure_status != 0 or not line:
+            err.seek(0)
+            raise RuntimeError("measure failed for %s: %s" % (program.argv, err.read().decode(errors="replace")))
+        status, seconds, peak_kib, timed_out = parse_measure_report(line)
+        stream = out if program.stream == "stdout" else err
+        stream.seek(0)
+        text = stream.read().decode("latin-1")
+    code = os.waitstatus_to_exitcode(status)
+    if timed_out:
+        problem = "timed out after %d s" % RUN_TIMEOUT_SECONDS
+    elif code:
+        problem = "exit code %d" % code
+    else:
+        problem = check_output(text, implementation, expected)
+    return Run(seconds, peak_kib, problem)
+
+
+def run_rounds(measure, programs, runs):
+    """One warm-up round, then RUNS rounds; each round runs every pair once."""
+    pairs = list(programs)
+    measured = {pair: [] for pair in pairs}
+    for round_number in range(runs + 1):
+        print("bench: round %d of %d%s" % (round_number, runs, " (warm-up)" if round_number == 0 else ""),
+              file=sys.stderr, flush=True)
+        for bench, impl in pairs:
+            expected = HELLO_EXPECTED if bench == HELLO else EXPECTED[bench]
+            run = run_once(measure, programs[bench, impl], impl, expected)
+            if round_number > 0:
+                measured[bench, impl].append(run)
+    return {pair: summarize(runs_of_pair) for pair, runs_of_pair in measured.items()}
+
+
+def command_output(argv):
+    try:
+        done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                              env=dict(os.environ, SDL_VIDEODRIVER="dummy"), timeout=30)
+        return done.stdout.strip().splitlines()[0]
+    except (OSError, IndexError, subprocess.TimeoutExpired):
+        return "not installed"
+
+
+def machine_line():
+    cpu = "unknown CPU"
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+    system = platform.platform()
+    os_release = Path("/etc/os-release")
+    if os_release.exists():
+        match = re.search(r'^PRETTY_NAME="?(.*?)"?$', os_release.read_text(), re.M)
+        system = match.group(1) if match else system
+    load = "%.2f %.2f %.2f" % os.getloadavg()
+    return "%s, %d cores, load average %s at the start; %s; %s." % (
+        cpu, os.cpu_count(), load, system, command_output(["wine", "--version"]))
+
+
+def versions_line():
+    return "Peers: gcc %s -O2; %s; %s; %s." % (
+        command_output(["gcc", "-dumpfullversion"]), command_output([PYTHON, "--version"]),
+        command_output(["yabasic", "--version"]).split(",")[0],
+        command_output(["brandy", "-version"]).split(" (")[0])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=TOP / "build")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--results", type=Path, default=BENCH_DIR / "results.md")
+    args = parser.parse_args()
+    if args.runs < 1:
+        parser.error("--runs must be at least 1")
+    machine = machine_line() + " " + versions_line()
+    with tempfile.TemporaryDirectory(prefix="quarn-bench-") as work:
+        measure = Path(work) / "measure"
+        subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
+        programs, missing = compile_programs(args.build.resolve(), Path(work))
+        summaries = run_rounds(measure, programs, args.runs)
+    figures = Figures(summaries, missing)
+    report = render_report(figures, datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine, args.runs)
+    print(report)
+    write_results(args.results, report)
+    print("bench: written to %s" % args.results, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

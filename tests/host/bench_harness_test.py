@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""The benchmark harness (bench/run_bench.py) on fake timings: the figures, the targets, the
+tables and results.md; and its measuring helper (bench/measure.c) on small host programs.
+Needs no peer and no Wine."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+BENCH = Path(__file__).resolve().parents[2] / "bench"
+sys.path.insert(0, str(BENCH))
+import run_bench as rb  # noqa: E402
+
+MIB = 1024
+
+
+def summaries(wall_ms, peak_mib=None):
+    """Summaries from {(bench, impl): milliseconds}; peaks default to 2 MiB."""
+    peak_mib = peak_mib or {}
+    return {pair: rb.Summary(median=ms / 1000, peak_kib=int(peak_mib.get(pair, 2) * MIB))
+            for pair, ms in wall_ms.items()}
+
+
+def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50)):
+    """Every pair with a wall time: Quarn's B0..B5 are QUARN_MS, each peer's are PEER_MS
+    {peer: (B0..B5)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
+    BASELINE_MIB."""
+    wall, peak = {}, {}
+    for bench, ms in zip(rb.BENCHMARKS, quarn_ms):
+        wall[bench, rb.QUARN] = ms
+        peak[bench, rb.QUARN] = quarn_peak_mib
+    for peer, times in peer_ms.items():
+        for bench, ms in zip(rb.BENCHMARKS, times):
+            wall[bench, peer] = ms
+    wall[rb.HELLO, rb.QUARN], wall[rb.HELLO, rb.C_WINE], wall[rb.HELLO, rb.C_USER32] = hello_ms
+    peak[rb.HELLO, rb.QUARN], peak[rb.HELLO, rb.C_WINE], peak[rb.HELLO, rb.C_USER32] = \
+        quarn_peak_mib, baseline_mib, 15
+    return summaries(wall, peak)
+
+
+# Quarn's engine times are 100, 200, 300, 400, 500 ms on B1..B5 (its B0 takes 50 ms).
+QUARN_MS = (50, 150, 250, 350, 450, 550)
+PEERS_MS = {
+    "C": (1, 2, 2, 2, 3, 2),
+    "Python": (20, 120, 220, 320, 420, 520),    # engine 100..500: Quarn 1.0×
+    "yabasic": (2, 152, 252, 352, 452, 552),    # engine 150..550: Quarn faster
+    "Brandy": (40, 240, 340, 440, 540, 640),    # engine 200..600: Quarn faster
+}
+
+
+def target_lines(figures):
+    return [line for line in rb.render_targets(figures).splitlines() if line.startswith("- (")]
+
+
+class OutputTest(unittest.TestCase):
+    def test_output_cases(self):
+        cases = [
+            # (output, implementation, expected, right)
+            ("20000 20000 \n", "Quarn", "20000 20000", True),
+            ("20000\t20000\r\n", "Quarn", "20000 20000", True),
+            ("0\r\n", "C under Wine", "0", True),
+            ("heap.c:init_workspace: Requested heapsize is 67108864 (&4000000)\n46368\n\r",
+             "Brandy", "46368", True),
+            ("heap.c:init_workspace: Requested heapsize\n46368\n", "yabasic", "46368", False),
+            ("1.99999e+06\n", "yabasic", "1999999", False),
+            ("2000020000\n", "Quarn", "20000 20000", False),
+            ("", "Python", "0", False),
+            ("46368\n46368\n", "C", "46368", False),
+        ]
+        for output, impl, expected, right in cases:
+            with self.subTest(output=output, impl=impl):
+                problem = rb.check_output(output, impl, expected)
+                self.assertEqual(problem is None, right, problem)
+
+
+class FiguresTest(unittest.TestCase):
+    def test_summary_is_median_and_highest_peak(self):
+        runs = [rb.Run(0.30, 100), rb.Run(0.10, 300), rb.Run(0.20, 200)]
+        summary = rb.summarize(runs)
+        self.assertAlmostEqual(summary.median, 0.20)
+        self.assertEqual(summary.peak_kib, 300)
+        self.assertAlmostEqual(rb.summarize(runs[:2]).median, 0.20)
+
+    def test_one_bad_run_makes_the_pair_an_error(self):
+        summary = rb.summarize([rb.Run(0.1, 100), rb.Run(0.1, 100, "wrong output '7'"), rb.Run(0.1, 100)])
+        self.assertEqual(summary.problem, "wrong output '7'")
+        self.assertIsNone(summary.median)
+
+    def test_engine_time_is_less_own_startup(self):
+        figures = rb.Figures(fixture(QUARN_MS, PEERS_MS))
+        for bench, quarn, python, brandy in (("B1", 0.1, 0.1, 0.2), ("B3", 0.3, 0.3, 0.4), ("B5", 0.5, 0.5, 0.6)):
+            with self.subTest(bench=bench):
+                self.assertAlmostEqual(figures.engine(bench, rb.QUARN), quarn)
+                self.assertAlmostEqual(figures.engine(bench, "Python"), python)
+                self.assertAlmostEqual(figures.engine(bench, "Brandy"), brandy)
+                self.assertAlmostEqual(figures.ratio(bench, "Brandy"), quarn / brandy)
+
+    def test_no_ratio_to_an_engine_time_within_noise_of_zero(self):
+        peers = dict(PEERS_MS, C=(2, 2, 1, 3, 2, 2))
+        figures = rb.Figures(fixture(QUARN_MS, peers))
+        self.assertIsNone(figures.ratio("B1", "C"))  # engine time 0
+        self.assertIsNone(figures.ratio("B2", "C"))  # engine time -1 ms
+        self.assertAlmostEqual(figures.ratio("B3", "C"), 300)
+
+    def test_memory_above_wine_baseline(self):
+        figures = rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=27, baseline_mib=7))
+        self.assertEqual(figures.wine_baseline_kib(), 7 * MIB)
+        self.assertEqual(figures.quarn_peak_above_wine("B4"), 20 * MIB)
+
+
+class TargetsTest(unittest.TestCase):
+    def test_all_met(self):
+        lines = target_lines(rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=20, baseline_mib=7)))
+        self.assertEqual(len(lines), 4)
+        for line in lines:
+            self.assertIn("**met**", line)
+        self.assertIn("B1 100 ms against 150 ms", lines[0])
+        self.assertIn("B5 500 ms against 500 ms (1.00×)", lines[1])
+        self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
+        self.assertIn("B2 13.0 MiB (raw 20.0 MiB)", lines[3])
+
+    def test_each_target_misses_by_one_benchmark(self):
+        # Each case changes one figure just past its limit; only that target goes to not met.
+        slower_b3 = (50, 150, 250, 401, 450, 550)           # B3 engine 351 ms
+        cases = [
+            ("B3 slower than yabasic", dict(quarn_ms=slower_b3, peers=dict(PEERS_MS, yabasic=(2, 152, 252, 352, 452, 552),
+                                                                            Python=(1, 1000, 1000, 1000, 1000, 1000))), 0),
+            ("B4 over 1.5x Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 120, 220, 320, 286, 520))), 1),
+            ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
+            ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=23.01), 3),
+        ]
+        for name, case, missed in cases:
+            with self.subTest(name):
+                figures = rb.Figures(fixture(case["quarn_ms"], case["peers"], case.get("quarn_peak_mib", 20),
+                                             7, case.get("hello_ms", (60, 40, 50))))
+                states = ["**not met**" in line for line in target_lines(figures)]
+                self.assertEqual(states, [index == missed for index in range(4)], target_lines(figures))
+
+    def test_faster_of_the_basic_peers_counts(self):
+        # Brandy slower than Quarn, yabasic faster on B2: (a) is not met.
+        peers = dict(PEERS_MS, yabasic=(2, 152, 152, 352, 452, 552))
+        line = target_lines(rb.Figures(fixture(QUARN_MS, peers)))[0]
+        self.assertIn("**not met**", line)
+        self.assertIn("B2 200 ms against 150 ms", line)
+
+    def test_missing_peers_leave_targets_not_measured(self):
+        peers = {"C": PEERS_MS["C"]}
+        figures = rb.Figures(fixture(QUARN_MS, peers), missing={"Python", "yabasic", "Brandy"})
+        lines = target_lines(figures)
+        self.assertIn("**not measured**", lines[0])
+        self.assertIn("**not measured**", lines[1])
+        self.assertIn("**met**", lines[2])
+        # One basic peer is enough for (a).
+        peers["Brandy"] = PEERS_MS["Brandy"]
+        self.assertIn("**met**", target_lines(rb.Figures(fixture(QUARN_MS, peers), missing={"Python", "yabasic"}))[0])
+
+    def test_quarn_error_misses_the_target(self):
+        data = fixture(QUARN_MS, PEERS_MS)
+        data["B2", rb.QUARN] = rb.Summary(problem="wrong output '1'")
+        lines = target_lines(rb.Figures(data))
+        for line in lines[:2] + lines[3:]:
+            self.assertIn("**not met**", line)
+            self.assertIn("B2 Quarn error: wrong output '1'", line)
+        self.assertIn("**met**", lines[2])
+
+
+class ReportTest(unittest.TestCase):
+    def report(self, figures):
+        return rb.render_report(figures, "2026-12-22 10:00", "Test CPU, 4 cores", 3)
+
+    def test_tables_show_missing_peers_and_errors(self):
+        data = fixture(QUARN_MS, {peer: PEERS_MS[peer] for peer in ("C", "Python", "Brandy")})
+        data["B4", "Brandy"] = rb.Summary(problem="exit code 1")
+        text = self.report(rb.Figures(data, missing={"yabasic"}))
+        wall = next(line for line in text.splitlines() if line.startswith("| B4 |"))
+        self.assertEqual(wall, "| B4 | 450 ms | 3.0 ms | 420 ms | not installed | error: Brandy B4 exit code 1 |")
+        ratio_rows = [line for line in text.splitlines() if line.startswith("| B1 |")]
+        self.assertIn("| B1 | 100× | 1.00× | not installed | 0.50× |", ratio_rows)
+        self.assertIn("| B0 | 20.0 MiB | 13.0 MiB | 2.0 MiB | 2.0 MiB | not installed | 2.0 MiB |", text)
+        self.assertIn("| Quarn | 60.0 ms | 20.0 MiB |\n| C under Wine | 40.0 ms | 7.0 MiB |\n"
+                      "| C with USER32 under Wine | 50.0 ms | 15.0 MiB |", text)
+        self.assertIn("Machine: Test CPU, 4 cores", text)
+
+    def test_startup_error_spreads_to_engine_times(self):
+        data = fixture(QUARN_MS, PEERS_MS)
+        data["B0", "Python"] = rb.Summary(problem="timed out after 120 s")
+        text = self.report(rb.Figures(data))
+        engine = text.split("### Engine time")[1].split("###")[0]
+        self.assertEqual(engine.count("error: Python B0 timed out after 120 s"), 5)
+
+    def test_notes_are_kept_across_runs(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "results.md"
+            rb.write_results(path, "first report\n")
+            first = path.read_text()
+            self.assertTrue(first.startswith("first report\n"))
+            self.assertIn(rb.NOTES_MARKER, first)
+            notes = "\n## Notes\n\ncallgrind: 412 instructions a B1 iteration.\n| a | table |\n"
+            path.write_text(first.split(rb.NOTES_MARKER)[0] + rb.NOTES_MARKER + notes)
+            rb.write_results(path, "second report\n")
+            second = path.read_text()
+            self.assertEqual(second, "second report\n\n" + rb.NOTES_MARKER + notes)
+            self.assertNotIn("first report", second)
+
+
+class MeasureTest(unittest.TestCase):
+    """The helper that runs each program, compiled as the harness compiles it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.measure = Path(cls.folder.name) / "measure"
+        subprocess.run(["gcc", "-O2", "-o", str(cls.measure), str(BENCH / "measure.c")], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def run_program(self, argv, expected="done", stream="stdout"):
+        return rb.run_once(self.measure, rb.Program(argv, stream=stream), "C", expected)
+
+    def test_peak_memory_is_the_program_not_the_harness(self):
+        small = self.run_program(["sh", "-c", "echo done"])
+        self.assertIsNone(small.problem)
+        # The harness itself (this Python) holds more than a shell ever needs.
+        self.assertLess(small.peak_kib, 6 * MIB)
+        big = self.run_program([sys.executable, "-c", "b = bytearray(64 << 20); b[::4096] = b'x' * len(b[::4096]); print('done')"])
+        self.assertIsNone(big.problem)
+        self.assertGreater(big.peak_kib, 64 * MIB)
+
+    def test_wall_time(self):
+        run = self.run_program(["sh", "-c", "sleep 0.3; echo done"])
+        self.assertGreaterEqual(run.seconds, 0.3)
+        self.assertLess(run.seconds, 2.5)
+
+    def test_problems(self):
+        cases = [
+            (["sh", "-c", "echo done; exit 3"], "stdout", "exit code 3"),
+            (["sh", "-c", "echo other"], "stdout", "wrong output 'other'"),
+            (["sh", "-c", "echo done"], "stderr", "wrong output ''"),
+            (["sh", "-c", "echo done >&2"], "stderr", None),
+            (["no-such-program-here"], "stdout", "exit code 127"),
+        ]
+        for argv, stream, problem in cases:
+            with self.subTest(argv=argv, stream=stream):
+                self.assertEqual(self.run_program(argv, stream=stream).problem, problem)
+
+    def test_time_out_kills_the_program(self):
+        old = rb.RUN_TIMEOUT_SECONDS
+        rb.RUN_TIMEOUT_SECONDS = 1
+        try:
+            run = self.run_program(["sleep", "30"])
+        finally:
+            rb.RUN_TIMEOUT_SECONDS = old
+        self.assertEqual(run.problem, "timed out after 1 s")
+        self.assertLess(run.seconds, 5)
+
+
+class RoundsTest(unittest.TestCase):
+    def test_rounds_interleave_pairs_and_drop_the_warm_up(self):
+        calls = []
+        seconds = iter(range(1, 100))
+
+        def fake_run_once(measure, program, impl, expected):
+            calls.append((program.argv[0], expected))
+            return rb.Run(next(seconds) / 1000, 1000)
+
+        programs = {("B1", rb.QUARN): rb.Program(["q1"]), ("B5", "C"): rb.Program(["c5"]),
+                    (rb.HELLO, rb.C_WINE): rb.Program(["hello"])}
+        real, rb.run_once = rb.run_once, fake_run_once
+        try:
+            with open(os.devnull, "w") as quiet:
+                stderr, sys.stderr = sys.stderr, quiet
+                try:
+                    result = rb.run_rounds("measure", programs, 3)
+                finally:
+                    sys.stderr = stderr
+        finally:
+            rb.run_once = real
+        self.assertEqual([argv for argv, _ in calls], ["q1", "c5", "hello"] * 4)
+        self.assertEqual(calls[:3], [("q1", "1999999"), ("c5", "46368"), ("hello", "Hello, world!")])
+        # Runs 1..3 were the warm-up; B1 got 4, 7, 10 ms.
+        self.assertAlmostEqual(result["B1", rb.QUARN].median, 0.007)
+        self.assertAlmostEqual(result["B5", "C"].median, 0.008)
+
+
+if __name__ == "__main__":
+    unittest.main()
