@@ -391,8 +391,11 @@ def run_once(measure, program, implementation, expected):
     """Runs PROGRAM once through MEASURE (measure.c), which gives the wall time and the peak
     resident memory of the process; for Wine, the Windows program's own process, without the
     wineserver and the other background processes it shares with every program."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as report:
-        actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+    # Standard input is an empty file: a character device such as /dev/null is no redirection
+    # for the run-time, which would open a console for it (a conhost process under Wine).
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as report, tempfile.TemporaryFile() as empty:
+        actions = [(os.POSIX_SPAWN_DUP2, empty.fileno(), 0),
                    (os.POSIX_SPAWN_DUP2, out.fileno(), 1), (os.POSIX_SPAWN_DUP2, err.fileno(), 2),
                    (os.POSIX_SPAWN_DUP2, report.fileno(), 3)]
         argv = [str(measure), str(RUN_TIMEOUT_SECONDS)] + program.argv

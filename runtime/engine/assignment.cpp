@@ -245,7 +245,6 @@ Variable* FindTarget(Quarn& q, const ParsedLine& line, bool createMissing) {
 // Stores value `index` (an argument of `line`) into `element` of the target.
 bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target,
                    std::uint8_t* element, std::int32_t capacity) {
-  if (!element) return q.Fail(11), false;  // a variable without storage
   if (line.Kinds[index] == kNumberLiteral)
     return StoreNumberLiteral(q, target, element, line.Args[index]);
   if (line.Kinds[index] == kEmptyArg) return q.Fail(1), false;
@@ -270,24 +269,39 @@ bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t cap
   }
 }
 
+bool Quarn::BeginAssignment(Variable* target, int values, AssignmentShape& shape) {
+  if (target->ReadOnly) return Fail(58), false;
+  if (values > 1 && !target->IsArray) return Fail(1), false;
+  // Evaluating a value may move the target's current element (a[1] = a[0]): keep it.
+  shape.first = target->Data;
+  shape.capacity = target->Capacity;
+  shape.stride = target->Type == T_STRING ? static_cast<std::size_t>(shape.capacity)
+                                          : static_cast<std::size_t>(kTypeSize[target->Type]);
+  shape.offset = shape.first && target->Base ? static_cast<std::size_t>(shape.first - target->Base) : 0;
+  shape.end = static_cast<std::size_t>(target->Count) * kTypeSize[target->Type];
+  return true;
+}
+
+std::uint8_t* Quarn::AssignmentElement(const Variable* target, const AssignmentShape& shape, int k) {
+  std::size_t at = shape.offset + static_cast<std::size_t>(k) * shape.stride;
+  if (target->IsArray && target->Base && at >= shape.end) return Fail(65), nullptr;
+  if (!shape.first) return Fail(11), nullptr;  // a variable without storage
+  return shape.first + static_cast<std::size_t>(k) * shape.stride;
+}
+
+bool Quarn::StoreNumberText(Variable* target, std::uint8_t* element, const char* text) {
+  return StoreNumberLiteral(*this, target, element, text);
+}
+
 Variable* Quarn::Assign(ParsedLine& line, bool createMissing) {
   if (line.Count < 2) return Fail(56), nullptr;
   Variable* target = FindTarget(*this, line, createMissing);
-  if (!target) return nullptr;
-  if (target->ReadOnly) return Fail(58), nullptr;
-  if (line.Count > 2 && !target->IsArray) return Fail(1), nullptr;
-  // Evaluating a value may move the target's current element (a[1] = a[0]): keep it.
-  std::uint8_t* first = target->Data;
-  std::int32_t capacity = target->Capacity;
-  std::size_t stride = target->Type == T_STRING ? static_cast<std::size_t>(capacity)
-                                                : static_cast<std::size_t>(kTypeSize[target->Type]);
-  std::size_t offset = first && target->Base ? static_cast<std::size_t>(first - target->Base) : 0;
-  std::size_t end = static_cast<std::size_t>(target->Count) * kTypeSize[target->Type];
+  AssignmentShape shape;
+  if (!target || !BeginAssignment(target, line.Count - 1, shape)) return nullptr;
   for (int k = 0; k + 1 < line.Count; ++k) {
-    std::size_t at = offset + static_cast<std::size_t>(k) * stride;
-    if (target->IsArray && target->Base && at >= end) return Fail(65), nullptr;
-    std::uint8_t* element = first ? first + static_cast<std::size_t>(k) * stride : nullptr;
-    if (!StoreArgument(*this, line, k + 1, target, element, capacity)) return nullptr;
+    std::uint8_t* element = AssignmentElement(target, shape, k);
+    if (!element || !StoreArgument(*this, line, k + 1, target, element, shape.capacity))
+      return nullptr;
   }
   return target;
 }

@@ -63,6 +63,7 @@ class ExpressionCompiler {
   bool ReadOperand(char*& p, CompiledExpression::Operand& o);
   bool ReadName(char*& p, CompiledExpression::Operand& o);
   bool WriteMark(char* start, char* end, char mark, int index);
+  void PlanSteps(int first, int count);
 
   CompiledExpression& out_;
   char work_[kWorkingCopy + 3] = {};
@@ -95,7 +96,7 @@ bool ExpressionCompiler::Compile(const char* text) {
       lone_.push_back({only.index, only.negated});
       out_.operands_.pop_back();
       out_.ops_.pop_back();
-      out_.groups_.pop_back();
+      out_.groups_.pop_back();  // a single operand planned no steps
       if (lone_.size() > static_cast<std::size_t>(kStringSlots)) return false;
       if (!WriteMark(group, end, kNameMark, static_cast<int>(lone_.size()) - 1)) return false;
     } else {
@@ -149,8 +150,30 @@ bool ExpressionCompiler::ReadGroup(char* p, int& first, char*& end) {
   }
   end = p;
   if (operands == 0 || ops >= operands) return false;
-  out_.groups_.push_back({first, operands});
+  out_.groups_.push_back({first, operands, static_cast<int>(out_.steps_.size()), operands - 1});
+  PlanSteps(first, operands);
   return true;
+}
+
+// The operations CombineNumbers would do on the group's values, in its order.
+void ExpressionCompiler::PlanSteps(int first, int count) {
+  std::uint8_t slot[kMaxOperands];
+  int pending[kMaxOperators];
+  for (int i = 0; i < count; ++i) slot[i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i + 1 < count; ++i) pending[i] = out_.ops_[first + i];
+  int n = count;
+  for (int level = 5; level >= 1; --level) {
+    for (int i = 0; i + 1 < n;) {
+      if (Precedence(pending[i]) != level) {
+        ++i;
+        continue;
+      }
+      out_.steps_.push_back({pending[i], slot[i], slot[i + 1]});
+      for (int j = i + 1; j + 1 < n; ++j) slot[j] = slot[j + 1];
+      for (int j = i; j + 2 < n; ++j) pending[j] = pending[j + 1];
+      --n;
+    }
+  }
 }
 
 bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
@@ -260,9 +283,7 @@ bool SubscriptValue(Quarn& q, VariableRef::Subscript& s, std::int64_t& out) {
 
 }  // namespace
 
-Variable* LocateVariable(Quarn& q, VariableRef& ref) {
-  Variable* v = ref.Record(q);
-  if (!v) return nullptr;
+Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref) {
   if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
   if (!v->IsArray) return v;
   if (ref.subscriptCount == 0) {
@@ -292,16 +313,16 @@ bool CompiledExpression::Evaluate(Quarn& q, double& result) {
 bool CompiledExpression::Run(Quarn& q, double& result) {
   double groups[kNumericSlots + 1];
   double values[kMaxOperands];
-  int ops[kMaxOperands];
   std::size_t g = 0;
   for (const Group& group : groups_) {
-    for (int i = 0; i < group.count; ++i) {
-      if (!OperandValue(q, operands_[group.first + i], groups, values[i])) return false;
-      ops[i] = ops_[group.first + i];
-    }
-    if (group.count == 1) groups[g] = values[0];
-    else if (CombineNumbers(values, ops, group.count, groups[g]) != 0) return false;
-    ++g;
+    const Operand* operands = &operands_[static_cast<std::size_t>(group.first)];
+    for (int i = 0; i < group.count; ++i)
+      if (!OperandValue(q, operands[i], groups, values[i])) return false;
+    const Step* step = steps_.data() + group.firstStep;
+    for (int s = 0; s < group.steps; ++s, ++step)
+      if (!ApplyOperator(step->op, values[step->left], values[step->right], values[step->left]))
+        return false;  // a division by zero: the text evaluator reports it
+    groups[g++] = values[0];
   }
   result = groups[g - 1];
   return true;

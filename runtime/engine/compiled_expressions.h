@@ -41,7 +41,12 @@ struct VariableRef {
 bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref);
 // The variable a reference names with its element selected, as FindVariable gives it;
 // nullptr (perhaps with ErrorCode set) when the text path must decide instead.
-Variable* LocateVariable(Quarn& q, VariableRef& ref);
+Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref);
+inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
+  Variable* v = ref.Record(q);
+  if (!v || (!v->IsArray && v->Type != T_STRING)) return v;
+  return LocateArrayOrString(q, v, ref);
+}
 
 class CompiledExpression {
  public:
@@ -52,8 +57,14 @@ class CompiledExpression {
     int index = 0;  // constant index, group or variable
     double number = 0;
   };
+  // One operation of a group: values[left] = values[left] op values[right].
+  struct Step {
+    int op;
+    std::uint8_t left, right;
+  };
   struct Group {
-    int first = 0, count = 0;  // operands; the operators between them start at ops_[first]
+    int first = 0, count = 0;  // operands
+    int firstStep = 0, steps = 0;
   };
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions
@@ -71,7 +82,8 @@ class CompiledExpression {
   bool Run(Quarn& q, double& result);
 
   std::vector<Operand> operands_;
-  std::vector<int> ops_;
+  std::vector<int> ops_;  // while compiling: the operator after each operand
+  std::vector<Step> steps_;
   std::vector<Group> groups_;
   std::vector<std::unique_ptr<VariableRef>> variables_;
 };

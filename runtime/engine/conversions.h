@@ -13,6 +13,8 @@ namespace quarn {
 // Truncates toward zero. Values from 2^63 up to 2^64 keep their unsigned bit pattern;
 // values beyond either end saturate and NaN gives 0, where a plain cast is undefined.
 inline std::int64_t TruncateToInt64(double d) {
+  // Most values fit 32 bits, which truncate in one instruction.
+  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<std::int32_t>(d);
   if (std::isnan(d)) return 0;
   if (d >= 18446744073709551616.0) return INT64_MAX;
   if (d >= 9223372036854775808.0) return static_cast<std::int64_t>(static_cast<std::uint64_t>(d));

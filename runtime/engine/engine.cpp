@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "compiled_expressions.h"
+#include "compiled_lines.h"
 #include "console.h"
 #include "handlers.h"
 #include "quarn.h"
@@ -92,6 +93,7 @@ bool Quarn::Load() {
   DecimalPlaces = 2;
   MainLine = std::make_unique<ParsedLine>();
   Expressions = std::make_unique<ExpressionCache>();
+  CompiledLines = std::make_unique<LineCache>();
   ScratchLine = std::make_unique<ParsedLine>();
   Stack.Allocate();
   ErrorCode = 0;
@@ -127,6 +129,7 @@ bool Quarn::Run() {
   bool labelsOk = RegisterLabels();
   Loaded = true;
   if (!labelsOk) return false;
+  if (CompiledLines) CompiledLines->Reset(LineCount);
   for (LineIndex = 0; LineIndex < LineCount; ++LineIndex) {
     if (*LineTable[LineIndex] == 0) continue;
     if (!Dispatch(*MainLine) || ErrorCode != 0) {
@@ -140,6 +143,14 @@ bool Quarn::Run() {
 }
 
 bool Quarn::Dispatch(ParsedLine& line) {
+#if QUARN_FAST_PATHS
+  if (CompiledLine* compiled = CompiledLines ? CompiledLines->At(*this, LineIndex) : nullptr) {
+    ErrorCode = 0;
+    if (StopIfRequested()) return false;
+    Outcome ran = compiled->Execute(*this, line);
+    if (ran != Outcome::kDeclined) return ran == Outcome::kGoOn;
+  }
+#endif
   if (ParseLine(line, LineTable[LineIndex]) != 0) return false;
   ErrorCode = 0;
   if (StopIfRequested()) return false;
@@ -179,6 +190,7 @@ void Quarn::Cleanup() {
   BeginRun();
   MainLine.reset();
   Expressions.reset();
+  CompiledLines.reset();
   ScratchLine.reset();
   PrintBuffer.reset();
   Stack.Release();

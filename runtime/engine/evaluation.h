@@ -1,7 +1,10 @@
 // The rules of expressions that the text evaluator and compiled expressions share.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "conversions.h"
 
 namespace quarn {
 
@@ -13,6 +16,60 @@ constexpr int kMaxOperands = kMaxOperators + 1;
 
 // Operator codes: the character itself, or these for the two-character operators.
 constexpr int kNotEqual = 9, kLessEqual = 14, kGreaterEqual = 15, kXor = 16;
+
+// The level of a binary operator: 5 (^) binds first, 1 (| and &) last.
+inline int Precedence(int op) {
+  switch (op) {
+    case '|': case '&': return 1;
+    case kNotEqual: case '~': case '=': case '<': case '>': case kLessEqual: case kGreaterEqual:
+      return 2;
+    case '+': case '-': return 3;
+    case '*': case '/': case '%': case kXor: return 4;
+    case '^': return 5;
+    default: return 0;
+  }
+}
+
+// The truth of a comparison operator for an order of -1, 0 or 1.
+inline bool Compare(int op, int order) {
+  switch (op) {
+    case '=': return order == 0;
+    case '<': return order < 0;
+    case '>': return order > 0;
+    case kLessEqual: return order <= 0;
+    case kGreaterEqual: return order >= 0;
+    default: return order != 0;  // <> and ~
+  }
+}
+
+// a op b; false for a division by zero.
+inline bool ApplyOperator(int op, double a, double b, double& r) {
+  switch (op) {
+    case '^': r = std::pow(a, b); return true;
+    case '*': r = a * b; return true;
+    case '/':
+      if (b == 0) return false;
+      r = a / b;
+      return true;
+    case '%': {
+      std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
+      if (d == 0) return false;
+      if (d == -1) r = 0.0;
+      else if (x == static_cast<std::int32_t>(x) && d == static_cast<std::int32_t>(d))
+        r = static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d);  // no 64-bit division
+      else r = static_cast<double>(x % d);
+      return true;
+    }
+    case kXor:
+      r = static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
+      return true;
+    case '+': r = a + b; return true;
+    case '-': r = a - b; return true;
+    case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); return true;
+    case '&': r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); return true;
+    default: r = Compare(op, a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0; return true;
+  }
+}
 
 bool IsOperatorChar(char c);
 // Reads the operator at p (an IsOperatorChar character) and returns its code.

@@ -42,30 +42,7 @@ bool EndsName(char c) {
   return IsSlotMarker(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
 }
 
-int Precedence(int op) {
-  switch (op) {
-    case '|': case '&': return 1;
-    case kNotEqual: case '~': case '=': case '<': case '>': case kLessEqual: case kGreaterEqual:
-      return 2;
-    case '+': case '-': return 3;
-    case '*': case '/': case '%': case kXor: return 4;
-    case '^': return 5;
-    default: return 0;
-  }
-}
-
 bool IsComparison(int op) { return Precedence(op) == 2; }
-
-bool Compare(int op, int order) {
-  switch (op) {
-    case '=': return order == 0;
-    case '<': return order < 0;
-    case '>': return order > 0;
-    case kLessEqual: return order <= 0;
-    case kGreaterEqual: return order >= 0;
-    default: return order != 0;  // <> and ~
-  }
-}
 
 int CompareBytes(const std::string& a, const std::string& b) {
   int c = std::strcmp(a.c_str(), b.c_str());  // strcmp compares as unsigned bytes
@@ -548,31 +525,7 @@ std::uint8_t CombineNumbers(double* values, int* pending, int n, double& result)
         ++i;
         continue;
       }
-      double a = values[i], b = values[i + 1], r = 0;
-      switch (pending[i]) {
-        case '^': r = std::pow(a, b); break;
-        case '*': r = a * b; break;
-        case '/':
-          if (b == 0) return 8;
-          r = a / b;
-          break;
-        case '%': {
-          std::int64_t d = TruncateToInt64(b);
-          if (d == 0) return 8;
-          r = d == -1 ? 0.0 : static_cast<double>(TruncateToInt64(a) % d);
-          break;
-        }
-        case kXor:
-          r = static_cast<std::int32_t>(
-              static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
-          break;
-        case '+': r = a + b; break;
-        case '-': r = a - b; break;
-        case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); break;
-        case '&': r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); break;
-        default: r = Compare(pending[i], a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0; break;
-      }
-      values[i] = r;
+      if (!ApplyOperator(pending[i], values[i], values[i + 1], values[i])) return 8;
       for (int j = i + 1; j + 1 < n; ++j) values[j] = values[j + 1];
       for (int j = i; j + 2 < n; ++j) pending[j] = pending[j + 1];
       --n;

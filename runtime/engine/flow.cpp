@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversions.h"
+#include "flow.h"
 #include "handlers.h"
 #include "text.h"
 
@@ -18,8 +19,15 @@ constexpr char kElseToken[] = "\xFF\xE3\xE7";  // command 55
 
 bool HasThenToken(const char* lineText) { return std::strstr(lineText + 3, kThenToken); }
 
-// The line index where a depth counter, started at 1, returns to 0; -1 when never.
-// `opens` raises the depth and `closes` lowers it.
+bool EvalInt(Quarn& q, ParsedLine& line, int index, std::int32_t& out) {
+  Value v;
+  if (!q.EvalArg(v, line, index, kAnyNumber)) return false;
+  out = v.Int;
+  return true;
+}
+
+}  // namespace
+
 std::int64_t FindBlockEnd(const Quarn& q, int opens, int closes) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
@@ -30,11 +38,25 @@ std::int64_t FindBlockEnd(const Quarn& q, int opens, int closes) {
   return -1;
 }
 
+std::int64_t FindConditionalEnd(const Quarn& q) {
+  int depth = 1;
+  for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
+    int code = q.LineCode(i);
+    if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
+    else if (code == 7) --depth;
+    else if (code == 55 && depth == 1) depth = 0;
+    if (depth == 0) return i;
+  }
+  return -1;
+}
+
 bool PushBlock(Quarn& q, std::int32_t line, std::int32_t marker) {
   if (q.Stack.Push(line) && q.Stack.Push(marker)) return true;
   q.Fail(34);
   return false;
 }
+
+namespace {
 
 // Pops a block's pair; false (with `code`) when the marker on top is not `marker`.
 bool PopBlock(Quarn& q, std::int32_t marker, int code, std::int32_t& line) {
@@ -46,14 +68,8 @@ bool PopBlock(Quarn& q, std::int32_t marker, int code, std::int32_t& line) {
   return true;
 }
 
-bool EvalInt(Quarn& q, ParsedLine& line, int index, std::int32_t& out) {
-  Value v;
-  if (!q.EvalArg(v, line, index, kAnyNumber)) return false;
-  out = v.Int;
-  return true;
-}
+}  // namespace
 
-// Parses a statement text as a line of its own into `line` and runs it.
 bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t length) {
   while (length > 0 && IsBlank(*text)) ++text, --length;
   // The text must outlive the handler, which reads the line's Rest pointer. It may lie
@@ -63,8 +79,6 @@ bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t leng
   q.ErrorCode = 0;
   return q.CommandTable[line.Code](q, line);
 }
-
-}  // namespace
 
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
@@ -96,17 +110,25 @@ bool CountedLoopStart(Quarn& q, ParsedLine& line) {
   std::int32_t start = 0, end = 0, step = 1;
   if (!EvalInt(q, line, 1, start) || !EvalInt(q, line, 2, end)) return false;
   if (line.Count > 3 && !EvalInt(q, line, 3, step)) return false;
+  StartCountedLoop(q, v, start, end, step);
+  return true;
+}
+
+void StartCountedLoop(Quarn& q, Variable* v, std::int32_t start, std::int32_t end,
+                      std::int32_t step) {
   WriteCell(v->Data, static_cast<std::uint32_t>(start));
   v->Capacity = static_cast<std::int32_t>(q.LineIndex);
   v->Limit = end;
   v->Extra = step;
-  return true;
 }
 
 bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
   if (line.Count == 0) return q.Fail(1), false;
   Variable* v = q.FindVariable(line.Args[0]);
-  if (!v) return false;
+  return v && AdvanceCountedLoop(q, v);
+}
+
+bool AdvanceCountedLoop(Quarn& q, Variable* v) {
   if (v->Extra == 0) return q.Fail(14), false;
   std::int32_t value = static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
   WriteCell(v->Data, static_cast<std::uint32_t>(value));
@@ -124,7 +146,11 @@ bool WhileStart(Quarn& q, ParsedLine& line) {
   if (end < 0) return q.Fail(39), false;
   double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
   if (q.Failed()) return false;
-  if (condition == 0) {
+  return EnterConditionLoop(q, condition != 0, end);
+}
+
+bool EnterConditionLoop(Quarn& q, bool condition, std::int64_t end) {
+  if (!condition) {
     q.LineIndex = static_cast<std::uint32_t>(end);
     return true;
   }
@@ -144,18 +170,10 @@ bool Conditional(Quarn& q, ParsedLine& line) {
     double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
     if (q.Failed()) return false;
     if (condition != 0) return true;
-    int depth = 1;
-    for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
-      int code = q.LineCode(i);
-      if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
-      else if (code == 7) --depth;
-      else if (code == 55 && depth == 1) depth = 0;
-      if (depth == 0) {
-        q.LineIndex = i;
-        return true;
-      }
-    }
-    return q.Fail(17), false;
+    std::int64_t end = FindConditionalEnd(q);
+    if (end < 0) return q.Fail(17), false;
+    q.LineIndex = static_cast<std::uint32_t>(end);
+    return true;
   }
   const char* statement = then + 3;
   const char* elseAt = std::strstr(statement, kElseToken);

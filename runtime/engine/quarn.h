@@ -18,6 +18,7 @@ namespace quarn {
 
 class Quarn;
 class ExpressionCache;
+class LineCache;
 struct TypeDef;
 
 // The values of a window or dialog event, as the program's handler sees them.
@@ -121,6 +122,18 @@ class Quarn {
   // when the value cannot be stored there.
   bool StoreValue(Variable* target, std::uint8_t* element, std::int32_t capacity,
                   const Value& value);
+  // The steps of an assignment between finding its target and storing its values: the
+  // checks of the target (ErrorCode 58 read-only, 1 several values into one element), and
+  // the element value k goes to (65 beyond the storage, 11 without storage).
+  struct AssignmentShape {
+    std::uint8_t* first = nullptr;
+    std::int32_t capacity = 0;
+    std::size_t stride = 0, offset = 0, end = 0;
+  };
+  bool BeginAssignment(Variable* target, int values, AssignmentShape& shape);
+  std::uint8_t* AssignmentElement(const Variable* target, const AssignmentShape& shape, int k);
+  // Stores a number literal's text as its target's type reads it.
+  bool StoreNumberText(Variable* target, std::uint8_t* element, const char* text);
   // Frees the objects of command 216 that command 217 has not freed.
   void FreeAllocatedObjects();
 
@@ -138,6 +151,8 @@ class Quarn {
   void FillValueFromVariable(Variable* v, Value& value);
   // ErrorCode 14, 19 or 20 when a value does not have the expected type.
   bool CheckExpectedType(const Value& value, int expectedType);
+  // The value of a number literal argument.
+  static bool NumberLiteralValue(const char* text, Value& value);
 
   void Fail(std::uint8_t code) { ErrorCode = code; }
   bool Failed() const { return ErrorCode != 0; }
@@ -198,6 +213,7 @@ class Quarn {
 
   LinePool Lines;  // records for calls and expressions, reused
   std::unique_ptr<ExpressionCache> Expressions;  // compiled expressions by text
+  std::unique_ptr<LineCache> CompiledLines;      // compiled lines by line index
   std::unique_ptr<ParsedLine> MainLine;
   std::unique_ptr<ParsedLine> ScratchLine;
   ControlStack Stack;
@@ -217,7 +233,6 @@ class Quarn {
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);
   bool RunSubroutineLines(std::uint32_t first, ParsedLine& caller);
-  bool NumberLiteralValue(const char* text, Value& value);
   bool StringLiteralValue(char* text, Value& value);
   bool VariableValue(const char* text, Value& value);
   bool ExpressionValue(const char* text, Value& value);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conversions.h"
+#include "flow.h"
 #include "handlers.h"
 #include "text.h"
 
@@ -324,6 +325,10 @@ bool Return(Quarn& q, ParsedLine& line) {
   // The value is taken first, so that an error in it names the return line.
   Value value;
   if (line.Count > 0 && !q.EvalArg(value, line, 0, kAnyType)) return false;
+  return ReturnFromCall(q, line, line.Count > 0 ? &value : nullptr);
+}
+
+bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value) {
   for (;;) {
     std::int32_t top = q.Stack.Pop();
     if (top == kCallMarker) break;
@@ -331,7 +336,7 @@ bool Return(Quarn& q, ParsedLine& line) {
     q.Stack.Pop();  // the line index of a block entry
   }
   q.LineIndex = static_cast<std::uint32_t>(q.Stack.Pop());
-  return line.Count == 0 || StoreReturnValue(q, line, value);
+  return !value || StoreReturnValue(q, line, *value);
 }
 
 bool Quarn::DeclareParameterList(Variable* label, const char* open, const char* close) {

@@ -1,0 +1,410 @@
+// Lines compiled once.
+//
+// The run loop parses a line every time it runs it; for the commands of loops, conditions,
+// assignments and returns a compiled form is made instead the first time a line runs, with
+// its arguments read ahead (variable references, compiled expressions, literals). It runs
+// the command's own steps (flow.h, the assignment steps) with those values. A line is
+// compiled only when parsing it again changes nothing (parsing may rewrite a line's text
+// once), and only while its command has its standard handler. Anything a compiled line
+// does not cover at run time is declined before it has any effect, and the line then
+// runs from its text as before.
+#include "compiled_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "compiled_expressions.h"
+#include "conversions.h"
+#include "flow.h"
+#include "handlers.h"
+#include "text.h"
+
+namespace quarn {
+namespace {
+
+constexpr char kThenToken[] = "\xFF\xED\xEA";  // command 218
+constexpr char kElseToken[] = "\xFF\xE3\xE7";  // command 55
+constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+
+// What parsing a line leaves in the record besides its arguments.
+void BeginLine(ParsedLine& line, int code) {
+  line.Code = static_cast<std::uint16_t>(code);
+  line.ResultType = kNoResult;
+  line.FileOutput = 0;
+}
+
+Outcome Decline(Quarn& q) {
+  q.ErrorCode = 0;
+  return Outcome::kDeclined;
+}
+
+Outcome Ended(bool goOn) { return goOn ? Outcome::kGoOn : Outcome::kStop; }
+
+// One argument, evaluated as EvalArg evaluates it for kAnyType, kAnyNumber and T_INT.
+class CompiledArg {
+ public:
+  static std::unique_ptr<CompiledArg> Compile(const char* text, int kind) {
+    auto arg = std::make_unique<CompiledArg>();
+    arg->kind_ = kind;
+    arg->text_ = text;
+    switch (kind) {
+      case kNumberLiteral:
+        return Quarn::NumberLiteralValue(text, arg->literal_) ? std::move(arg) : nullptr;
+      case kStringLiteral: {
+        const char* open = std::strchr(text, '"');
+        const char* close = open ? std::strrchr(open + 1, '"') : nullptr;
+        if (!close) return nullptr;
+        arg->string_.assign(open + 1, close);
+        return arg;
+      }
+      case kVariableRef:
+        return ParseVariableRef(text, std::strlen(text), arg->ref_) ? std::move(arg) : nullptr;
+      case kExpression:
+        if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) == 0) return nullptr;
+        arg->expression_ = CompiledExpression::Compile(text);
+        return arg->expression_ ? std::move(arg) : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  int Kind() const { return kind_; }
+  const char* Text() const { return text_.c_str(); }
+
+  Outcome Evaluate(Quarn& q, Value& value, int expectedType) {
+    value = Value{};
+    switch (kind_) {
+      case kNumberLiteral:
+        value = literal_;
+        break;
+      case kStringLiteral:
+        // Handlers may write into a literal's text, as into its argument slot.
+        buffer_.assign(string_.begin(), string_.end());
+        buffer_.push_back(0);
+        value.Str = buffer_.data();
+        value.Type = T_STRING;
+        break;
+      case kVariableRef: {
+        Variable* v = LocateVariable(q, ref_);
+        if (!v || v->Type == LABEL_0) return Decline(q);
+        q.FillValueFromVariable(v, value);
+        break;
+      }
+      default: {
+        double d;
+        if (!expression_->Evaluate(q, d)) return Outcome::kDeclined;
+        q.StringResult = false;
+        SetNumberForms(value, d);
+        value.Type = T_DOUBLE;
+        break;
+      }
+    }
+    return Ended(q.CheckExpectedType(value, expectedType));
+  }
+
+ private:
+  int kind_ = kEmptyArg;
+  std::string text_;
+  Value literal_;
+  std::string string_;
+  std::vector<char> buffer_;
+  VariableRef ref_;
+  std::unique_ptr<CompiledExpression> expression_;
+};
+
+std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& parsed);
+
+// A statement text run by a one-line conditional: parsed afresh each time, like the text
+// path does, so its compiled form comes from a fresh copy as well.
+std::unique_ptr<CompiledLine> CompileStatement(Quarn& q, const std::string& statement) {
+  std::string copy(SkipBlanks(statement.c_str()));
+  if (static_cast<unsigned char>(copy[0]) != kCommandByte) return nullptr;
+  auto lease = q.Lines.Take();
+  std::uint8_t saved = q.ErrorCode;
+  bool parsed = q.ParseLine(*lease, &copy[0]) == 0;
+  q.ErrorCode = saved;
+  return parsed ? CompileParsed(q, *lease) : nullptr;
+}
+
+class CompiledAssignment : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
+    auto line = std::make_unique<CompiledAssignment>();
+    if (p.Count != 2 || p.Kinds[0] != kVariableRef ||
+        !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->target_))
+      return nullptr;
+    line->value_ = CompiledArg::Compile(p.Args[1], p.Kinds[1]);
+    return line->value_ ? std::move(line) : nullptr;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 20);
+    Variable* target = LocateVariable(q, target_);
+    if (!target) return Decline(q);
+    Quarn::AssignmentShape shape;
+    if (!q.BeginAssignment(target, 1, shape)) return Outcome::kStop;
+    std::uint8_t* element = q.AssignmentElement(target, shape, 0);
+    if (!element) return Outcome::kStop;
+    if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
+    Value v;
+    Outcome evaluated = value_->Evaluate(q, v, kAnyType);
+    if (evaluated != Outcome::kGoOn) return evaluated;
+    return Ended(q.StoreValue(target, element, shape.capacity, v));
+  }
+
+ private:
+  VariableRef target_;
+  std::unique_ptr<CompiledArg> value_;
+};
+
+class CompiledLoopStart : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
+    auto line = std::make_unique<CompiledLoopStart>();
+    if ((p.Count != 3 && p.Count != 4) ||
+        !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->variable_))
+      return nullptr;
+    for (int i = 1; i < p.Count; ++i)
+      if (!(line->bounds_[i - 1] = CompiledArg::Compile(p.Args[i], p.Kinds[i]))) return nullptr;
+    return line;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 2);
+    Variable* v = LocateVariable(q, variable_);
+    if (!v) return Decline(q);
+    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), Outcome::kStop;
+    std::int32_t values[3] = {0, 0, 1};
+    for (int i = 0; i < 3 && bounds_[i]; ++i) {
+      Value value;
+      Outcome evaluated = bounds_[i]->Evaluate(q, value, kAnyNumber);
+      if (evaluated != Outcome::kGoOn) return evaluated;
+      values[i] = value.Int;
+    }
+    StartCountedLoop(q, v, values[0], values[1], values[2]);
+    return Outcome::kGoOn;
+  }
+
+ private:
+  VariableRef variable_;
+  std::unique_ptr<CompiledArg> bounds_[3];  // start, end and the step if given
+};
+
+class CompiledLoopEnd : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
+    auto line = std::make_unique<CompiledLoopEnd>();
+    if (p.Count == 0 || !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->variable_))
+      return nullptr;
+    return line;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 3);
+    Variable* v = LocateVariable(q, variable_);
+    if (!v) return Decline(q);
+    return Ended(AdvanceCountedLoop(q, v));
+  }
+
+ private:
+  VariableRef variable_;
+};
+
+// A condition of a conditional or a loop; false when the text path must run the line.
+bool Condition(Quarn& q, CompiledExpression& condition, double& value) {
+  if (!condition.Evaluate(q, value)) return false;
+  q.StringResult = false;
+  return true;
+}
+
+class CompiledConditional : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(Quarn& q, const ParsedLine& p) {
+    const char* then = std::strstr(p.Rest, kThenToken);
+    if (!then) return CompileBlock(q, p);
+    auto line = std::make_unique<CompiledConditional>();
+    const char* cut = std::strstr(p.Args[0], kThenToken);
+    const char* start = cut ? p.Args[0] : p.Rest;
+    std::string condition(start, cut ? cut : then);
+    line->condition_ = CompiledExpression::Compile(condition.c_str());
+    if (!line->condition_) return nullptr;
+    const char* statement = then + 3;
+    const char* elseAt = std::strstr(statement, kElseToken);
+    line->then_.text.assign(statement, elseAt ? elseAt : statement + std::strlen(statement));
+    line->then_.compiled = CompileStatement(q, line->then_.text);
+    line->hasElse_ = elseAt != nullptr;
+    if (elseAt) {
+      line->else_.text = elseAt + 3;
+      line->else_.compiled = CompileStatement(q, line->else_.text);
+    }
+    return line;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 6);
+    double value;
+    if (!Condition(q, *condition_, value)) return Outcome::kDeclined;
+    if (value != 0) return RunBranch(q, line, then_);
+    return hasElse_ ? RunBranch(q, line, else_) : Outcome::kGoOn;
+  }
+
+ private:
+  struct Branch {
+    std::string text;
+    std::unique_ptr<CompiledLine> compiled;
+  };
+
+  static std::unique_ptr<CompiledLine> CompileBlock(Quarn& q, const ParsedLine& p);
+
+  static Outcome RunBranch(Quarn& q, ParsedLine& line, Branch& branch) {
+    if (branch.compiled) {
+      Outcome ran = branch.compiled->Execute(q, line);
+      if (ran != Outcome::kDeclined) return ran;
+    }
+    return Ended(RunStatement(q, line, branch.text.data(), branch.text.size()));
+  }
+
+  std::unique_ptr<CompiledExpression> condition_;
+  Branch then_, else_;
+  bool hasElse_ = false;
+};
+
+// A conditional block: on a false condition, on to its else or end line.
+class CompiledBlockConditional : public CompiledLine {
+ public:
+  std::unique_ptr<CompiledExpression> condition;
+  std::int64_t end = -1;
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 6);
+    double value;
+    if (!Condition(q, *condition, value)) return Outcome::kDeclined;
+    if (value != 0) return Outcome::kGoOn;
+    if (end < 0) return q.Fail(17), Outcome::kStop;
+    q.LineIndex = static_cast<std::uint32_t>(end);
+    return Outcome::kGoOn;
+  }
+};
+
+std::unique_ptr<CompiledLine> CompiledConditional::CompileBlock(Quarn& q, const ParsedLine& p) {
+  if (p.Count == 0) return nullptr;
+  auto line = std::make_unique<CompiledBlockConditional>();
+  line->condition = CompiledExpression::Compile(p.Args[0]);
+  line->end = FindConditionalEnd(q);
+  return line->condition ? std::move(line) : nullptr;
+}
+
+class CompiledConditionLoop : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(Quarn& q, const ParsedLine& p) {
+    if (p.Count == 0) return nullptr;
+    auto line = std::make_unique<CompiledConditionLoop>();
+    line->condition_ = CompiledExpression::Compile(p.Args[0]);
+    line->end_ = FindBlockEnd(q, 4, 5);
+    return line->condition_ ? std::move(line) : nullptr;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 4);
+    if (end_ < 0) return q.Fail(39), Outcome::kStop;
+    double value;
+    if (!Condition(q, *condition_, value)) return Outcome::kDeclined;
+    return Ended(EnterConditionLoop(q, value != 0, end_));
+  }
+
+ private:
+  std::unique_ptr<CompiledExpression> condition_;
+  std::int64_t end_ = -1;
+};
+
+class CompiledReturn : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
+    auto line = std::make_unique<CompiledReturn>();
+    if (p.Count > 0 && !(line->value_ = CompiledArg::Compile(p.Args[0], p.Kinds[0]))) return nullptr;
+    return line;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, 45);
+    Value value;
+    if (value_) {
+      Outcome evaluated = value_->Evaluate(q, value, kAnyType);
+      if (evaluated != Outcome::kGoOn) return evaluated;
+    }
+    return Ended(ReturnFromCall(q, line, value_ ? &value : nullptr));
+  }
+
+ private:
+  std::unique_ptr<CompiledArg> value_;
+};
+
+// A line whose handler reads nothing of it (no-operation lines, the end of a condition loop).
+class CompiledBareLine : public CompiledLine {
+ public:
+  CompiledBareLine(int code, Handler handler) : code_(code), handler_(handler) {}
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, code_);
+    return Ended(handler_(q, line));
+  }
+
+ private:
+  int code_;
+  Handler handler_;
+};
+
+std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& p) {
+  // Only the standard handlers have compiled forms; a host may have put others in the table.
+  Handler handler = q.CommandTable[p.Code];
+  if (handler == NoOp || handler == WhileEnd) return std::make_unique<CompiledBareLine>(p.Code, handler);
+  if (handler == Assignment && p.Code == 20) return CompiledAssignment::Compile(p);
+  if (handler == CountedLoopStart) return CompiledLoopStart::Compile(p);
+  if (handler == CountedLoopEnd) return CompiledLoopEnd::Compile(p);
+  if (handler == Conditional) return CompiledConditional::Compile(q, p);
+  if (handler == WhileStart) return CompiledConditionLoop::Compile(q, p);
+  if (handler == Return) return CompiledReturn::Compile(p);
+  return nullptr;
+}
+
+bool SameParse(const ParsedLine& a, const char* textA, const ParsedLine& b, const char* textB) {
+  if (a.Code != b.Code || a.Count != b.Count || a.Rest - textA != b.Rest - textB) return false;
+  for (int i = 0; i < a.Count; ++i)
+    if (a.Kinds[i] != b.Kinds[i] || std::strcmp(a.Args[i], b.Args[i]) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void LineCache::Reset(std::uint32_t lineCount) {
+  state_.assign(lineCount, kNotYet);
+  lines_.clear();
+  lines_.resize(lineCount);
+}
+
+CompiledLine* LineCache::Compile(Quarn& q, std::uint32_t index) {
+  state_[index] = kTextOnly;
+  char* text = q.LineTable[index];
+  if (static_cast<unsigned char>(*SkipBlanks(text)) != kCommandByte) return nullptr;
+  // Parsing may rewrite the line once (an argument list's parentheses); the line is
+  // compiled only when a second parse finds nothing more to change.
+  std::string first(text), second;
+  auto a = q.Lines.Take();
+  auto b = q.Lines.Take();
+  std::uint8_t saved = q.ErrorCode;
+  bool stable = q.ParseLine(*a, &first[0]) == 0;
+  if (stable) {
+    second = first;
+    stable = q.ParseLine(*b, &second[0]) == 0 && second == first &&
+             SameParse(*a, first.c_str(), *b, second.c_str());
+  }
+  q.ErrorCode = saved;
+  std::unique_ptr<CompiledLine> compiled = stable ? CompileParsed(q, *a) : nullptr;
+  q.ErrorCode = saved;
+  if (!compiled) return nullptr;
+  std::memcpy(text, first.data(), first.size());  // what the first parse would have changed
+  lines_[index] = std::move(compiled);
+  state_[index] = kCompiled;
+  return lines_[index].get();
+}
+
+}  // namespace quarn

@@ -1,0 +1,41 @@
+// Lines compiled once: see compiled_lines.cpp.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quarn.h"
+
+namespace quarn {
+
+// How a compiled line ended: it went on or stopped as its handler would have, or it left
+// the line to the text path, having changed nothing the text path does not redo the same way.
+enum class Outcome : std::uint8_t { kGoOn, kStop, kDeclined };
+
+class CompiledLine {
+ public:
+  virtual ~CompiledLine() = default;
+  // Runs the statement with ErrorCode 0; `line` gets the Code and ResultType that parsing
+  // and running the line would give it.
+  virtual Outcome Execute(Quarn& q, ParsedLine& line) = 0;
+};
+
+// The compiled lines of the program image, made when a line first runs.
+class LineCache {
+ public:
+  void Reset(std::uint32_t lineCount);
+  // The compiled form of the line at `index`, or nullptr for a line the text path runs.
+  CompiledLine* At(Quarn& q, std::uint32_t index) {
+    if (index >= state_.size() || state_[index] == kTextOnly) return nullptr;
+    if (state_[index] == kCompiled) return lines_[index].get();
+    return Compile(q, index);
+  }
+
+ private:
+  enum : std::uint8_t { kNotYet, kCompiled, kTextOnly };
+  CompiledLine* Compile(Quarn& q, std::uint32_t index);
+  std::vector<std::uint8_t> state_;
+  std::vector<std::unique_ptr<CompiledLine>> lines_;
+};
+
+}  // namespace quarn
