@@ -7,6 +7,12 @@
 //   quarnfuzz --replay FILE|DIR... [--expect VERDICT] [limits]
 //             runs saved images (NAME.img, standard input NAME.input); every one must end
 //             or stop at the time limit, or with --expect get that verdict (crash, hang, ...)
+//   quarnfuzz --digest FILE|DIR... [--mutations N] [--random-start N] [--workers N]
+//             [--select ID,...] [--save DIR] [--keep] [limits]
+//             runs the images given and N mutations of them, each made from its own random
+//             state, and lists one line per image in a fixed order: its id, its verdict and
+//             the digests of its standard output, files and message boxes (docs/differential.md);
+//             --keep leaves each image's folder below --scratch (stdout.txt, boxes.txt, play)
 //
 // Exit status: 0 when no image failed, 1 when one did, 2 on wrong usage or set-up failure.
 #include <windows.h>
@@ -42,6 +48,12 @@ struct Options {
   bool startGiven = false;
   std::string corpus, regressions, scratch, sandbox, expect;
   std::vector<std::string> replay;
+  std::vector<std::string> digest;     // --digest: the images to list
+  bool digestWorker = false;            // a worker that makes digests
+  unsigned mutations = 0;
+  std::set<std::string> select;         // only these ids, when not empty
+  std::string save;
+  bool keep = false;
   Limits limits;
   HANDLE jobs = nullptr, replies = nullptr;
 };
@@ -55,9 +67,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.worker = true;
       o.jobs = reinterpret_cast<HANDLE>(std::strtoull(argv[++i], nullptr, 10));
       o.replies = reinterpret_cast<HANDLE>(std::strtoull(argv[++i], nullptr, 10));
-    } else if (a == "--replay") {
-      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.replay.push_back(argv[++i]);
-      if (o.replay.empty()) return false;
+    } else if (a == "--replay" || a == "--digest") {
+      auto& list = a == "--replay" ? o.replay : o.digest;
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) list.push_back(argv[++i]);
+      if (list.empty()) return false;
+    } else if (a == "--digest-worker") {
+      o.digestWorker = true;
+    } else if (a == "--keep") {
+      o.keep = true;
     } else if ((v = (a.rfind("--", 0) == 0 ? value() : nullptr)) == nullptr) {
       return false;
     } else if (a == "--seconds") o.seconds = std::atof(v);
@@ -69,6 +86,13 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--scratch") o.scratch = v;
     else if (a == "--sandbox") o.sandbox = v;
     else if (a == "--expect") o.expect = v;
+    else if (a == "--mutations") o.mutations = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    else if (a == "--save") o.save = v;
+    else if (a == "--select") {
+      std::stringstream ids(v);
+      for (std::string id; std::getline(ids, id, ',');)
+        if (!id.empty()) o.select.insert(id);
+    }
     else if (a == "--time-limit-ms") o.limits.timeMs = static_cast<std::uint32_t>(std::atoi(v));
     else if (a == "--grace-ms") o.limits.graceMs = static_cast<std::uint32_t>(std::atoi(v));
     else if (a == "--memory-mb") o.limits.memoryMb = static_cast<std::uint32_t>(std::atoi(v));
@@ -125,8 +149,8 @@ std::mutex gSpawnMutex;  // while a worker starts, its pipe ends are inheritable
 
 class WorkerProcess {
  public:
-  WorkerProcess(std::string sandbox, const Limits& limits)
-      : sandbox_(std::move(sandbox)), limits_(limits) {}
+  WorkerProcess(std::string sandbox, const Limits& limits, bool digests = false)
+      : sandbox_(std::move(sandbox)), limits_(limits), digests_(digests) {}
   ~WorkerProcess() { Close(); }
 
   // Runs one job; starts the worker first when none runs.
@@ -158,6 +182,9 @@ class WorkerProcess {
     if (since && process_ && GetTickCount() - since > allowed) TerminateProcess(process_, 9);
   }
 
+  // The directory of the next worker started; programs run below it.
+  void MoveSandbox(std::string sandbox) { sandbox_ = std::move(sandbox); }
+
   void Quit() {
     std::uint32_t sizes[2] = {kQuit, 0};
     if (process_ && Write(sizes, sizeof sizes)) WaitForSingleObject(process_, 5000);
@@ -182,7 +209,8 @@ class WorkerProcess {
                           " --sandbox \"" + sandbox_ + "\" --time-limit-ms " +
                           std::to_string(limits_.timeMs) + " --grace-ms " +
                           std::to_string(limits_.graceMs) + " --memory-mb " +
-                          std::to_string(limits_.memoryMb);
+                          std::to_string(limits_.memoryMb) +
+                          (digests_ ? " --digest-worker" : "");
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -249,8 +277,9 @@ class WorkerProcess {
     process_ = nullptr;
   }
 
-  const std::string sandbox_;
+  std::string sandbox_;
   const Limits limits_;
+  const bool digests_;
   std::mutex mutex_;
   HANDLE process_ = nullptr, jobs_ = nullptr, replies_ = nullptr;
   std::atomic<DWORD> busySince_{0};
@@ -440,6 +469,132 @@ int Replay(const Options& o) {
   return failed ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Digests: the same images through two builds give the same listing
+
+struct DigestImage {
+  std::string id, image, input;
+};
+
+// The images of --digest: the files given (corpus order: by name within a directory), then
+// the mutations. Mutation k is made from a random state of its own, so that it is the same
+// whatever else is selected. Every image loses the commands that reach outside the process.
+std::vector<DigestImage> DigestImages(const Options& o) {
+  std::vector<DigestImage> images;
+  for (const std::string& path : o.digest) {
+    std::vector<std::string> files = IsDirectory(path) ? ImageFiles(path) : std::vector<std::string>{path};
+    for (const std::string& file : files) {
+      std::size_t slash = file.find_last_of("\\/");
+      std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".img") == 0) name.resize(name.size() - 4);
+      images.push_back({name, ReadFileBytes(file), ReadFileBytes(InputFileOf(file))});
+    }
+  }
+  std::vector<std::string> corpus;
+  for (const DigestImage& d : images)
+    if (!d.image.empty()) corpus.push_back(d.image);
+  for (unsigned k = 0; k < o.mutations && !corpus.empty(); ++k) {
+    char id[32];
+    std::snprintf(id, sizeof id, "mutation-%06u", k);
+    if (!o.select.empty() && !o.select.count(id)) continue;
+    Random random(o.start * 1000003u + k);
+    DigestImage d{id, MutatedImage(corpus, random), ""};
+    d.input = RandomInput(random);
+    images.push_back(std::move(d));
+  }
+  if (!o.select.empty())
+    images.erase(std::remove_if(images.begin(), images.end(),
+                                [&](const DigestImage& d) { return !o.select.count(d.id); }),
+                 images.end());
+  for (DigestImage& d : images) RemoveExcludedCommands(d.image);
+  return images;
+}
+
+std::string Hex64(std::uint64_t n) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(n));
+  return text;
+}
+
+// One line of the listing. A crash is named by its exception code only: its address is not
+// the same in two builds. A run stopped at the time limit got as far as its build's speed
+// allowed, so nothing of what it left is listed.
+std::string DigestLine(const std::string& id, const Reply& r) {
+  Verdict v = static_cast<Verdict>(r.verdict);
+  std::string line = id + " ";
+  if (v == Verdict::kEnded) {
+    line += r.errorCode ? "error-" + std::to_string(r.errorCode) + "-line-" + std::to_string(r.line)
+                        : std::string("ended");
+    line += " out=" + Hex64(r.output) + ":" + std::to_string(r.outputSize) +
+            " files=" + Hex64(r.files) + " boxes=" + Hex64(r.boxes);
+  } else {
+    line += VerdictName(v);
+    if (v == Verdict::kCrash || v == Verdict::kException || v == Verdict::kLost)
+      line += "-" + Hex(r.code);
+  }
+  return line;
+}
+
+int DigestMode(const Options& o) {
+  std::vector<DigestImage> images = DigestImages(o);
+  if (images.empty()) {
+    std::fprintf(stderr, "quarnfuzz: no images to digest\n");
+    return 2;
+  }
+  if (!o.save.empty()) {
+    CreateDirectoryA(o.save.c_str(), nullptr);
+    for (const DigestImage& d : images) {
+      std::string base = o.save + "\\" + d.id;
+      bool written = WriteFileBytes(base + ".img", d.image);
+      DeleteFileA((base + ".input").c_str());
+      if (!d.input.empty()) written = written && WriteFileBytes(base + ".input", d.input);
+      if (!written) {
+        std::fprintf(stderr, "quarnfuzz: cannot write %s.img\n", base.c_str());
+        return 2;
+      }
+    }
+  }
+  unsigned workers = std::max(1u, std::min(o.workers ? o.workers : 4u, unsigned(images.size())));
+  std::string root = ScratchRoot(o);
+  CreateDirectoryA(root.c_str(), nullptr);
+  std::vector<std::unique_ptr<WorkerProcess>> processes;
+  for (unsigned w = 0; w < workers; ++w)
+    processes.push_back(std::make_unique<WorkerProcess>(root, o.limits, true));
+  std::vector<Reply> replies(images.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> done{false};
+  SmallThread monitor([&] {
+    while (!done) {
+      Sleep(100);
+      for (auto& p : processes) p->KillIfOverdue();
+    }
+  });
+  std::vector<SmallThread> slots;
+  for (unsigned w = 0; w < workers; ++w) {
+    slots.emplace_back([&, w] {
+      // A fresh process for every image, as a program gets when it is started: a run can
+      // leave state behind in its process (a closed standard stream, a window class). Its
+      // directory is named by the image, so that a program that shows where it runs shows the
+      // same in every run with the same --scratch.
+      for (std::size_t i; (i = next.fetch_add(1)) < images.size();) {
+        std::string sandbox = root + "\\" + images[i].id;
+        processes[w]->MoveSandbox(sandbox);
+        replies[i] = processes[w]->Run(images[i].image, images[i].input);
+        processes[w]->Quit();
+        if (!o.keep) RemoveTree(sandbox);
+      }
+    });
+  }
+  for (auto& t : slots) t.Join();
+  done = true;
+  monitor.Join();
+  processes.clear();
+  if (o.scratch.empty() && !o.keep) RemoveTree(root);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    std::printf("%s\n", DigestLine(images[i].id, replies[i]).c_str());
+  return 0;
+}
+
 }  // namespace
 }  // namespace quarnfuzz
 
@@ -451,10 +606,15 @@ int main(int argc, char** argv) {
                  "usage: quarnfuzz [--seconds N | --images N] [--workers N] [--random-start N]\n"
                  "                 [--corpus DIR] [--regressions DIR] [--scratch DIR]\n"
                  "                 [--time-limit-ms N] [--grace-ms N] [--memory-mb N]\n"
-                 "       quarnfuzz --replay FILE|DIR... [--expect VERDICT] [limits]\n");
+                 "       quarnfuzz --replay FILE|DIR... [--expect VERDICT] [limits]\n"
+                 "       quarnfuzz --digest FILE|DIR... [--mutations N] [--random-start N]\n"
+                 "                 [--workers N] [--select ID,...] [--save DIR] [--keep] [limits]\n");
     return 2;
   }
-  if (options.worker) return RunWorker(options.jobs, options.replies, options.limits, options.sandbox);
+  if (options.worker)
+    return RunWorker(options.jobs, options.replies, options.limits, options.sandbox,
+                     options.digestWorker);
   setvbuf(stdout, nullptr, _IONBF, 0);
+  if (!options.digest.empty()) return DigestMode(options);
   return options.replay.empty() ? Fuzz(options) : Replay(options);
 }

@@ -4,7 +4,9 @@
   make_corpus.py --out DIR --quarnc QUARNC --runtime QUARNRT.exe CASE_OR_BAS_OR_DIR...
 
 Image cases are decoded; source cases and .bas files are built with quarnc and their image
-unpacked again. A source that does not compile is left out with a note.
+unpacked again. A source that does not compile is left out with a note. The standard input of
+a case (its stdin section) or of an example (NAME.input) goes beside the image as NAME.input,
+which the fuzzer's --digest mode feeds to the program.
 """
 import argparse
 import subprocess
@@ -27,10 +29,14 @@ def compiled_image(source, quarnc, runtime, work):
 
 
 def image_of(path, quarnc, runtime, work):
+    """(image or None, standard input) of a case or an example."""
     if path.suffix == ".bas":
-        return compiled_image(path.read_bytes(), quarnc, runtime, work)
+        given = path.with_suffix(".input")
+        return (compiled_image(path.read_bytes(), quarnc, runtime, work),
+                given.read_bytes() if given.exists() else b"")
     case = run_case.load_case(path)
-    return compiled_image(case.source, quarnc, runtime, work) if case.source else case.image
+    image = compiled_image(case.source, quarnc, runtime, work) if case.source else case.image
+    return image, case.stdin
 
 
 def main():
@@ -42,7 +48,7 @@ def main():
     args = parser.parse_args()
     out = Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    for old in out.glob("*.img"):
+    for old in list(out.glob("*.img")) + list(out.glob("*.input")):
         old.unlink()
     files = []
     for name in args.inputs:
@@ -51,11 +57,13 @@ def main():
     written = 0
     with tempfile.TemporaryDirectory() as work:
         for path in files:
-            image = image_of(path, args.quarnc, args.runtime, Path(work))
+            image, stdin = image_of(path, args.quarnc, args.runtime, Path(work))
             if not image:
                 print("make_corpus: left out %s" % path, file=sys.stderr)
                 continue
             (out / (path.stem + ".img")).write_bytes(image)
+            if stdin:
+                (out / (path.stem + ".input")).write_bytes(stdin)
             written += 1
     print("make_corpus: %d images in %s" % (written, out))
     return 0 if written else 1

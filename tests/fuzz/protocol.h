@@ -5,6 +5,7 @@
 // job with exactly one Reply; a worker that crashes or hangs answers from its exception filter
 // or its watchdog and ends itself, and one that dies without a word is a crash too.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,12 @@ struct Reply {
   std::uint8_t errorCode = 0;   // ErrorCode of the fatal box, 0 for none
   std::uint32_t code = 0;       // exception code (kCrash), process exit code (kLost)
   std::uint32_t offset = 0;     // exception address as an offset into its module
+  std::uint32_t line = 0;       // source line number of the fatal box, 0 for none
+  // What the run left behind, for the digest listing (zero unless the worker makes digests):
+  // FNV-1a hashes of standard output, of the files in the sandbox (names and contents) and
+  // of the message boxes (caption and text), and the size of standard output.
+  std::uint32_t outputSize = 0;
+  std::uint64_t output = 0, files = 0, boxes = 0;
 };
 #pragma pack(pop)
 
@@ -45,6 +52,20 @@ inline const char* VerdictName(Verdict v) {
   }
   return "unknown";
 }
+
+// 64-bit FNV-1a, the same in every build: the digests of a run.
+class Digest {
+ public:
+  void Add(const void* data, std::size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+  }
+  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }  // with its end
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 14695981039346656037ull;
+};
 
 // Limits a worker applies to every image.
 struct Limits {

@@ -2,6 +2,11 @@
 // limit or the memory bound and ends the process when the run does not stop, an exception
 // filter that reports a crash, and a CBT hook that answers every dialog box at once.
 //
+// A worker that makes digests (the --digest mode of the fuzzer) also makes each run
+// repeatable and reports what it left behind: every job starts in an empty sandbox with the
+// same random state, and the reply carries hashes of standard output, of the sandbox's files
+// and of the message boxes.
+//
 // Every job gets exactly one Reply: the job's number is claimed by whoever answers first (the
 // run itself, the watchdog or the exception filter), so a late answer never lands on the
 // next job.
@@ -9,13 +14,18 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "quarn.h"
 #include "thread.h"
@@ -30,6 +40,11 @@ std::atomic<int> gDialogs{0};    // dialog boxes of the current job
 constexpr DWORD kDialogGraceMs = 5000;
 std::atomic<long> gJob{0};       // number of the job being served, from 1
 std::atomic<long> gAnswered{0};  // number of the last job answered
+bool gDigests = false;           // the worker makes digests of every run
+std::string gBoxTexts;           // the current job's message boxes: caption TAB text LF
+// The random state every run starts from when the worker makes digests (Load seeds it from
+// the clock).
+constexpr std::uint32_t kDigestRandomState = 20240601u;
 
 bool WriteAll(HANDLE h, const void* data, DWORD size) {
   const char* p = static_cast<const char*>(data);
@@ -54,17 +69,21 @@ bool ReadAll(HANDLE h, void* data, DWORD size) {
 }
 
 // Sends the reply of the current job unless it has been answered already.
-void Answer(Verdict verdict, std::uint8_t errorCode = 0, std::uint32_t code = 0,
-            std::uint32_t offset = 0) {
+void Answer(const Reply& reply) {
   long job = gJob.load();
   long previous = job - 1;
   if (!gAnswered.compare_exchange_strong(previous, job)) return;
+  WriteAll(gReplies, &reply, sizeof reply);
+}
+
+void Answer(Verdict verdict, std::uint8_t errorCode = 0, std::uint32_t code = 0,
+            std::uint32_t offset = 0) {
   Reply reply;
   reply.verdict = static_cast<char>(verdict);
   reply.errorCode = errorCode;
   reply.code = code;
   reply.offset = offset;
-  WriteAll(gReplies, &reply, sizeof reply);
+  Answer(reply);
 }
 
 // Answers for a process that cannot go on, and ends it at once.
@@ -97,6 +116,16 @@ LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
     GetClassNameA(window, name, sizeof name);
     if (std::strcmp(name, "#32770") == 0) {
       ++gDialogs;
+      if (gDigests) {
+        static char text[65536];
+        GetWindowTextA(window, text, sizeof text);
+        gBoxTexts += text;
+        gBoxTexts += '\t';
+        text[0] = 0;
+        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // a message box's text
+        gBoxTexts += text;
+        gBoxTexts += '\n';
+      }
       PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(window, WM_COMMAND, IDNO, 0);
       PostMessageA(window, WM_COMMAND, IDOK, 0);
@@ -112,11 +141,15 @@ std::size_t CommitChargeMb() {
   return counters.PagefileUsage >> 20;
 }
 
-// An engine that keeps the fatal box's code instead of showing the box.
+// An engine that keeps the fatal box's code and line instead of showing the box.
 class FuzzEngine : public quarn::Quarn {
  public:
-  void ReportError() override { boxCode = ErrorCode; }
+  void ReportError() override {
+    boxCode = ErrorCode;
+    if (ErrorCode) boxLine = SourceLineOf(LineIndex);
+  }
   std::uint8_t boxCode = 0;
+  std::uint32_t boxLine = 0;
 };
 
 // Watches the run of one image at a time.
@@ -208,7 +241,7 @@ namespace {
 // still stay inside `play`, which is emptied now and then.
 class Sandbox {
  public:
-  explicit Sandbox(const std::string& root) : top_(root + "\\play") {}
+  explicit Sandbox(const std::string& root) : root_(root), top_(root + "\\play") {}
   void Enter() const {
     std::string dir = top_;
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -220,6 +253,8 @@ class Sandbox {
     current_ = dir + "\\";
   }
   const std::string& Directory() const { return current_; }
+  const std::string& Top() const { return top_; }
+  const std::string& Root() const { return root_; }
   void Empty() const {
     SetCurrentDirectoryA("\\");
     RemoveTree(top_);
@@ -227,7 +262,7 @@ class Sandbox {
   }
 
  private:
-  std::string top_;
+  std::string root_, top_;
   mutable std::string current_;
 };
 
@@ -252,6 +287,59 @@ void RewindEngineInput(quarn::Quarn& q) {
   if (in) std::fseek(in, 0, SEEK_SET);
 }
 
+// Standard output of the run that has just ended, from the worker's output file.
+std::string StandardOutputWritten() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD size = GetFileSize(out, nullptr);
+  if (size == INVALID_FILE_SIZE) return {};
+  std::string text(size, '\0');
+  SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+  DWORD done = 0;
+  if (size && (!ReadFile(out, &text[0], size, &done, nullptr) || done != size)) text.resize(done);
+  return text;
+}
+
+// Adds every entry below `dir` to `digest`: names relative to the top (folders end with a
+// backslash), sorted, and the contents of files.
+void AddTree(Digest& digest, const std::string& dir, const std::string& relative) {
+  std::vector<std::pair<std::string, bool>> entries;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..")
+        entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, isDirectory] : entries) {
+    std::string path = dir + "\\" + name, shown = relative + name;
+    if (isDirectory) {
+      digest.Add(shown + "\\");
+      AddTree(digest, path, shown + "\\");
+      continue;
+    }
+    digest.Add(shown);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      digest.Add("(unreadable)");
+      continue;
+    }
+    static char buffer[1 << 16];
+    DWORD done = 0;
+    std::uint64_t size = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0) {
+      digest.Add(buffer, done);
+      size += done;
+    }
+    CloseHandle(file);
+    digest.Add(&size, sizeof size);
+  }
+}
+
 bool ReadJob(HANDLE jobs, std::string& image, std::string& input) {
   std::uint32_t sizes[2];
   if (!ReadAll(jobs, sizes, sizeof sizes) || sizes[0] == kQuit) return false;
@@ -264,33 +352,53 @@ bool ReadJob(HANDLE jobs, std::string& image, std::string& input) {
 void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
             const std::string& image, const std::string& input) {
   PrepareStandardStreams(input);
-  sandbox.Enter();
+  gBoxTexts.clear();
+  if (gDigests) sandbox.Empty();  // nothing of an earlier run can be read
+  else sandbox.Enter();
   std::string text = image;
   text.push_back('\0');
   auto engine = std::make_unique<FuzzEngine>();
   watchdog.Begin(engine.get());
   bool stopped = false;
-  std::uint8_t box = 0;
+  Reply reply;
   if (engine->Load()) {
     engine->ModuleDirectory = sandbox.Directory();
+    if (gDigests) engine->RandomState = kDigestRandomState;
     RewindEngineInput(*engine);
     engine->ProgramImage = reinterpret_cast<std::uint8_t*>(&text[0]);
     engine->Run();
-    box = engine->boxCode;
+    reply.errorCode = engine->boxCode;
+    reply.line = engine->boxLine;
     stopped = engine->StopRequested.load();
   }
   watchdog.Release();
-  engine.reset();
+  engine.reset();  // closes the program's files
+  if (gDigests) {
+    std::string output = StandardOutputWritten();
+    Digest out, files, boxes;
+    out.Add(output.data(), output.size());
+    AddTree(files, sandbox.Top(), "");
+    boxes.Add(gBoxTexts.data(), gBoxTexts.size());
+    reply.outputSize = static_cast<std::uint32_t>(output.size());
+    reply.output = out.Value();
+    reply.files = files.Value();
+    reply.boxes = boxes.Value();
+    // Beside stdout.txt, for whoever looks into a run that differs.
+    std::ofstream(sandbox.Root() + "\\boxes.txt", std::ios::binary) << gBoxTexts;
+  }
   // Memory that stays after the engine is gone counts against the bound as well.
   bool overMemory = watchdog.End() || CommitChargeMb() > memoryMb;
-  if (overMemory) Answer(Verdict::kMemory, box);
-  else Answer(stopped ? Verdict::kStopped : Verdict::kEnded, box);
+  reply.verdict = static_cast<char>(overMemory ? Verdict::kMemory
+                                               : stopped ? Verdict::kStopped : Verdict::kEnded);
+  Answer(reply);
 }
 
 }  // namespace
 
-int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandboxRoot) {
+int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandboxRoot,
+              bool digests) {
   gReplies = replies;
+  gDigests = digests;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(OnUnhandledException);
   std::set_terminate(OnTerminate);

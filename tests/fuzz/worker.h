@@ -10,8 +10,11 @@
 namespace quarnfuzz {
 
 // Serves jobs from `jobs` until kQuit or a broken pipe; the programs run in a scratch
-// directory below `sandbox`. Returns the process exit code.
-int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandbox);
+// directory below `sandbox`. With `digests` every run starts alike (an empty sandbox, the
+// same random state) and its reply carries the digests of what it left. Returns the process
+// exit code.
+int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandbox,
+              bool digests);
 
 // Removes a directory with everything in it.
 void RemoveTree(const std::string& dir);

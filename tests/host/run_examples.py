@@ -66,14 +66,20 @@ def examples(build, folder):
     return failures
 
 
-def reference(build, table):
-    """Runs the examples of the reference that are marked to run, several at a time."""
+def runnable_examples(table):
+    """(keyword, source, output) of every example of the reference that is marked to run."""
     runnable = []
     for block in re.split(r"^== ", Path(table).read_text(), flags=re.M)[1:]:
         head, _, body = block.partition("\n")
         if not head.endswith("(shown"):
             source, _, output = body.partition("-- output\n")
             runnable.append((head, source, output))
+    return runnable
+
+
+def reference(build, table):
+    """Runs the examples of the reference that are marked to run, several at a time."""
+    runnable = runnable_examples(table)
 
     def run(example):
         head, source, output = example
