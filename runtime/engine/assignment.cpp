@@ -83,7 +83,7 @@ std::size_t TextLength(const Value& v, std::size_t most) {
     if (text >= source->Base && text < end)
       most = std::min<std::size_t>(most, static_cast<std::size_t>(end - text));
   }
-  return strnlen(v.Str, most);
+  return BoundedLength(v.Str, most);
 }
 
 // STRING: a copy of a string cut to the capacity; a CHAR variable replaces the first

@@ -31,9 +31,7 @@ constexpr char kNameMark = 0x06;
 
 bool IsMark(char c) { return c >= 0x04 && c <= 0x07; }
 
-bool EndsName(char c) {
-  return IsMark(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
-}
+bool EndsName(char c) { return IsMark(c) || kNameEnders.Has(c); }
 
 bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
 
@@ -53,6 +51,7 @@ class ExpressionCompiler {
  public:
   explicit ExpressionCompiler(CompiledExpression& out) : out_(out) {}
   bool Compile(const char* text);
+  bool CompileJoining(const char* text);
 
  private:
   struct Lone {
@@ -297,17 +296,96 @@ Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref) {
   return q.SelectElement(v, index, ref.subscriptCount);
 }
 
+// Texts joined with '+': string literals and variables, without parentheses. The text
+// evaluator resolves every name first, then joins the texts of one flat group.
+bool ExpressionCompiler::CompileJoining(const char* text) {
+  if (std::strlen(text) > kWorkingCopy) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p == '(' || *p == '@' || *p == '#' || *p == kCommandByte || *p == kConstantByte ||
+        (*p >= 1 && *p <= 7))
+      return false;
+  const char* p = text;
+  for (;;) {
+    p = SkipBlanks(p);
+    CompiledExpression::Operand o;
+    if (*p == '"') {
+      const char* close = std::strchr(p + 1, '"');
+      if (!close) return false;
+      o.kind = CompiledExpression::OperandKind::kText;
+      o.index = static_cast<int>(out_.texts_.size());
+      out_.texts_.emplace_back(p + 1, close);
+      p = close + 1;
+    } else if (IsLetter(*p)) {
+      const char* end = p;
+      while (*end && !EndsName(*end)) ++end;
+      auto ref = std::make_unique<VariableRef>();
+      if (!ParseVariableRef(p, static_cast<std::size_t>(end - p), *ref)) return false;
+      o.kind = CompiledExpression::OperandKind::kVariable;
+      o.index = static_cast<int>(out_.variables_.size());
+      out_.variables_.push_back(std::move(ref));
+      p = end;
+    } else {
+      return false;
+    }
+    out_.operands_.push_back(o);
+    if (out_.operands_.size() > static_cast<std::size_t>(kMaxOperands)) return false;
+    p = SkipBlanks(p);
+    if (*p == 0) break;
+    if (*p++ != '+') return false;
+  }
+  out_.joins_ = true;
+  return true;
+}
+
 std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text) {
   auto compiled = std::make_unique<CompiledExpression>();
-  ExpressionCompiler compiler(*compiled);
-  if (!compiler.Compile(text)) return nullptr;
-  return compiled;
+  if (ExpressionCompiler(*compiled).Compile(text)) return compiled;
+  compiled = std::make_unique<CompiledExpression>();
+  if (ExpressionCompiler(*compiled).CompileJoining(text)) return compiled;
+  return nullptr;
 }
 
 bool CompiledExpression::Evaluate(Quarn& q, double& result) {
-  if (Run(q, result)) return true;
+  if (joins_ ? Join(q) : Run(q, result)) {
+    q.StringResult = joins_;
+    if (joins_) result = 0;
+    return true;
+  }
   q.ErrorCode = 0;
   return false;
+}
+
+// Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is. Every
+// variable is found and checked first; none may be SYSTEM_STRING0 itself, which is written.
+bool CompiledExpression::Join(Quarn& q) {
+  Variable* found[kMaxOperands];
+  for (std::size_t i = 0; i < operands_.size(); ++i) {
+    if (operands_[i].kind != OperandKind::kVariable) continue;
+    Variable* v = LocateVariable(q, *variables_[static_cast<std::size_t>(operands_[i].index)]);
+    if (!v || v->Type != T_STRING || v == q.SystemString) return false;
+    found[i] = v;
+  }
+  char* out = reinterpret_cast<char*>(q.SystemString->Base);
+  std::size_t room = static_cast<std::size_t>(q.SystemString->Dims[0]) - 1, used = 0;
+  for (std::size_t i = 0; i < operands_.size() && used < room; ++i) {
+    const char* text;
+    std::size_t length;
+    if (operands_[i].kind == OperandKind::kText) {
+      const std::string& literal = texts_[static_cast<std::size_t>(operands_[i].index)];
+      text = literal.data();
+      length = literal.size();
+    } else {
+      // A string parameter that got no argument has no storage: its text is empty.
+      const Variable* v = found[i];
+      text = reinterpret_cast<const char*>(v->Data);
+      length = text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)) : 0;
+    }
+    length = std::min(length, room - used);
+    std::memcpy(out + used, text, length);
+    used += length;
+  }
+  out[used] = 0;
+  return true;
 }
 
 bool CompiledExpression::Run(Quarn& q, double& result) {
@@ -341,6 +419,8 @@ bool CompiledExpression::OperandValue(Quarn& q, const Operand& o, const double* 
       v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
       break;
     }
+    case OperandKind::kText:
+      return false;  // only joinings have texts
   }
   out = o.negated ? -v : v;
   return true;

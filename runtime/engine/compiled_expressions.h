@@ -50,11 +50,11 @@ inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
 
 class CompiledExpression {
  public:
-  enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable };
+  enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kText };
   struct Operand {
     OperandKind kind = OperandKind::kLiteral;
     bool negated = false;
-    int index = 0;  // constant index, group or variable
+    int index = 0;  // constant index, group, variable or text
     double number = 0;
   };
   // One operation of a group: values[left] = values[left] op values[right].
@@ -68,24 +68,29 @@ class CompiledExpression {
   };
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions
-  // cover: only numbers, constants, variables and array elements, and operators.
+  // cover: numbers, constants, variables and array elements with operators, or string
+  // literals and string variables joined by '+'.
   static std::unique_ptr<CompiledExpression> Compile(const char* text);
 
-  // Evaluates as EvalExpression would, on the condition that ErrorCode is 0. False when the
-  // text evaluator must evaluate instead; ErrorCode is 0 again then, and nothing else has
-  // changed that the text evaluator would not change the same way.
+  // Evaluates as EvalExpression would, on the condition that ErrorCode is 0: a number, or a
+  // text in SYSTEM_STRING0, with StringResult telling which. False when the text evaluator
+  // must evaluate instead; ErrorCode is 0 again then, and nothing else has changed that the
+  // text evaluator would not change the same way.
   bool Evaluate(Quarn& q, double& result);
 
  private:
   friend class ExpressionCompiler;
   bool OperandValue(Quarn& q, const Operand& o, const double* groups, double& out);
   bool Run(Quarn& q, double& result);
+  bool Join(Quarn& q);
 
   std::vector<Operand> operands_;
   std::vector<int> ops_;  // while compiling: the operator after each operand
   std::vector<Step> steps_;
   std::vector<Group> groups_;
   std::vector<std::unique_ptr<VariableRef>> variables_;
+  std::vector<std::string> texts_;  // string literals of a joining
+  bool joins_ = false;
 };
 
 // Compiled expressions by text, with the texts that have none; bounded in size.

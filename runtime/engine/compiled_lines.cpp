@@ -40,76 +40,109 @@ Outcome Decline(Quarn& q) {
 
 Outcome Ended(bool goOn) { return goOn ? Outcome::kGoOn : Outcome::kStop; }
 
-// One argument, evaluated as EvalArg evaluates it for kAnyType, kAnyNumber and T_INT.
+// One argument, evaluated as EvalArg evaluates it for kAnyType, kAnyNumber and T_INT: from
+// its compiled form where it has one and the case at hand is covered, else from its text.
 class CompiledArg {
  public:
-  static std::unique_ptr<CompiledArg> Compile(const char* text, int kind) {
-    auto arg = std::make_unique<CompiledArg>();
-    arg->kind_ = kind;
-    arg->text_ = text;
+  CompiledArg(const char* text, int kind) : kind_(kind), text_(text) {
     switch (kind) {
       case kNumberLiteral:
-        return Quarn::NumberLiteralValue(text, arg->literal_) ? std::move(arg) : nullptr;
+        covered_ = Quarn::NumberLiteralValue(text, literal_);
+        break;
       case kStringLiteral: {
         const char* open = std::strchr(text, '"');
         const char* close = open ? std::strrchr(open + 1, '"') : nullptr;
-        if (!close) return nullptr;
-        arg->string_.assign(open + 1, close);
-        return arg;
+        if (close) string_.assign(open + 1, close);
+        covered_ = close != nullptr;
+        break;
       }
       case kVariableRef:
-        return ParseVariableRef(text, std::strlen(text), arg->ref_) ? std::move(arg) : nullptr;
+        covered_ = ParseVariableRef(text, std::strlen(text), ref_);
+        break;
       case kExpression:
-        if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) == 0) return nullptr;
-        arg->expression_ = CompiledExpression::Compile(text);
-        return arg->expression_ ? std::move(arg) : nullptr;
+        if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) != 0)
+          expression_ = CompiledExpression::Compile(text);
+        covered_ = expression_ != nullptr;
+        break;
       default:
-        return nullptr;
+        break;
     }
   }
 
   int Kind() const { return kind_; }
   const char* Text() const { return text_.c_str(); }
 
+  // kGoOn with the value, or kStop with ErrorCode set as EvalArg sets it.
   Outcome Evaluate(Quarn& q, Value& value, int expectedType) {
+    if (!covered_ || !Covered(q, value)) return FromText(q, value, expectedType);
+    return Ended(q.CheckExpectedType(value, expectedType));
+  }
+
+ private:
+  bool Covered(Quarn& q, Value& value) {
     value = Value{};
     switch (kind_) {
       case kNumberLiteral:
         value = literal_;
-        break;
+        return true;
       case kStringLiteral:
         // Handlers may write into a literal's text, as into its argument slot.
         buffer_.assign(string_.begin(), string_.end());
         buffer_.push_back(0);
         value.Str = buffer_.data();
         value.Type = T_STRING;
-        break;
+        return true;
       case kVariableRef: {
         Variable* v = LocateVariable(q, ref_);
-        if (!v || v->Type == LABEL_0) return Decline(q);
+        if (!v || v->Type == LABEL_0) return Decline(q), false;
         q.FillValueFromVariable(v, value);
-        break;
+        return true;
       }
       default: {
         double d;
-        if (!expression_->Evaluate(q, d)) return Outcome::kDeclined;
-        q.StringResult = false;
-        SetNumberForms(value, d);
-        value.Type = T_DOUBLE;
-        break;
+        if (!expression_->Evaluate(q, d)) return false;
+        q.FillExpressionValue(d, value);
+        return true;
       }
     }
-    return Ended(q.CheckExpectedType(value, expectedType));
   }
 
- private:
-  int kind_ = kEmptyArg;
+  // The text path for this argument alone. Only a string literal's value would point into
+  // the record's slot, and literals with both quotes never come here; one without its
+  // closing quote only fails.
+  Outcome FromText(Quarn& q, Value& value, int expectedType) {
+    auto lease = q.Lines.Take();
+    SetArgText(*lease, 0, text_.c_str(), kind_);
+    lease->Count = 1;
+    return Ended(q.EvalArg(value, *lease, 0, expectedType) != nullptr);
+  }
+
+  int kind_;
   std::string text_;
+  bool covered_ = false;
   Value literal_;
   std::string string_;
   std::vector<char> buffer_;
   VariableRef ref_;
   std::unique_ptr<CompiledExpression> expression_;
+};
+
+// A condition of a conditional or a loop, compiled where it can be; evaluated as
+// EvalExpression evaluates its text.
+class CompiledCondition {
+ public:
+  explicit CompiledCondition(std::string text)
+      : text_(std::move(text)), compiled_(CompiledExpression::Compile(text_.c_str())) {}
+  // False with ErrorCode set when the evaluation failed.
+  bool Evaluate(Quarn& q, double& value) {
+    if (compiled_ && compiled_->Evaluate(q, value)) return true;
+    value = q.EvalExpression(text_.c_str());
+    return !q.Failed();
+  }
+
+ private:
+  std::string text_;
+  std::unique_ptr<CompiledExpression> compiled_;
 };
 
 std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& parsed);
@@ -133,8 +166,8 @@ class CompiledAssignment : public CompiledLine {
     if (p.Count != 2 || p.Kinds[0] != kVariableRef ||
         !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->target_))
       return nullptr;
-    line->value_ = CompiledArg::Compile(p.Args[1], p.Kinds[1]);
-    return line->value_ ? std::move(line) : nullptr;
+    line->value_ = std::make_unique<CompiledArg>(p.Args[1], p.Kinds[1]);
+    return line;
   }
 
   Outcome Execute(Quarn& q, ParsedLine& line) override {
@@ -146,6 +179,7 @@ class CompiledAssignment : public CompiledLine {
     std::uint8_t* element = q.AssignmentElement(target, shape, 0);
     if (!element) return Outcome::kStop;
     if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
+    if (value_->Kind() == kEmptyArg) return q.Fail(1), Outcome::kStop;
     Value v;
     Outcome evaluated = value_->Evaluate(q, v, kAnyType);
     if (evaluated != Outcome::kGoOn) return evaluated;
@@ -164,8 +198,7 @@ class CompiledLoopStart : public CompiledLine {
     if ((p.Count != 3 && p.Count != 4) ||
         !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->variable_))
       return nullptr;
-    for (int i = 1; i < p.Count; ++i)
-      if (!(line->bounds_[i - 1] = CompiledArg::Compile(p.Args[i], p.Kinds[i]))) return nullptr;
+    for (int i = 1; i < p.Count; ++i) line->bounds_[i - 1] = std::make_unique<CompiledArg>(p.Args[i], p.Kinds[i]);
     return line;
   }
 
@@ -210,13 +243,6 @@ class CompiledLoopEnd : public CompiledLine {
   VariableRef variable_;
 };
 
-// A condition of a conditional or a loop; false when the text path must run the line.
-bool Condition(Quarn& q, CompiledExpression& condition, double& value) {
-  if (!condition.Evaluate(q, value)) return false;
-  q.StringResult = false;
-  return true;
-}
-
 class CompiledConditional : public CompiledLine {
  public:
   static std::unique_ptr<CompiledLine> Compile(Quarn& q, const ParsedLine& p) {
@@ -225,9 +251,7 @@ class CompiledConditional : public CompiledLine {
     auto line = std::make_unique<CompiledConditional>();
     const char* cut = std::strstr(p.Args[0], kThenToken);
     const char* start = cut ? p.Args[0] : p.Rest;
-    std::string condition(start, cut ? cut : then);
-    line->condition_ = CompiledExpression::Compile(condition.c_str());
-    if (!line->condition_) return nullptr;
+    line->condition_ = std::make_unique<CompiledCondition>(std::string(start, cut ? cut : then));
     const char* statement = then + 3;
     const char* elseAt = std::strstr(statement, kElseToken);
     line->then_.text.assign(statement, elseAt ? elseAt : statement + std::strlen(statement));
@@ -243,7 +267,7 @@ class CompiledConditional : public CompiledLine {
   Outcome Execute(Quarn& q, ParsedLine& line) override {
     BeginLine(line, 6);
     double value;
-    if (!Condition(q, *condition_, value)) return Outcome::kDeclined;
+    if (!condition_->Evaluate(q, value)) return Outcome::kStop;
     if (value != 0) return RunBranch(q, line, then_);
     return hasElse_ ? RunBranch(q, line, else_) : Outcome::kGoOn;
   }
@@ -264,7 +288,7 @@ class CompiledConditional : public CompiledLine {
     return Ended(RunStatement(q, line, branch.text.data(), branch.text.size()));
   }
 
-  std::unique_ptr<CompiledExpression> condition_;
+  std::unique_ptr<CompiledCondition> condition_;
   Branch then_, else_;
   bool hasElse_ = false;
 };
@@ -272,13 +296,13 @@ class CompiledConditional : public CompiledLine {
 // A conditional block: on a false condition, on to its else or end line.
 class CompiledBlockConditional : public CompiledLine {
  public:
-  std::unique_ptr<CompiledExpression> condition;
+  std::unique_ptr<CompiledCondition> condition;
   std::int64_t end = -1;
 
   Outcome Execute(Quarn& q, ParsedLine& line) override {
     BeginLine(line, 6);
     double value;
-    if (!Condition(q, *condition, value)) return Outcome::kDeclined;
+    if (!condition->Evaluate(q, value)) return Outcome::kStop;
     if (value != 0) return Outcome::kGoOn;
     if (end < 0) return q.Fail(17), Outcome::kStop;
     q.LineIndex = static_cast<std::uint32_t>(end);
@@ -289,9 +313,9 @@ class CompiledBlockConditional : public CompiledLine {
 std::unique_ptr<CompiledLine> CompiledConditional::CompileBlock(Quarn& q, const ParsedLine& p) {
   if (p.Count == 0) return nullptr;
   auto line = std::make_unique<CompiledBlockConditional>();
-  line->condition = CompiledExpression::Compile(p.Args[0]);
+  line->condition = std::make_unique<CompiledCondition>(p.Args[0]);
   line->end = FindConditionalEnd(q);
-  return line->condition ? std::move(line) : nullptr;
+  return line;
 }
 
 class CompiledConditionLoop : public CompiledLine {
@@ -299,21 +323,21 @@ class CompiledConditionLoop : public CompiledLine {
   static std::unique_ptr<CompiledLine> Compile(Quarn& q, const ParsedLine& p) {
     if (p.Count == 0) return nullptr;
     auto line = std::make_unique<CompiledConditionLoop>();
-    line->condition_ = CompiledExpression::Compile(p.Args[0]);
+    line->condition_ = std::make_unique<CompiledCondition>(p.Args[0]);
     line->end_ = FindBlockEnd(q, 4, 5);
-    return line->condition_ ? std::move(line) : nullptr;
+    return line;
   }
 
   Outcome Execute(Quarn& q, ParsedLine& line) override {
     BeginLine(line, 4);
     if (end_ < 0) return q.Fail(39), Outcome::kStop;
     double value;
-    if (!Condition(q, *condition_, value)) return Outcome::kDeclined;
+    if (!condition_->Evaluate(q, value)) return Outcome::kStop;
     return Ended(EnterConditionLoop(q, value != 0, end_));
   }
 
  private:
-  std::unique_ptr<CompiledExpression> condition_;
+  std::unique_ptr<CompiledCondition> condition_;
   std::int64_t end_ = -1;
 };
 
@@ -321,7 +345,7 @@ class CompiledReturn : public CompiledLine {
  public:
   static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
     auto line = std::make_unique<CompiledReturn>();
-    if (p.Count > 0 && !(line->value_ = CompiledArg::Compile(p.Args[0], p.Kinds[0]))) return nullptr;
+    if (p.Count > 0) line->value_ = std::make_unique<CompiledArg>(p.Args[0], p.Kinds[0]);
     return line;
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "conversions.h"
+#include "text.h"
 
 namespace quarn {
 
@@ -72,6 +73,8 @@ inline bool ApplyOperator(int op, double a, double b, double& r) {
 }
 
 bool IsOperatorChar(char c);
+// The characters that end a name in an expression (besides slot markers and ')').
+constexpr CharSet kNameEnders("+-*/&|^=~<>,%");
 // Reads the operator at p (an IsOperatorChar character) and returns its code.
 int ReadOperator(const char*& p);
 // Reads a number literal at p into `number`; returns where it ends (p + 1 at least).

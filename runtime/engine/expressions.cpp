@@ -39,7 +39,7 @@ struct Operand {
 };
 
 bool EndsName(char c) {
-  return IsSlotMarker(c) || (c != 0 && std::strchr("+-*/&|^=~<>,%", c) != nullptr);
+  return IsSlotMarker(c) || kNameEnders.Has(c);
 }
 
 bool IsComparison(int op) { return Precedence(op) == 2; }
@@ -436,7 +436,7 @@ bool Evaluator::ValueOfVariable(Variable* v, Operand& operand) {
     operand.kind = kString;
     const char* text = reinterpret_cast<const char*>(v->Data);
     std::size_t room = static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0);
-    operand.text.assign(text ? text : "", text ? strnlen(text, room) : 0);
+    operand.text.assign(text ? text : "", text ? BoundedLength(text, room) : 0);
     return true;
   }
   operand.number = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
@@ -489,7 +489,10 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
 
 }  // namespace
 
-bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/%^&|=<>~,", c) != nullptr; }
+bool IsOperatorChar(char c) {
+  static constexpr CharSet kOperators("+-*/%^&|=<>~,");
+  return kOperators.Has(c);
+}
 
 int ReadOperator(const char*& p) {
   int op = *p++;
@@ -699,16 +702,20 @@ void Quarn::FillValueFromVariable(Variable* v, Value& value) {
   }
 }
 
-bool Quarn::ExpressionValue(const char* text, Value& value) {
-  double d = EvalExpression(text);
-  if (Failed()) return false;
+void Quarn::FillExpressionValue(double result, Value& value) {
   if (StringResult) {
     value.Str = reinterpret_cast<char*>(SystemString->Base);
     value.Type = T_STRING;
   } else {
-    SetNumberForms(value, d);
+    SetNumberForms(value, result);
     value.Type = T_DOUBLE;
   }
+}
+
+bool Quarn::ExpressionValue(const char* text, Value& value) {
+  double d = EvalExpression(text);
+  if (Failed()) return false;
+  FillExpressionValue(d, value);
   if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) == 0) {
     Variable* w = FindVariable(kCurrentWindowToken);
     value.Type = T_WINDOW;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "quarn.h"
+#include "text.h"
 
 namespace quarn {
 namespace {
@@ -91,7 +92,7 @@ bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
       case T_STRING: {
         std::size_t cut = s->Capacity > 0 ? static_cast<std::size_t>(s->Capacity) : 1;
         std::size_t room = d->Capacity > 0 ? static_cast<std::size_t>(d->Capacity) : 1;
-        std::size_t n = strnlen(reinterpret_cast<const char*>(s->Data), cut - 1);
+        std::size_t n = BoundedLength(reinterpret_cast<const char*>(s->Data), cut - 1);
         if (n >= room) n = room - 1;
         std::memmove(d->Data, s->Data, n);
         d->Data[n] = 0;

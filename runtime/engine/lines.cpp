@@ -15,12 +15,14 @@ bool IsCommentStart(char c) { return c == ';' || c == '\''; }
 
 // Operator characters that make a coded line's argument an expression.
 bool IsArgOperator(char c) {
-  return std::strchr("%&*+-/<=>@^|~", c) != nullptr && c != 0;
+  static constexpr CharSet kOperators("%&*+-/<=>@^|~");
+  return kOperators.Has(c);
 }
 
 // Operator characters that decide the kind of an assignment's value.
 bool IsValueOperator(char c) {
-  return (c != 0 && std::strchr("*+-<>|&=~^/(@%", c) != nullptr) ||
+  static constexpr CharSet kOperators("*+-<>|&=~^/(@%");
+  return kOperators.Has(c) ||
          static_cast<unsigned char>(c) == kConstantByte;
 }
 

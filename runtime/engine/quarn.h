@@ -151,6 +151,8 @@ class Quarn {
   void FillValueFromVariable(Variable* v, Value& value);
   // ErrorCode 14, 19 or 20 when a value does not have the expected type.
   bool CheckExpectedType(const Value& value, int expectedType);
+  // The value an expression argument gets from EvalExpression's result.
+  void FillExpressionValue(double result, Value& value);
   // The value of a number literal argument.
   static bool NumberLiteralValue(const char* text, Value& value);
 

@@ -236,7 +236,7 @@ Variable* Quarn::FindLabel(const char* argument) {
     if (!holder) return nullptr;
     if (holder->Type != T_STRING) return Fail(14), nullptr;
     const char* text = reinterpret_cast<const char*>(holder->Data);
-    indirect.assign(text, strnlen(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
+    indirect.assign(text, BoundedLength(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
     name = indirect.c_str();
   }
   Variable* label = FindVariable(name);

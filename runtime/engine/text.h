@@ -1,12 +1,33 @@
 // Small helpers for the 8-bit texts of program images.
 #pragma once
+#include <emmintrin.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace quarn {
 
 constexpr unsigned char kCommandByte = 0xFF;   // starts a command token
 constexpr unsigned char kConstantByte = 0xFE;  // starts a constant token
+
+// A set of characters, tested in one step (the zero byte is never in it).
+class CharSet {
+ public:
+  constexpr explicit CharSet(const char* chars) : bits_{} {
+    for (; *chars; ++chars) {
+      unsigned char c = static_cast<unsigned char>(*chars);
+      bits_[c / 32] |= 1u << (c % 32);
+    }
+  }
+  constexpr bool Has(char c) const {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (bits_[u / 32] >> (u % 32)) & 1u;
+  }
+
+ private:
+  unsigned bits_[8];
+};
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -38,10 +59,33 @@ inline bool EqualNoCase(const char* a, std::size_t n, const char* stored) {
   return *stored == 0;
 }
 
+// strnlen, sixteen bytes at a time: the C library's reads byte by byte, and texts of many
+// kilobytes are common. The loads are aligned, so they never touch a page the text does
+// not reach into.
+inline std::size_t BoundedLength(const char* text, std::size_t most) {
+  if (most == 0) return 0;
+  const __m128i zero = _mm_setzero_si128();
+  auto zeros = [&](std::uintptr_t block) {
+    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+  };
+  std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
+  std::uintptr_t block = start & ~std::uintptr_t{15};
+  unsigned mask = zeros(block) >> (start - block);  // bytes before the text do not count
+  std::size_t scanned = 0;                          // bytes of the text before this block
+  while (mask == 0) {
+    scanned += 16 - (start > block ? start - block : 0);
+    start = block += 16;
+    if (scanned >= most) return most;
+    mask = zeros(block);
+  }
+  std::size_t length = scanned + static_cast<std::size_t>(__builtin_ctz(mask));
+  return length < most ? length : most;
+}
+
 // Copies at most capacity-1 bytes and always terminates (capacity > 0).
 inline void CopyCut(char* dest, const char* src, std::size_t capacity) {
-  std::size_t n = std::strlen(src);
-  if (n >= capacity) n = capacity - 1;
+  std::size_t n = BoundedLength(src, capacity - 1);
   std::memmove(dest, src, n);
   dest[n] = 0;
 }

@@ -16,7 +16,8 @@ constexpr std::uint64_t kMaxStorageBytes = 1u << 30;  // beyond this, "out of me
 constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
 
 bool IsSubscriptOperator(char c) {
-  return c != 0 && (std::strchr("%&*+-/<=>@^|~(", c) != nullptr ||
+  static constexpr CharSet kOperators("%&*+-/<=>@^|~(");
+  return c != 0 && (kOperators.Has(c) ||
                     static_cast<unsigned char>(c) == kConstantByte);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objects.h"
+#include "text.h"
 
 namespace quarn {
 
@@ -29,9 +30,9 @@ std::size_t TextLength(const Value& value) {
   if (!value.Str) return 0;
   const Variable* v = value.Var;
   if (v && v->Type == T_STRING && v->Capacity > 0)
-    return strnlen(value.Str, static_cast<std::size_t>(v->Capacity));
+    return BoundedLength(value.Str, static_cast<std::size_t>(v->Capacity));
   if (v && v->Type == T_MEMORY && v->Extra > 0)
-    return strnlen(value.Str, static_cast<std::size_t>(v->Extra));
+    return BoundedLength(value.Str, static_cast<std::size_t>(v->Extra));
   return std::strlen(value.Str);
 }
 

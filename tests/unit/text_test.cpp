@@ -1,0 +1,43 @@
+// The text helpers: bounded lengths at every alignment and bound, sets of characters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "text.h"
+
+namespace quarn {
+namespace {
+
+TEST(BoundedLength, IsTheLengthCutToTheBoundAtEveryAlignment) {
+  alignas(16) char buffer[112];
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t length = 0; length < 50; ++length) {
+      std::memset(buffer, 'x', sizeof buffer);
+      buffer[offset + length] = 0;
+      for (std::size_t most : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 49u, 64u}) {
+        EXPECT_EQ(BoundedLength(buffer + offset, most), std::min(length, most))
+            << "offset " << offset << ", length " << length << ", bound " << most;
+      }
+    }
+  }
+}
+
+TEST(BoundedLength, ZerosBeforeTheTextDoNotCount) {
+  alignas(16) char buffer[32] = {};
+  std::memcpy(buffer + 5, "abc", 4);
+  EXPECT_EQ(BoundedLength(buffer + 5, 100), 3u);
+  EXPECT_EQ(BoundedLength(buffer + 8, 100), 0u);
+}
+
+TEST(CharSet, HoldsItsCharactersAndNeverTheZeroByte) {
+  constexpr CharSet operators("+-*/");
+  for (char c : {'+', '-', '*', '/'}) EXPECT_TRUE(operators.Has(c)) << c;
+  for (char c : {'a', ' ', '(', '\0', '\xff'}) EXPECT_FALSE(operators.Has(c)) << int(c);
+  constexpr CharSet high("\xfe\xff");
+  EXPECT_TRUE(high.Has('\xff'));
+  EXPECT_FALSE(high.Has('\x7f'));
+}
+
+}  // namespace
+}  // namespace quarn
