@@ -428,6 +428,7 @@ bool CompiledExpression::OperandValue(Quarn& q, const Operand& o, const double* 
 
 CompiledExpression* ExpressionCache::Find(const char* text) {
   key_.assign(text);
+  if (key_.size() > kWorkingCopy) return nullptr;  // never compiled; not worth keeping
   auto found = entries_.find(key_);
   if (found != entries_.end()) return found->second.get();
   if (entries_.size() >= kMostEntries) entries_.clear();

@@ -1,6 +1,7 @@
 // Records of named variables and of evaluated arguments.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "types.h"
@@ -57,8 +58,12 @@ void DestroyRecord(Variable* v);
 
 // A 32-bit cell of a handle-like element (FILE, T_WINDOW, USER, ...), read and written
 // without alignment assumptions.
-std::uint32_t ReadCell(const std::uint8_t* p);
-void WriteCell(std::uint8_t* p, std::uint32_t value);
+inline std::uint32_t ReadCell(const std::uint8_t* p) {
+  std::uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+inline void WriteCell(std::uint8_t* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
 template <class T> T* CellPointer(const std::uint8_t* p) {
   return reinterpret_cast<T*>(static_cast<std::uintptr_t>(ReadCell(p)));
 }

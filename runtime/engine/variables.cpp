@@ -86,14 +86,6 @@ void DestroyRecord(Variable* v) {
   spare.push_back(std::move(owned));
 }
 
-std::uint32_t ReadCell(const std::uint8_t* p) {
-  std::uint32_t value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-void WriteCell(std::uint8_t* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
-
 Variable* Quarn::GlobalsChain() const {
   return ScopeStack.empty() ? DecimalPrec.Next : ScopeStack.front();
 }
