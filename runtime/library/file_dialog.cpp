@@ -15,6 +15,7 @@
 
 #include "arguments.h"
 #include "handlers.h"
+#include "late_bound.h"
 #include "objects.h"
 #include "text.h"
 
@@ -112,9 +113,14 @@ bool RunDialog(const DialogRequest& request, std::string& chosen) {
   dialog.lpstrTitle = OrNull(request.title);
   dialog.Flags = request.flags | OFN_EXPLORER;
   dialog.lpstrDefExt = OrNull(request.defaultExtension);
-  BOOL confirmed = request.open ? GetOpenFileNameA(&dialog) : GetSaveFileNameA(&dialog);
+  static const auto openName = LateBound<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  static const auto saveName = LateBound<decltype(&GetSaveFileNameA)>("comdlg32.dll", "GetSaveFileNameA");
+  static const auto lastError =
+      LateBound<decltype(&CommDlgExtendedError)>("comdlg32.dll", "CommDlgExtendedError");
+  if (!openName || !saveName || !lastError) return false;
+  BOOL confirmed = request.open ? openName(&dialog) : saveName(&dialog);
   chosen.clear();
-  if (!confirmed) return CommDlgExtendedError() == 0;  // 0: the user cancelled
+  if (!confirmed) return lastError() == 0;  // 0: the user cancelled
   chosen = multiple ? BarredPaths(names.data()) : std::string(names.data());
   return true;
 }
