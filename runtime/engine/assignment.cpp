@@ -289,6 +289,12 @@ std::uint8_t* Quarn::AssignmentElement(const Variable* target, const AssignmentS
   return shape.first + static_cast<std::size_t>(k) * shape.stride;
 }
 
+void Quarn::StoreNumberResult(int type, std::uint8_t* element, double number) {
+  Value v;
+  SetNumberForms(v, number);
+  WriteNumber(type, element, v);
+}
+
 bool Quarn::StoreNumberText(Variable* target, std::uint8_t* element, const char* text) {
   return StoreNumberLiteral(*this, target, element, text);
 }

@@ -339,7 +339,10 @@ bool ExpressionCompiler::CompileJoining(const char* text) {
 
 std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text) {
   auto compiled = std::make_unique<CompiledExpression>();
-  if (ExpressionCompiler(*compiled).Compile(text)) return compiled;
+  if (ExpressionCompiler(*compiled).Compile(text)) {
+    compiled->Flatten();
+    return compiled;
+  }
   compiled = std::make_unique<CompiledExpression>();
   if (ExpressionCompiler(*compiled).CompileJoining(text)) return compiled;
   return nullptr;
@@ -388,42 +391,67 @@ bool CompiledExpression::Join(Quarn& q) {
   return true;
 }
 
+void CompiledExpression::Flatten() {
+  using I = Instruction;
+  for (const Group& group : groups_) {
+    for (int i = 0; i < group.count; ++i) {
+      const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
+      I in{I::kLiteral, o.negated, static_cast<std::uint8_t>(i), 0, o.index, o.number};
+      switch (o.kind) {
+        case OperandKind::kLiteral:
+          in.number = o.negated ? -o.number : o.number;  // negated as the text evaluator does
+          in.negated = false;
+          break;
+        case OperandKind::kConstant: in.code = I::kConstant; break;
+        case OperandKind::kGroup: in.code = I::kGroup; break;
+        default: in.code = I::kVariable; break;
+      }
+      code_.push_back(in);
+    }
+    for (int s = 0; s < group.steps; ++s) {
+      const Step& step = steps_[static_cast<std::size_t>(group.firstStep + s)];
+      code_.push_back({I::kApply, false, step.left, step.right, step.op, 0});
+    }
+    code_.push_back({I::kEndGroup, false, 0, 0, 0, 0});
+  }
+  code_.push_back({I::kEnd, false, 0, 0, 0, 0});
+}
+
 bool CompiledExpression::Run(Quarn& q, double& result) {
   double groups[kNumericSlots + 1];
   double values[kMaxOperands];
-  std::size_t g = 0;
-  for (const Group& group : groups_) {
-    const Operand* operands = &operands_[static_cast<std::size_t>(group.first)];
-    for (int i = 0; i < group.count; ++i)
-      if (!OperandValue(q, operands[i], groups, values[i])) return false;
-    const Step* step = steps_.data() + group.firstStep;
-    for (int s = 0; s < group.steps; ++s, ++step)
-      if (!ApplyOperator(step->op, values[step->left], values[step->right], values[step->left]))
-        return false;  // a division by zero: the text evaluator reports it
-    groups[g++] = values[0];
-  }
-  result = groups[g - 1];
-  return true;
-}
-
-bool CompiledExpression::OperandValue(Quarn& q, const Operand& o, const double* groups,
-                                      double& out) {
-  double v = 0;
-  switch (o.kind) {
-    case OperandKind::kLiteral: v = o.number; break;
-    case OperandKind::kConstant: v = static_cast<std::uint32_t>(q.ConstantTable[o.index]); break;
-    case OperandKind::kGroup: v = groups[o.index]; break;
-    case OperandKind::kVariable: {
-      Variable* var = LocateVariable(q, *variables_[static_cast<std::size_t>(o.index)]);
-      if (!var || !IsNumericType(var->Type)) return false;
-      v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
-      break;
+  double* group = groups;
+  for (const Instruction* in = code_.data();; ++in) {
+    double v;
+    switch (in->code) {
+      case Instruction::kLiteral:
+        values[in->slot] = in->number;
+        continue;
+      case Instruction::kConstant:
+        v = static_cast<std::uint32_t>(q.ConstantTable[in->index]);
+        break;
+      case Instruction::kGroup:
+        v = groups[in->index];
+        break;
+      case Instruction::kVariable: {
+        Variable* var = LocateVariable(q, *variables_[static_cast<std::size_t>(in->index)]);
+        if (!var || !IsNumericType(var->Type)) return false;
+        v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
+        break;
+      }
+      case Instruction::kApply:
+        if (!ApplyOperator(in->index, values[in->slot], values[in->right], values[in->slot]))
+          return false;  // a division by zero: the text evaluator reports it
+        continue;
+      case Instruction::kEndGroup:
+        *group++ = values[0];
+        continue;
+      default:
+        result = group[-1];
+        return true;
     }
-    case OperandKind::kText:
-      return false;  // only joinings have texts
+    values[in->slot] = in->negated ? -v : v;
   }
-  out = o.negated ? -v : v;
-  return true;
 }
 
 CompiledExpression* ExpressionCache::Find(const char* text) {

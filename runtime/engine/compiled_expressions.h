@@ -77,16 +77,28 @@ class CompiledExpression {
   // must evaluate instead; ErrorCode is 0 again then, and nothing else has changed that the
   // text evaluator would not change the same way.
   bool Evaluate(Quarn& q, double& result);
+  bool JoinsTexts() const { return joins_; }
 
  private:
   friend class ExpressionCompiler;
-  bool OperandValue(Quarn& q, const Operand& o, const double* groups, double& out);
+  // The groups as one sequence of steps, run in a single loop: operands loaded into the
+  // group's values, operators applied, group results kept.
+  struct Instruction {
+    enum Code : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kApply, kEndGroup, kEnd };
+    Code code;
+    bool negated;
+    std::uint8_t slot, right;  // values[slot] (op) values[right]
+    int index;                 // constant, group, variable or operator
+    double number;
+  };
+  void Flatten();
   bool Run(Quarn& q, double& result);
   bool Join(Quarn& q);
 
   std::vector<Operand> operands_;
   std::vector<int> ops_;  // while compiling: the operator after each operand
   std::vector<Step> steps_;
+  std::vector<Instruction> code_;
   std::vector<Group> groups_;
   std::vector<std::unique_ptr<VariableRef>> variables_;
   std::vector<std::string> texts_;  // string literals of a joining

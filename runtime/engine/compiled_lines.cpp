@@ -72,6 +72,12 @@ class CompiledArg {
   int Kind() const { return kind_; }
   const char* Text() const { return text_.c_str(); }
 
+  // The value of a compiled numeric expression; false when it has none here, and nothing
+  // has changed then.
+  bool Number(Quarn& q, double& value) {
+    return expression_ && !expression_->JoinsTexts() && expression_->Evaluate(q, value);
+  }
+
   // kGoOn with the value, or kStop with ErrorCode set as EvalArg sets it.
   Outcome Evaluate(Quarn& q, Value& value, int expectedType) {
     if (!covered_ || !Covered(q, value)) return FromText(q, value, expectedType);
@@ -178,6 +184,11 @@ class CompiledAssignment : public CompiledLine {
     if (!q.BeginAssignment(target, 1, shape)) return Outcome::kStop;
     std::uint8_t* element = q.AssignmentElement(target, shape, 0);
     if (!element) return Outcome::kStop;
+    double number;
+    if (IsNumericType(target->Type) && value_->Number(q, number)) {
+      q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
+      return Outcome::kGoOn;
+    }
     if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
     if (value_->Kind() == kEmptyArg) return q.Fail(1), Outcome::kStop;
     Value v;

@@ -132,6 +132,9 @@ class Quarn {
   };
   bool BeginAssignment(Variable* target, int values, AssignmentShape& shape);
   std::uint8_t* AssignmentElement(const Variable* target, const AssignmentShape& shape, int k);
+  // Stores a number an expression gave into an element of a numeric type, as StoreValue
+  // stores such a result.
+  void StoreNumberResult(int type, std::uint8_t* element, double number);
   // Stores a number literal's text as its target's type reads it.
   bool StoreNumberText(Variable* target, std::uint8_t* element, const char* text);
   // Frees the objects of command 216 that command 217 has not freed.

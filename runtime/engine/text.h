@@ -72,12 +72,16 @@ inline std::size_t BoundedLength(const char* text, std::size_t most) {
   std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
   std::uintptr_t block = start & ~std::uintptr_t{15};
   unsigned mask = zeros(block) >> (start - block);  // bytes before the text do not count
-  std::size_t scanned = 0;                          // bytes of the text before this block
-  while (mask == 0) {
-    scanned += 16 - (start > block ? start - block : 0);
-    start = block += 16;
-    if (scanned >= most) return most;
-    mask = zeros(block);
+  std::size_t scanned = 0;                          // bytes of the text before `block`
+  if (mask == 0) {
+    scanned = 16 - (start - block);
+    for (;;) {
+      if (scanned >= most) return most;
+      block += 16;
+      mask = zeros(block);
+      if (mask != 0) break;
+      scanned += 16;
+    }
   }
   std::size_t length = scanned + static_cast<std::size_t>(__builtin_ctz(mask));
   return length < most ? length : most;

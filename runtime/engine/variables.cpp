@@ -253,8 +253,10 @@ bool Quarn::SubscriptInRange(const Variable* v, int dimension, std::int64_t inde
 
 Variable* Quarn::SelectElement(Variable* v, const std::int64_t index[3], int count) {
   bool singleString = v->Type == T_STRING && v->Limit == 1;
-  std::int64_t element = singleString ? index[0]
-                                      : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
+  // One subscript leaves the others 0, and selects by itself.
+  std::int64_t element = singleString || count == 1
+                             ? index[0]
+                             : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
   std::int64_t stride = v->Type == T_STRING ? v->Limit : kTypeSize[v->Type];
   if (!v->Base || (element + 1) * stride > static_cast<std::int64_t>(v->Count) * kTypeSize[v->Type]) {
     Fail(7);
