@@ -35,12 +35,10 @@ bool EndsName(char c) { return IsMark(c) || kNameEnders.Has(c); }
 
 bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
 
-// Bytes the compiled form does not cover: strings, named values, dereferences, commands
-// and calls, and stray slot bytes.
-bool HasUncoveredBytes(const char* text) {
+// Slot bytes in a text itself, which the marks of evaluated groups would be confused with.
+bool HasSlotBytes(const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p == '"' || *p == '@' || *p == '#' || *p == kCommandByte || (*p >= 1 && *p <= 7))
-      return true;
+    if (*p >= 1 && *p <= 7) return true;
   return false;
 }
 
@@ -50,7 +48,7 @@ bool HasUncoveredBytes(const char* text) {
 class ExpressionCompiler {
  public:
   explicit ExpressionCompiler(CompiledExpression& out) : out_(out) {}
-  bool Compile(const char* text);
+  bool Compile(const char* text, bool partly);
   bool CompileJoining(const char* text);
 
  private:
@@ -58,59 +56,86 @@ class ExpressionCompiler {
     int variable;
     bool negated;
   };
+  bool Resume(std::size_t length);
   bool ReadGroup(char* p, int& first, char*& end);
   bool ReadOperand(char*& p, CompiledExpression::Operand& o);
   bool ReadName(char*& p, CompiledExpression::Operand& o);
-  bool WriteMark(char* start, char* end, char mark, int index);
+  void WriteMark(char* start, char* end, char mark, int index);
   void PlanSteps(int first, int count);
 
   CompiledExpression& out_;
   char work_[kWorkingCopy + 3] = {};
   std::vector<Lone> lone_;  // groups that are a single name
+  std::vector<std::string> rawNames_;  // each variable's text as the text evaluator reads it
   int numberGroups_ = 0;
 };
 
-bool ExpressionCompiler::Compile(const char* text) {
+bool ExpressionCompiler::Compile(const char* text, bool partly) {
   std::size_t length = std::strlen(text);
-  if (length > kWorkingCopy || HasUncoveredBytes(text)) return false;
+  if (length > kWorkingCopy || HasSlotBytes(text)) return false;
   std::memcpy(work_, text, length + 1);
   for (;;) {
     char* group = nullptr;
+    bool inQuote = false;
     int brackets = 0;
     for (char* p = work_; *p; ++p) {
+      if (*p == '"') inQuote = !inQuote;
+      if (inQuote) continue;
       if (*p == '[') ++brackets;
       else if (*p == ']') --brackets;
       else if (*p == '(' && brackets <= 0) group = p;
     }
+    // A group that stays with the text evaluator leaves nothing behind.
+    std::size_t operands = out_.operands_.size(), variables = out_.variables_.size();
+    std::size_t groups = out_.groups_.size(), steps = out_.steps_.size();
+    auto giveUp = [&] {
+      out_.operands_.resize(operands);
+      out_.ops_.resize(operands);
+      out_.variables_.resize(variables);
+      rawNames_.resize(variables);
+      out_.groups_.resize(groups);
+      out_.steps_.resize(steps);
+      return partly && Resume(length);
+    };
     int first = 0;
     char* end = nullptr;
-    if (!ReadGroup(group ? group + 1 : work_, first, end)) return false;
-    if (!group) return *end == 0;
-    if (*end != ')') return false;  // an unclosed group
+    if (!ReadGroup(group ? group + 1 : work_, first, end)) return giveUp();
+    if (!group) return *end == 0 || giveUp();
+    if (*end != ')') return giveUp();  // an unclosed group
     const CompiledExpression::Operand& only = out_.operands_[first];
     bool loneName = out_.operands_.size() == static_cast<std::size_t>(first) + 1 &&
                     only.kind == CompiledExpression::OperandKind::kVariable;
     if (loneName) {
       // The text evaluator keeps such a group as a name, resolved where it is used.
+      if (lone_.size() == static_cast<std::size_t>(kStringSlots)) return giveUp();
       lone_.push_back({only.index, only.negated});
       out_.operands_.pop_back();
       out_.ops_.pop_back();
       out_.groups_.pop_back();  // a single operand planned no steps
-      if (lone_.size() > static_cast<std::size_t>(kStringSlots)) return false;
-      if (!WriteMark(group, end, kNameMark, static_cast<int>(lone_.size()) - 1)) return false;
+      WriteMark(group, end, kNameMark, static_cast<int>(lone_.size()) - 1);
     } else {
-      if (++numberGroups_ > kNumericSlots) return false;
-      if (!WriteMark(group, end, kGroupMark, static_cast<int>(out_.groups_.size()) - 1)) return false;
+      if (numberGroups_ == kNumericSlots) return giveUp();
+      ++numberGroups_;
+      WriteMark(group, end, kGroupMark, static_cast<int>(out_.groups_.size()) - 1);
     }
   }
 }
 
-bool ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
-  if (end - start < 1) return false;
+// The text evaluator goes on from here with the groups compiled so far; worth it only when
+// there are some.
+bool ExpressionCompiler::Resume(std::size_t length) {
+  if (out_.groups_.empty() && lone_.empty()) return false;
+  out_.partial_ = true;
+  out_.resume_.assign(work_, length);
+  for (const Lone& lone : lone_)
+    out_.slotNames_.push_back((lone.negated ? "-" : "") + rawNames_[static_cast<std::size_t>(lone.variable)]);
+  return true;
+}
+
+void ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
   start[0] = mark;
   start[1] = static_cast<char>(index + 1);
   for (char* p = start + 2; p <= end; ++p) *p = ' ';
-  return true;
 }
 
 // One group's operands and operators, up to its ')' or the end of the text.
@@ -224,6 +249,7 @@ bool ExpressionCompiler::ReadName(char*& p, CompiledExpression::Operand& o) {
   o.kind = CompiledExpression::OperandKind::kVariable;
   o.index = static_cast<int>(out_.variables_.size());
   out_.variables_.push_back(std::move(ref));
+  rawNames_.emplace_back(p, q);
   p = q;
   return true;
 }
@@ -250,7 +276,7 @@ bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref) {
     if (*subscript == 0) return false;
     s.form = ClassifySubscript(subscript, s.literal);
     if (s.form == SubscriptForm::kExpression) {
-      s.expression = CompiledExpression::Compile(subscript);
+      s.expression = CompiledExpression::Compile(subscript, false);
       if (!s.expression) return false;
     } else if (s.form == SubscriptForm::kVariable) {
       s.variable = std::make_unique<VariableRef>();
@@ -269,7 +295,7 @@ bool SubscriptValue(Quarn& q, VariableRef::Subscript& s, std::int64_t& out) {
       return true;
     case SubscriptForm::kExpression: {
       double d;
-      if (!s.expression->Evaluate(q, d)) return false;
+      if (s.expression->Evaluate(q, d) != Evaluated::kValue) return false;
       out = static_cast<std::int64_t>(d);
       return true;
     }
@@ -337,25 +363,37 @@ bool ExpressionCompiler::CompileJoining(const char* text) {
   return true;
 }
 
-std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text) {
+std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text, bool partly) {
   auto compiled = std::make_unique<CompiledExpression>();
-  if (ExpressionCompiler(*compiled).Compile(text)) {
+  if (ExpressionCompiler(*compiled).Compile(text, false)) {
     compiled->Flatten();
     return compiled;
   }
   compiled = std::make_unique<CompiledExpression>();
   if (ExpressionCompiler(*compiled).CompileJoining(text)) return compiled;
-  return nullptr;
+  if (!partly) return nullptr;
+  compiled = std::make_unique<CompiledExpression>();
+  if (!ExpressionCompiler(*compiled).Compile(text, true)) return nullptr;
+  compiled->Flatten();
+  return compiled;
 }
 
-bool CompiledExpression::Evaluate(Quarn& q, double& result) {
-  if (joins_ ? Join(q) : Run(q, result)) {
-    q.StringResult = joins_;
-    if (joins_) result = 0;
-    return true;
+Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
+  double groups[kNumericSlots + 1];
+  if (!(joins_ ? Join(q) : Run(q, groups))) {
+    q.ErrorCode = 0;
+    return Evaluated::kDeclined;
   }
-  q.ErrorCode = 0;
-  return false;
+  if (partial_) {
+    // From here on the text evaluator decides everything, failures included.
+    result = q.ResumeExpression(resume_.data(), resume_.size(), groups,
+                                static_cast<int>(groups_.size()), slotNames_.data(),
+                                static_cast<int>(slotNames_.size()));
+    return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
+  }
+  q.StringResult = joins_;
+  result = joins_ ? 0 : groups[groups_.size() - 1];
+  return Evaluated::kValue;
 }
 
 // Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is. Every
@@ -417,8 +455,7 @@ void CompiledExpression::Flatten() {
   code_.push_back({I::kEnd, false, 0, 0, 0, 0});
 }
 
-bool CompiledExpression::Run(Quarn& q, double& result) {
-  double groups[kNumericSlots + 1];
+bool CompiledExpression::Run(Quarn& q, double* groups) {
   double values[kMaxOperands];
   double* group = groups;
   for (const Instruction* in = code_.data();; ++in) {
@@ -447,7 +484,6 @@ bool CompiledExpression::Run(Quarn& q, double& result) {
         *group++ = values[0];
         continue;
       default:
-        result = group[-1];
         return true;
     }
     values[in->slot] = in->negated ? -v : v;
@@ -460,7 +496,7 @@ CompiledExpression* ExpressionCache::Find(const char* text) {
   auto found = entries_.find(key_);
   if (found != entries_.end()) return found->second.get();
   if (entries_.size() >= kMostEntries) entries_.clear();
-  return entries_.emplace(key_, CompiledExpression::Compile(text)).first->second.get();
+  return entries_.emplace(key_, CompiledExpression::Compile(text, true)).first->second.get();
 }
 
 }  // namespace quarn

@@ -12,6 +12,10 @@ namespace quarn {
 
 class CompiledExpression;
 
+// How a compiled expression's evaluation went: a value (StringResult telling which kind), a
+// failure with ErrorCode set as the text evaluator sets it, or left to the text evaluator.
+enum class Evaluated : std::uint8_t { kValue, kFailed, kDeclined };
+
 // A variable reference of a compiled expression: a name, perhaps with subscripts. The
 // record it names is kept while the chains stay as they were.
 struct VariableRef {
@@ -69,15 +73,17 @@ class CompiledExpression {
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions
   // cover: numbers, constants, variables and array elements with operators, or string
-  // literals and string variables joined by '+'.
-  static std::unique_ptr<CompiledExpression> Compile(const char* text);
+  // literals and string variables joined by '+'. With `partly`, also the first groups of
+  // any other text: the text evaluator goes on from there (calls, strings).
+  static std::unique_ptr<CompiledExpression> Compile(const char* text, bool partly);
 
   // Evaluates as EvalExpression would, on the condition that ErrorCode is 0: a number, or a
-  // text in SYSTEM_STRING0, with StringResult telling which. False when the text evaluator
-  // must evaluate instead; ErrorCode is 0 again then, and nothing else has changed that the
-  // text evaluator would not change the same way.
-  bool Evaluate(Quarn& q, double& result);
+  // text in SYSTEM_STRING0, with StringResult telling which. kDeclined when the text
+  // evaluator must evaluate instead; ErrorCode is 0 again then, and nothing else has
+  // changed that the text evaluator would not change the same way.
+  Evaluated Evaluate(Quarn& q, double& result);
   bool JoinsTexts() const { return joins_; }
+  bool Partial() const { return partial_; }
 
  private:
   friend class ExpressionCompiler;
@@ -92,7 +98,7 @@ class CompiledExpression {
     double number;
   };
   void Flatten();
-  bool Run(Quarn& q, double& result);
+  bool Run(Quarn& q, double* groups);
   bool Join(Quarn& q);
 
   std::vector<Operand> operands_;
@@ -103,6 +109,11 @@ class CompiledExpression {
   std::vector<std::unique_ptr<VariableRef>> variables_;
   std::vector<std::string> texts_;  // string literals of a joining
   bool joins_ = false;
+  // A partly compiled text: where the text evaluator goes on, and the texts of the name
+  // slots its first groups left (the number slots are the groups' results).
+  bool partial_ = false;
+  std::string resume_;
+  std::vector<std::string> slotNames_;
 };
 
 // Compiled expressions by text, with the texts that have none; bounded in size.

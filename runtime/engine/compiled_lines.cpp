@@ -61,7 +61,7 @@ class CompiledArg {
         break;
       case kExpression:
         if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) != 0)
-          expression_ = CompiledExpression::Compile(text);
+          expression_ = CompiledExpression::Compile(text, true);
         covered_ = expression_ != nullptr;
         break;
       default:
@@ -75,40 +75,45 @@ class CompiledArg {
   // The value of a compiled numeric expression; false when it has none here, and nothing
   // has changed then.
   bool Number(Quarn& q, double& value) {
-    return expression_ && !expression_->JoinsTexts() && expression_->Evaluate(q, value);
+    return expression_ && !expression_->JoinsTexts() && !expression_->Partial() &&
+           expression_->Evaluate(q, value) == Evaluated::kValue;
   }
 
   // kGoOn with the value, or kStop with ErrorCode set as EvalArg sets it.
   Outcome Evaluate(Quarn& q, Value& value, int expectedType) {
-    if (!covered_ || !Covered(q, value)) return FromText(q, value, expectedType);
+    Outcome covered = covered_ ? Covered(q, value) : Outcome::kDeclined;
+    if (covered == Outcome::kDeclined) return FromText(q, value, expectedType);
+    if (covered == Outcome::kStop) return covered;
     return Ended(q.CheckExpectedType(value, expectedType));
   }
 
  private:
-  bool Covered(Quarn& q, Value& value) {
+  Outcome Covered(Quarn& q, Value& value) {
     value = Value{};
     switch (kind_) {
       case kNumberLiteral:
         value = literal_;
-        return true;
+        return Outcome::kGoOn;
       case kStringLiteral:
         // Handlers may write into a literal's text, as into its argument slot.
         buffer_.assign(string_.begin(), string_.end());
         buffer_.push_back(0);
         value.Str = buffer_.data();
         value.Type = T_STRING;
-        return true;
+        return Outcome::kGoOn;
       case kVariableRef: {
         Variable* v = LocateVariable(q, ref_);
-        if (!v || v->Type == LABEL_0) return Decline(q), false;
+        if (!v || v->Type == LABEL_0) return Decline(q);
         q.FillValueFromVariable(v, value);
-        return true;
+        return Outcome::kGoOn;
       }
       default: {
         double d;
-        if (!expression_->Evaluate(q, d)) return false;
+        Evaluated evaluated = expression_->Evaluate(q, d);
+        if (evaluated != Evaluated::kValue)
+          return evaluated == Evaluated::kFailed ? Outcome::kStop : Outcome::kDeclined;
         q.FillExpressionValue(d, value);
-        return true;
+        return Outcome::kGoOn;
       }
     }
   }
@@ -138,10 +143,11 @@ class CompiledArg {
 class CompiledCondition {
  public:
   explicit CompiledCondition(std::string text)
-      : text_(std::move(text)), compiled_(CompiledExpression::Compile(text_.c_str())) {}
+      : text_(std::move(text)), compiled_(CompiledExpression::Compile(text_.c_str(), true)) {}
   // False with ErrorCode set when the evaluation failed.
   bool Evaluate(Quarn& q, double& value) {
-    if (compiled_ && compiled_->Evaluate(q, value)) return true;
+    Evaluated evaluated = compiled_ ? compiled_->Evaluate(q, value) : Evaluated::kDeclined;
+    if (evaluated != Evaluated::kDeclined) return evaluated == Evaluated::kValue;
     value = q.EvalExpression(text_.c_str());
     return !q.Failed();
   }

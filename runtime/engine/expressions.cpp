@@ -62,8 +62,13 @@ class Evaluator {
     stringResult_ = false;
   }
   double Evaluate(const char* text);
+  // Goes on from a text whose first groups were evaluated elsewhere: their results are in
+  // the number and name slots given, their places in `text` marked as WriteBack marks them.
+  double Resume(const char* text, std::size_t length, const double* numbers, int numberCount,
+                const std::string* names, int nameCount);
 
  private:
+  double Passes();
   struct Flat {
     Operand operands[kMaxOperands];
     int ops[kMaxOperators];
@@ -123,6 +128,21 @@ double Evaluator::Evaluate(const char* text) {
   }
   std::memcpy(work_, text, length);
   std::memset(work_ + length, 0, 3);
+  return Passes();
+}
+
+double Evaluator::Resume(const char* text, std::size_t length, const double* numbers,
+                         int numberCount, const std::string* names, int nameCount) {
+  std::memcpy(work_, text, length);
+  std::memset(work_ + length, 0, 3);
+  for (int i = 0; i < numberCount; ++i) numbers_[i + 1] = numbers[i];
+  for (int i = 0; i < nameCount; ++i) strings_[i + 1] = names[i];
+  numberCount_ = numberCount;
+  stringCount_ = nameCount;
+  return Passes();
+}
+
+double Evaluator::Passes() {
   for (;;) {
     // The group to evaluate starts at the last '(' outside quotes and brackets.
     char* group = nullptr;
@@ -551,16 +571,12 @@ void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
   line.Kinds[index] = kind;
 }
 
-double Quarn::EvalExpression(const char* text) {
-  StringResult = false;
-#if QUARN_FAST_PATHS
-  if (ErrorCode == 0 && Expressions) {
-    double result;
-    CompiledExpression* compiled = Expressions->Find(text);
-    if (compiled && compiled->Evaluate(*this, result)) return result;
-  }
-#endif
-  // Expressions nest through calls inside them: one evaluator per depth, kept for reuse.
+namespace {
+
+// Runs `evaluate` with an evaluator of its own and gives its result as EvalExpression does.
+// Expressions nest through calls inside them: one evaluator per depth, kept for reuse.
+template <class Evaluate>
+double WithEvaluator(Quarn& q, Evaluate evaluate) {
   static std::vector<std::unique_ptr<Evaluator>> evaluators;
   static std::size_t depth = 0;
   if (depth == evaluators.size()) evaluators.push_back(std::make_unique<Evaluator>());
@@ -568,13 +584,34 @@ double Quarn::EvalExpression(const char* text) {
   struct Leave {
     ~Leave() { --depth; }
   } leave;
-  evaluator.Reset(*this);
-  double result = evaluator.Evaluate(text);
-  if (Failed()) {
-    StringResult = false;
+  evaluator.Reset(q);
+  double result = evaluate(evaluator);
+  if (q.Failed()) {
+    q.StringResult = false;
     return 0;
   }
   return result;
+}
+
+}  // namespace
+
+double Quarn::EvalExpression(const char* text) {
+  StringResult = false;
+#if QUARN_FAST_PATHS
+  if (ErrorCode == 0 && Expressions) {
+    double result;
+    CompiledExpression* compiled = Expressions->Find(text);
+    if (compiled && compiled->Evaluate(*this, result) != Evaluated::kDeclined) return result;
+  }
+#endif
+  return WithEvaluator(*this, [text](Evaluator& e) { return e.Evaluate(text); });
+}
+
+double Quarn::ResumeExpression(const char* text, std::size_t length, const double* numbers,
+                               int numberCount, const std::string* names, int nameCount) {
+  return WithEvaluator(*this, [&](Evaluator& e) {
+    return e.Resume(text, length, numbers, numberCount, names, nameCount);
+  });
 }
 
 Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedType) {

@@ -107,6 +107,10 @@ class Quarn {
   // Arguments and expressions (engine/expressions.cpp).
   Value* EvalArg(Value& value, ParsedLine& line, int index, int expectedType);
   double EvalExpression(const char* text);
+  // EvalExpression from a point where the first groups of the text are evaluated already
+  // (see Evaluator::Resume); compiled expressions hand over their calls this way.
+  double ResumeExpression(const char* text, std::size_t length, const double* numbers,
+                          int numberCount, const std::string* names, int nameCount);
 
   // Declarations and assignment (engine/declarations.cpp, engine/assignment.cpp).
   // A user type by name (case ignored; type names keep 16 characters), or nullptr.
