@@ -261,6 +261,7 @@ bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref) {
   if (p == end || !IsLetter(*p)) return false;
   while (p < end && IsNameCharacter(*p)) ++p;
   ref.name.assign(text, p);
+  ref.key = NameKeyOf(ref.name.c_str(), ref.name.size());
   if (p == end) return true;
   if (*p != '[' || end[-1] != ']') return false;
   std::string reference(text, end);

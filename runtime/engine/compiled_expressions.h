@@ -26,6 +26,7 @@ struct VariableRef {
     std::unique_ptr<VariableRef> variable;
   };
   std::string name;
+  std::uint32_t key = 0;  // NameKeyOf(name)
   int subscriptCount = 0;
   Subscript subscripts[3];
   Variable* found = nullptr;
@@ -33,7 +34,7 @@ struct VariableRef {
 
   Variable* Record(Quarn& q) {
     if (epoch != q.ChainEpoch) {
-      found = q.LookUpName(name.c_str(), name.size());
+      found = q.LookUpName(name.c_str(), name.size(), key);
       epoch = q.ChainEpoch;
     }
     return found;

@@ -66,6 +66,23 @@ inline std::int64_t ParseDecimal(const char* text, char** end) {
   return value;
 }
 
+// Writes the decimal digits of a 32-bit integer as printf's %ld does, with the zero byte;
+// returns where the zero byte is. The C library's printf costs more than the call it is for.
+inline char* WriteDecimal(std::int32_t value, char* out) {
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                      : static_cast<std::uint32_t>(value);
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+  *out = 0;
+  return out;
+}
+
 // Fills the numeric forms of a value from a double.
 inline void SetNumberForms(Value& value, double d) {
   value.Double = d;

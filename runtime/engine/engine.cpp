@@ -22,6 +22,7 @@ constexpr char kFatalBoxFormat[] =
 
 void NameBuiltin(Variable& v, const char* name, TypeCode type) {
   CopyCut(v.Name, name, sizeof v.Name);
+  v.NameKey = NameKeyOf(v.Name, sizeof v.Name);
   v.Type = type;
   v.Static = true;
   v.Count = 1;

@@ -380,7 +380,7 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
       case kNumberSlot: {
         double d = numbers_[slot];
         if (d == static_cast<double>(TruncateToInt32(d)))
-          std::snprintf(text, sizeof text, "%ld", static_cast<long>(TruncateToInt32(d)));
+          WriteDecimal(TruncateToInt32(d), text);
         else
           std::snprintf(text, sizeof text, "%.16f", d);
         SetArgText(line, arg++, text, kNumberLiteral);

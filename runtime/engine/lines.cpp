@@ -123,12 +123,16 @@ bool Quarn::BuildLineTable() {
 }
 
 Variable* Quarn::FindInChain(Variable* start, const char* name, std::size_t length) const {
+  return FindInChain(start, name, length, NameKeyOf(name, length));
+}
+
+Variable* Quarn::FindInChain(Variable* start, const char* name, std::size_t length,
+                             std::uint32_t key) const {
   if (length > kNameLength) length = kNameLength;
   if (length == 0) return nullptr;
-  // Most records differ in their first letter; test that before the whole name.
-  char first = UpperAscii(name[0]);
+  // Most records differ in their first four letters; test those before the whole name.
   for (Variable* v = start; v; v = v->Next)
-    if (UpperAscii(v->Name[0]) == first && EqualNoCase(name, length, v->Name)) return v;
+    if (v->NameKey == key && EqualNoCase(name, length, v->Name)) return v;
   return nullptr;
 }
 

@@ -91,6 +91,8 @@ class Quarn {
   Variable* GlobalsChain() const;  // first record of the program's globals scope
   // A name as plain references find it: the current chain, then the globals in a call.
   Variable* LookUpName(const char* name, std::size_t length);
+  // The same with the name's NameKeyOf known.
+  Variable* LookUpName(const char* name, std::size_t length, std::uint32_t key);
   // Steps of array subscripts, shared with compiled expressions: the value of an index
   // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
   // selection of the element (ErrorCode 7 outside the storage).
@@ -238,6 +240,8 @@ class Quarn {
   bool ParseCallLine(ParsedLine& line, const char* text, const char* wordEnd);
 
   Variable* FindInChain(Variable* start, const char* name, std::size_t length) const;
+  Variable* FindInChain(Variable* start, const char* name, std::size_t length,
+                        std::uint32_t key) const;
   void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);

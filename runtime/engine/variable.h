@@ -14,6 +14,7 @@ constexpr int kNameLength = 30;  // names are cut to this many characters
 // doubly linked chains; the chain owns them (see NewVariableRecord / DestroyRecord).
 struct Variable {
   char Name[32] = {};
+  std::uint32_t NameKey = 0;  // NameKeyOf(Name): lookups test it before the whole name
   Variable* Prev = nullptr;
   Variable* Next = nullptr;
   Variable* Params = nullptr;  // LABEL: head of the parameter template chain
@@ -39,6 +40,18 @@ struct Variable {
   // (parameters of every call are such variables).
   alignas(8) std::uint8_t Inline[8] = {};
 };
+
+// The first four characters of a name of `length` characters, upper-cased, in one number;
+// the characters after a shorter name count as zeros.
+inline std::uint32_t NameKeyOf(const char* name, std::size_t length) {
+  std::uint32_t key = 0;
+  for (std::size_t i = 0; i < 4 && i < length && name[i]; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << (8 * i);
+  }
+  return key;
+}
 
 // The number of elements of an array (the product of its extents, at least 1); for a
 // user-type variable, the number of its instances.

@@ -112,6 +112,7 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
   }
   std::unique_ptr<Variable> v(NewVariableRecord());
   std::memcpy(v->Name, declaration, nameLength);
+  v->NameKey = NameKeyOf(v->Name, nameLength);
   v->Type = static_cast<TypeCode>(type);
   if (type == T_STRING) v->Capacity = v->Limit = 255;
   if (allocate) {
@@ -295,10 +296,14 @@ static std::size_t PlainNameLength(const char* text) {
   return *SkipBlanks(p) == 0 && length > 0 && IsLetter(text[0]) ? length : 0;
 }
 
-Variable* Quarn::LookUpName(const char* name, std::size_t length) {
-  Variable* v = FindInChain(&StdOut, name, length);
-  if (!v && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, length);
+Variable* Quarn::LookUpName(const char* name, std::size_t length, std::uint32_t key) {
+  Variable* v = FindInChain(&StdOut, name, length, key);
+  if (!v && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, length, key);
   return v;
+}
+
+Variable* Quarn::LookUpName(const char* name, std::size_t length) {
+  return LookUpName(name, length, NameKeyOf(name, length));
 }
 
 Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callFallback) {

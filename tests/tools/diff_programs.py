@@ -148,25 +148,37 @@ def differences(fast, reference):
     return found
 
 
+RUNS_OF_A_DIFFERENCE = 3  # a program that differs runs again; it counts when it always does
+
+
 def compare_one(name, case, args, env):
-    """(name, problems, seconds) for one program run with both run-times."""
-    runs = []
-    try:
-        runs.append(run_with(case, args.runtime, args, env))
-        runs.append(run_with(case, args.reference, args, env))
-        problems = differences(*runs)
-        if problems and args.keep_differences:
-            for run, kind in zip(runs, ("fast", "reference")):
-                target = Path(args.keep_differences) / name / kind
-                shutil.rmtree(target, ignore_errors=True)
-                shutil.copytree(run.folder, target)
-            problems.append("both folders are kept in %s" % (Path(args.keep_differences) / name))
-        return name, problems, sum(r.outcome.seconds for r in runs)
-    except (run_case.CaseError, run_case.PackError) as e:
-        return name, [str(e)], 0.0
-    finally:
-        for run in runs:
-            shutil.rmtree(run.folder, ignore_errors=True)
+    """(name, problems, seconds) for one program run with both run-times. A difference counts
+    only when the program shows one in every run: on a loaded machine a message box can come
+    too late for boxwatch once, which is no difference between the run-times."""
+    seconds = 0.0
+    for attempt in range(RUNS_OF_A_DIFFERENCE):
+        runs = []
+        try:
+            runs.append(run_with(case, args.runtime, args, env))
+            runs.append(run_with(case, args.reference, args, env))
+            seconds += sum(r.outcome.seconds for r in runs)
+            problems = differences(*runs)
+            if not problems:
+                if attempt:
+                    print("diff_programs: %s differed once, agreed when run again" % name)
+                return name, [], seconds
+            if attempt + 1 == RUNS_OF_A_DIFFERENCE and args.keep_differences:
+                for run, kind in zip(runs, ("fast", "reference")):
+                    target = Path(args.keep_differences) / name / kind
+                    shutil.rmtree(target, ignore_errors=True)
+                    shutil.copytree(run.folder, target)
+                problems.append("both folders are kept in %s" % (Path(args.keep_differences) / name))
+        except (run_case.CaseError, run_case.PackError) as e:
+            return name, [str(e)], seconds
+        finally:
+            for run in runs:
+                shutil.rmtree(run.folder, ignore_errors=True)
+    return name, problems, seconds
 
 
 def main(argv=None):

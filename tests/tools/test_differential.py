@@ -51,6 +51,27 @@ class ProgramRunTests(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertIn(message, found[0])
 
+    def test_a_difference_counts_only_when_every_run_shows_it(self):
+        agree, differ = (run(), run()), (run(boxes=[FATAL]), run())
+        table = [
+            ([differ, agree], []),                       # a box came late once
+            ([differ, differ, agree], []),
+            ([differ, differ, differ], ["message boxes differ"]),
+        ]
+        for pairs, expected in table:
+            with self.subTest(pairs=len(pairs), expected=expected):
+                runs = iter([r for pair in pairs for r in pair])
+                saved = diff_programs.run_with
+                diff_programs.run_with = lambda *a: next(runs)
+                try:
+                    args = type("Args", (), {"runtime": "f", "reference": "r", "keep_differences": None})
+                    _, problems, _ = diff_programs.compare_one("p", None, args, {})
+                finally:
+                    diff_programs.run_with = saved
+                self.assertEqual(len(problems), len(expected), problems)
+                for problem, message in zip(problems, expected):
+                    self.assertIn(message, problem)
+
     def test_output_difference_shows_both_sides_in_case_syntax(self):
         found = diff_programs.differences(run(stdout=b"a\r\nb\r"), run(stdout=b"a\r\nc\r\n"))
         self.assertEqual(len(found), 1)

@@ -1,9 +1,12 @@
-// The text helpers: bounded lengths at every alignment and bound, sets of characters.
+// The text helpers: bounded lengths at every alignment and bound, decimal digits, sets of
+// characters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "conversions.h"
 #include "text.h"
 
 namespace quarn {
@@ -28,6 +31,16 @@ TEST(BoundedLength, ZerosBeforeTheTextDoNotCount) {
   std::memcpy(buffer + 5, "abc", 4);
   EXPECT_EQ(BoundedLength(buffer + 5, 100), 3u);
   EXPECT_EQ(BoundedLength(buffer + 8, 100), 0u);
+}
+
+TEST(WriteDecimal, WritesWhatPrintfWrites) {
+  for (std::int32_t value : {0, 7, -7, 10, 99, -100, 123456789, 2147483647, -2147483647 - 1}) {
+    char expected[16], written[16];
+    std::snprintf(expected, sizeof expected, "%ld", static_cast<long>(value));
+    char* end = WriteDecimal(value, written);
+    EXPECT_STREQ(written, expected);
+    EXPECT_EQ(static_cast<std::size_t>(end - written), std::strlen(expected));
+  }
 }
 
 TEST(CharSet, HoldsItsCharactersAndNeverTheZeroByte) {
