@@ -269,26 +269,6 @@ bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t cap
   }
 }
 
-bool Quarn::BeginAssignment(Variable* target, int values, AssignmentShape& shape) {
-  if (target->ReadOnly) return Fail(58), false;
-  if (values > 1 && !target->IsArray) return Fail(1), false;
-  // Evaluating a value may move the target's current element (a[1] = a[0]): keep it.
-  shape.first = target->Data;
-  shape.capacity = target->Capacity;
-  shape.stride = target->Type == T_STRING ? static_cast<std::size_t>(shape.capacity)
-                                          : static_cast<std::size_t>(kTypeSize[target->Type]);
-  shape.offset = shape.first && target->Base ? static_cast<std::size_t>(shape.first - target->Base) : 0;
-  shape.end = static_cast<std::size_t>(target->Count) * kTypeSize[target->Type];
-  return true;
-}
-
-std::uint8_t* Quarn::AssignmentElement(const Variable* target, const AssignmentShape& shape, int k) {
-  std::size_t at = shape.offset + static_cast<std::size_t>(k) * shape.stride;
-  if (target->IsArray && target->Base && at >= shape.end) return Fail(65), nullptr;
-  if (!shape.first) return Fail(11), nullptr;  // a variable without storage
-  return shape.first + static_cast<std::size_t>(k) * shape.stride;
-}
-
 void Quarn::StoreNumberResult(int type, std::uint8_t* element, double number) {
   Value v;
   SetNumberForms(v, number);

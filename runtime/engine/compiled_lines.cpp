@@ -10,6 +10,7 @@
 // runs from its text as before.
 #include "compiled_lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -417,13 +418,13 @@ bool SameParse(const ParsedLine& a, const char* textA, const ParsedLine& b, cons
 }  // namespace
 
 void LineCache::Reset(std::uint32_t lineCount) {
-  state_.assign(lineCount, kNotYet);
-  lines_.clear();
-  lines_.resize(lineCount);
+  lines_.assign(lineCount, nullptr);
+  std::fill(lines_.begin(), lines_.end(), NotYet());
+  owned_.clear();
 }
 
 CompiledLine* LineCache::Compile(Quarn& q, std::uint32_t index) {
-  state_[index] = kTextOnly;
+  lines_[index] = nullptr;  // text only, unless it compiles
   char* text = q.LineTable[index];
   if (static_cast<unsigned char>(*SkipBlanks(text)) != kCommandByte) return nullptr;
   // Parsing may rewrite the line once (an argument list's parentheses); the line is
@@ -443,9 +444,9 @@ CompiledLine* LineCache::Compile(Quarn& q, std::uint32_t index) {
   q.ErrorCode = saved;
   if (!compiled) return nullptr;
   std::memcpy(text, first.data(), first.size());  // what the first parse would have changed
-  lines_[index] = std::move(compiled);
-  state_[index] = kCompiled;
-  return lines_[index].get();
+  lines_[index] = compiled.get();
+  owned_.push_back(std::move(compiled));
+  return lines_[index];
 }
 
 }  // namespace quarn

@@ -26,16 +26,17 @@ class LineCache {
   void Reset(std::uint32_t lineCount);
   // The compiled form of the line at `index`, or nullptr for a line the text path runs.
   CompiledLine* At(Quarn& q, std::uint32_t index) {
-    if (index >= state_.size() || state_[index] == kTextOnly) return nullptr;
-    if (state_[index] == kCompiled) return lines_[index].get();
-    return Compile(q, index);
+    if (index >= lines_.size()) return nullptr;
+    CompiledLine* line = lines_[index];
+    return line != NotYet() ? line : Compile(q, index);
   }
 
  private:
-  enum : std::uint8_t { kNotYet, kCompiled, kTextOnly };
+  // Marks a line not compiled yet: the address of a member no compiled line can have.
+  CompiledLine* NotYet() { return reinterpret_cast<CompiledLine*>(&lines_); }
   CompiledLine* Compile(Quarn& q, std::uint32_t index);
-  std::vector<std::uint8_t> state_;
-  std::vector<std::unique_ptr<CompiledLine>> lines_;
+  std::vector<CompiledLine*> lines_;  // compiled, nullptr (text only) or NotYet()
+  std::vector<std::unique_ptr<CompiledLine>> owned_;
 };
 
 }  // namespace quarn
