@@ -2,16 +2,18 @@
 //
 // The text evaluator finds the innermost group of an expression, evaluates it, writes its
 // result back into the text and starts again. A compiled expression takes those same
-// groups in the same order once, at compile time, and keeps each group's operands and
-// operators; evaluating it then reads the operands and combines them with the text
-// evaluator's own arithmetic (CombineNumbers), so results, rounding and the order in which
-// array elements are selected stay the same.
+// groups in the same order once, at compile time, and keeps each group's operands and the
+// operations CombineNumbers would do on them (PlanCombination), as one sequence of steps;
+// running it applies the text evaluator's own arithmetic (ApplyOperator), so results,
+// rounding and the order in which array elements are selected stay the same.
 //
 // Compiled expressions cover numbers, constants, numeric variables and array elements with
-// the operators. Every other text is left to the text evaluator, and so is every run-time
-// case off the plain path: a string, label or missing variable, an index out of range, a
-// division by zero. Nothing observable has happened by then that the text evaluator does
-// not do again in the same way (selecting array elements).
+// the operators, and texts joined by '+'. Of any other text the groups before the first
+// uncovered one are compiled, and the text evaluator goes on from the text as its own
+// passes would have left it (Quarn::ResumeExpression). Every run-time case off the plain
+// path (a string, label or missing variable, an index out of range, a division by zero)
+// makes the compiled form decline before anything has happened that the text evaluator
+// does not do again in the same way (selecting array elements).
 #include "compiled_expressions.h"
 
 #include <algorithm>
@@ -179,25 +181,11 @@ bool ExpressionCompiler::ReadGroup(char* p, int& first, char*& end) {
   return true;
 }
 
-// The operations CombineNumbers would do on the group's values, in its order.
+// The operations CombineNumbers does on the group's values, in its order.
 void ExpressionCompiler::PlanSteps(int first, int count) {
-  std::uint8_t slot[kMaxOperands];
-  int pending[kMaxOperators];
-  for (int i = 0; i < count; ++i) slot[i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i + 1 < count; ++i) pending[i] = out_.ops_[first + i];
-  int n = count;
-  for (int level = 5; level >= 1; --level) {
-    for (int i = 0; i + 1 < n;) {
-      if (Precedence(pending[i]) != level) {
-        ++i;
-        continue;
-      }
-      out_.steps_.push_back({pending[i], slot[i], slot[i + 1]});
-      for (int j = i + 1; j + 1 < n; ++j) slot[j] = slot[j + 1];
-      for (int j = i; j + 2 < n; ++j) pending[j] = pending[j + 1];
-      --n;
-    }
-  }
+  CombineStep steps[kMaxOperators];
+  PlanCombination(&out_.ops_[static_cast<std::size_t>(first)], count, steps);
+  out_.steps_.insert(out_.steps_.end(), steps, steps + count - 1);
 }
 
 bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
@@ -448,7 +436,7 @@ void CompiledExpression::Flatten() {
       code_.push_back(in);
     }
     for (int s = 0; s < group.steps; ++s) {
-      const Step& step = steps_[static_cast<std::size_t>(group.firstStep + s)];
+      const CombineStep& step = steps_[static_cast<std::size_t>(group.firstStep + s)];
       code_.push_back({I::kApply, false, step.left, step.right, step.op, 0});
     }
     code_.push_back({I::kEndGroup, false, 0, 0, 0, 0});

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "evaluation.h"
 #include "quarn.h"
 
 namespace quarn {
@@ -62,11 +63,6 @@ class CompiledExpression {
     int index = 0;  // constant index, group, variable or text
     double number = 0;
   };
-  // One operation of a group: values[left] = values[left] op values[right].
-  struct Step {
-    int op;
-    std::uint8_t left, right;
-  };
   struct Group {
     int first = 0, count = 0;  // operands
     int firstStep = 0, steps = 0;
@@ -104,7 +100,7 @@ class CompiledExpression {
 
   std::vector<Operand> operands_;
   std::vector<int> ops_;  // while compiling: the operator after each operand
-  std::vector<Step> steps_;
+  std::vector<CombineStep> steps_;
   std::vector<Instruction> code_;
   std::vector<Group> groups_;
   std::vector<std::unique_ptr<VariableRef>> variables_;

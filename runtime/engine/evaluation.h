@@ -79,9 +79,16 @@ constexpr CharSet kNameEnders("+-*/&|^=~<>,%");
 int ReadOperator(const char*& p);
 // Reads a number literal at p into `number`; returns where it ends (p + 1 at least).
 char* ReadNumberLiteral(char* p, double& number);
-// Combines values[0..n) with the operators between them, the highest level first and left
-// to right within a level, as one group of an expression does. Both arrays are used as
-// scratch. Returns 0, or the ErrorCode of a division by zero.
-std::uint8_t CombineNumbers(double* values, int* ops, int n, double& result);
+// One operation of a group's combination: values[left] = values[left] op values[right].
+struct CombineStep {
+  int op;
+  std::uint8_t left, right;
+};
+// The n-1 operations that combine n values with the operators between them: the highest
+// level first, left to right within a level. The result ends in values[0].
+void PlanCombination(const int* ops, int n, CombineStep* steps);
+// Combines values[0..n) as one group of an expression does; `values` is scratch. Returns 0,
+// or the ErrorCode of a division by zero.
+std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result);
 
 }  // namespace quarn

@@ -495,14 +495,12 @@ bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand
 
 bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operand& item) {
   double values[kMaxOperands];
-  int pending[kMaxOperators];
   for (int i = 0; i < count; ++i) {
     if (operands[i].kind != kNumber) return q_->Fail(1), false;
     values[i] = operands[i].number;
   }
-  for (int i = 0; i + 1 < count; ++i) pending[i] = ops[i];
   item.kind = kNumber;
-  if (std::uint8_t error = CombineNumbers(values, pending, count, item.number))
+  if (std::uint8_t error = CombineNumbers(values, ops, count, item.number))
     return q_->Fail(error), false;
   return true;
 }
@@ -541,19 +539,32 @@ char* ReadNumberLiteral(char* p, double& number) {
   return end == p ? p + 1 : end;
 }
 
-std::uint8_t CombineNumbers(double* values, int* pending, int n, double& result) {
+void PlanCombination(const int* ops, int n, CombineStep* steps) {
+  std::uint8_t slot[kMaxOperands];  // where each value still in play is
+  int pending[kMaxOperators];
+  for (int i = 0; i < n; ++i) slot[i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i + 1 < n; ++i) pending[i] = ops[i];
   for (int level = 5; level >= 1; --level) {
     for (int i = 0; i + 1 < n;) {
       if (Precedence(pending[i]) != level) {
         ++i;
         continue;
       }
-      if (!ApplyOperator(pending[i], values[i], values[i + 1], values[i])) return 8;
-      for (int j = i + 1; j + 1 < n; ++j) values[j] = values[j + 1];
+      *steps++ = {pending[i], slot[i], slot[i + 1]};
+      for (int j = i + 1; j + 1 < n; ++j) slot[j] = slot[j + 1];
       for (int j = i; j + 2 < n; ++j) pending[j] = pending[j + 1];
       --n;
     }
   }
+}
+
+std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result) {
+  CombineStep steps[kMaxOperators];
+  PlanCombination(ops, n, steps);
+  for (int s = 0; s + 1 < n; ++s)
+    if (!ApplyOperator(steps[s].op, values[steps[s].left], values[steps[s].right],
+                       values[steps[s].left]))
+      return 8;
   result = values[0];
   return 0;
 }
