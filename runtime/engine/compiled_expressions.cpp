@@ -412,9 +412,11 @@ bool CompiledExpression::Join(Quarn& q) {
     }
     length = std::min(length, room - used);
     std::memcpy(out + used, text, length);
+    if (i == 0) joined_ = {operands_[0].kind == OperandKind::kVariable ? text : nullptr, length, 0};
     used += length;
   }
   out[used] = 0;
+  joined_.used = used;
   return true;
 }
 

@@ -80,6 +80,13 @@ class CompiledExpression {
   // changed that the text evaluator would not change the same way.
   Evaluated Evaluate(Quarn& q, double& result);
   bool JoinsTexts() const { return joins_; }
+  // What the last joining wrote into SYSTEM_STRING0: `used` bytes, of which the first
+  // `firstLength` came from `firstText`, the storage of its first operand (or nullptr).
+  struct Joined {
+    const char* firstText = nullptr;
+    std::size_t firstLength = 0, used = 0;
+  };
+  const Joined& LastJoined() const { return joined_; }
   bool Partial() const { return partial_; }
 
  private:
@@ -106,6 +113,7 @@ class CompiledExpression {
   std::vector<std::unique_ptr<VariableRef>> variables_;
   std::vector<std::string> texts_;  // string literals of a joining
   bool joins_ = false;
+  Joined joined_;
   // A partly compiled text: where the text evaluator goes on, and the texts of the name
   // slots its first groups left (the number slots are the groups' results).
   bool partial_ = false;

@@ -73,6 +73,11 @@ class CompiledArg {
   int Kind() const { return kind_; }
   const char* Text() const { return text_.c_str(); }
 
+  // The compiled joining of texts this argument is, if it is one.
+  CompiledExpression* Joining() {
+    return expression_ && expression_->JoinsTexts() ? expression_.get() : nullptr;
+  }
+
   // The value of a compiled numeric expression; false when it has none here, and nothing
   // has changed then.
   bool Number(Quarn& q, double& value) {
@@ -196,6 +201,9 @@ class CompiledAssignment : public CompiledLine {
       q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
       return Outcome::kGoOn;
     }
+    CompiledExpression* join = target->Type == T_STRING ? value_->Joining() : nullptr;
+    if (join && join->Evaluate(q, number) == Evaluated::kValue)
+      return Ended(StoreJoined(q, element, shape.capacity, join->LastJoined()));
     if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
     if (value_->Kind() == kEmptyArg) return q.Fail(1), Outcome::kStop;
     Value v;
@@ -205,6 +213,21 @@ class CompiledAssignment : public CompiledLine {
   }
 
  private:
+  // What StoreValue does with a joining's text in SYSTEM_STRING0 for a STRING target, where
+  // the part that came from the target's own text (s = s + "x") is not copied again: it is
+  // there already.
+  static bool StoreJoined(Quarn& q, std::uint8_t* element, std::int32_t capacity,
+                          const CompiledExpression::Joined& joined) {
+    if (capacity <= 0) return q.Fail(11), false;
+    const std::uint8_t* text = q.SystemString->Base;
+    std::size_t n = std::min(joined.used, static_cast<std::size_t>(capacity) - 1);
+    std::size_t kept = reinterpret_cast<const std::uint8_t*>(joined.firstText) == element
+                           ? std::min(joined.firstLength, n) : 0;
+    std::memmove(element + kept, text + kept, n - kept);
+    element[n] = 0;
+    return true;
+  }
+
   VariableRef target_;
   std::unique_ptr<CompiledArg> value_;
 };
