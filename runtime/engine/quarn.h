@@ -97,8 +97,30 @@ class Quarn {
   // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
   // selection of the element (ErrorCode 7 outside the storage).
   bool SubscriptIndex(const Variable* index, std::int64_t& out);
-  bool SubscriptInRange(const Variable* v, int dimension, std::int64_t index);
-  Variable* SelectElement(Variable* v, const std::int64_t index[3], int count);
+  bool SubscriptInRange(const Variable* v, int dimension, std::int64_t index) {
+    bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
+    // Further subscripts of a single string only mean "the rest".
+    if (v->Type == T_STRING && v->Limit == 1 && dimension > 0) outside = false;
+    return outside ? (Fail(7), false) : true;
+  }
+  // `index` holds `count` subscripts that passed SubscriptInRange (the others 0), so the
+  // element's number is below the array's 2^30 elements.
+  Variable* SelectElement(Variable* v, const std::int64_t index[3], int count) {
+    bool singleString = v->Type == T_STRING && v->Limit == 1;
+    // One subscript leaves the others 0, and selects by itself.
+    std::uint32_t element = static_cast<std::uint32_t>(
+        singleString || count == 1 ? index[0]
+                                   : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0]);
+    std::uint32_t stride = static_cast<std::uint32_t>(v->Type == T_STRING ? v->Limit : kTypeSize[v->Type]);
+    std::uint64_t bytes = static_cast<std::uint64_t>(v->Count) * static_cast<std::uint32_t>(kTypeSize[v->Type]);
+    if (!v->Base || static_cast<std::uint64_t>(element + 1) * stride > bytes) {
+      Fail(7);
+      return nullptr;
+    }
+    v->Data = v->Base + static_cast<std::uint64_t>(element) * stride;
+    if (singleString) v->Capacity = count == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
+    return v;
+  }
   // Counts every change to the chains' links, so that a variable found earlier can be
   // reused as long as the count is the same.
   void ChainsChanged() { ++ChainEpoch; }

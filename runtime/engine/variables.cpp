@@ -245,29 +245,6 @@ static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::
   return index && q.SubscriptIndex(index, out);
 }
 
-bool Quarn::SubscriptInRange(const Variable* v, int dimension, std::int64_t index) {
-  bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
-  // Further subscripts of a single string only mean "the rest".
-  if (v->Type == T_STRING && v->Limit == 1 && dimension > 0) outside = false;
-  return outside ? (Fail(7), false) : true;
-}
-
-Variable* Quarn::SelectElement(Variable* v, const std::int64_t index[3], int count) {
-  bool singleString = v->Type == T_STRING && v->Limit == 1;
-  // One subscript leaves the others 0, and selects by itself.
-  std::int64_t element = singleString || count == 1
-                             ? index[0]
-                             : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0];
-  std::int64_t stride = v->Type == T_STRING ? v->Limit : kTypeSize[v->Type];
-  if (!v->Base || (element + 1) * stride > static_cast<std::int64_t>(v->Count) * kTypeSize[v->Type]) {
-    Fail(7);
-    return nullptr;
-  }
-  v->Data = v->Base + element * stride;
-  if (singleString) v->Capacity = count == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
-  return v;
-}
-
 Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* chain) {
   if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
   if (!v->IsArray) return v;
