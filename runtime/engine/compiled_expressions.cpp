@@ -425,7 +425,7 @@ void CompiledExpression::Flatten() {
   for (const Group& group : groups_) {
     for (int i = 0; i < group.count; ++i) {
       const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
-      I in{I::kLiteral, o.negated, static_cast<std::uint8_t>(i), 0, o.index, o.number};
+      I in{I::kLiteral, o.negated, static_cast<std::uint8_t>(i), 0, o.index, o.number, nullptr};
       switch (o.kind) {
         case OperandKind::kLiteral:
           in.number = o.negated ? -o.number : o.number;  // negated as the text evaluator does
@@ -433,17 +433,20 @@ void CompiledExpression::Flatten() {
           break;
         case OperandKind::kConstant: in.code = I::kConstant; break;
         case OperandKind::kGroup: in.code = I::kGroup; break;
-        default: in.code = I::kVariable; break;
+        default:
+          in.code = I::kVariable;
+          in.variable = variables_[static_cast<std::size_t>(o.index)].get();
+          break;
       }
       code_.push_back(in);
     }
     for (int s = 0; s < group.steps; ++s) {
       const CombineStep& step = steps_[static_cast<std::size_t>(group.firstStep + s)];
-      code_.push_back({I::kApply, false, step.left, step.right, step.op, 0});
+      code_.push_back({I::kApply, false, step.left, step.right, step.op, 0, nullptr});
     }
-    code_.push_back({I::kEndGroup, false, 0, 0, 0, 0});
+    code_.push_back({I::kEndGroup, false, 0, 0, 0, 0, nullptr});
   }
-  code_.push_back({I::kEnd, false, 0, 0, 0, 0});
+  code_.push_back({I::kEnd, false, 0, 0, 0, 0, nullptr});
 }
 
 bool CompiledExpression::Run(Quarn& q, double* groups) {
@@ -462,7 +465,7 @@ bool CompiledExpression::Run(Quarn& q, double* groups) {
         v = groups[in->index];
         break;
       case Instruction::kVariable: {
-        Variable* var = LocateVariable(q, *variables_[static_cast<std::size_t>(in->index)]);
+        Variable* var = LocateVariable(q, *in->variable);
         if (!var || !IsNumericType(var->Type)) return false;
         v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
         break;

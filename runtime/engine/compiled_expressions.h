@@ -100,6 +100,7 @@ class CompiledExpression {
     std::uint8_t slot, right;  // values[slot] (op) values[right]
     int index;                 // constant, group, variable or operator
     double number;
+    VariableRef* variable;     // kVariable: variables_[index]
   };
   void Flatten();
   bool Run(Quarn& q, double* groups);

@@ -26,14 +26,16 @@ bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text) {
   return true;
 }
 
-std::size_t TextLength(const Value& value) {
+std::size_t TextLength(const Value& value) { return TextLength(value, SIZE_MAX); }
+
+std::size_t TextLength(const Value& value, std::size_t most) {
   if (!value.Str) return 0;
   const Variable* v = value.Var;
   if (v && v->Type == T_STRING && v->Capacity > 0)
-    return BoundedLength(value.Str, static_cast<std::size_t>(v->Capacity));
-  if (v && v->Type == T_MEMORY && v->Extra > 0)
-    return BoundedLength(value.Str, static_cast<std::size_t>(v->Extra));
-  return std::strlen(value.Str);
+    most = std::min(most, static_cast<std::size_t>(v->Capacity));
+  else if (v && v->Type == T_MEMORY && v->Extra > 0)
+    most = std::min(most, static_cast<std::size_t>(v->Extra));
+  return BoundedLength(value.Str, most);
 }
 
 std::size_t StringResultRoom(const Quarn& q) {

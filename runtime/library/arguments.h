@@ -28,6 +28,8 @@ bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text);
 // Characters of an evaluated STRING value: a string variable's text ends at its element's
 // capacity, a memory block read as text at the block's recorded size. 0 without a text.
 std::size_t TextLength(const Value& value);
+// The same, but at most `most`: the text is read no further.
+std::size_t TextLength(const Value& value, std::size_t most);
 
 // The most characters a string result can hold: SYSTEM_STRING0's capacity minus one.
 std::size_t StringResultRoom(const Quarn& q);

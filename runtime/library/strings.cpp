@@ -238,12 +238,28 @@ class PictureFormatter {
 // ---------------------------------------------------------------------------------------
 // Handlers
 
+// A part of a text with start and length given as number literals, which cannot change the
+// text while they are evaluated: the text is read in place, and only as far as the part.
+static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
+  Value text, start, length;
+  if (!q.EvalArg(text, line, 0, T_STRING) || !NumberArgument(q, line, 1, start) ||
+      !NumberArgument(q, line, 2, length))
+    return false;
+  if (length.Int < 0 || start.Int < 1) return q.Fail(46), false;
+  std::uint64_t end = static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
+  std::size_t size = TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
+  std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), size);
+  std::size_t n = std::min(static_cast<std::size_t>(length.Int), size - from);
+  return ReturnText(q, line, std::string(text.Str ? text.Str + from : "", text.Str ? n : 0));
+}
+
 bool Substring(Quarn& q, ParsedLine& line) {
+  if (!CountBetween(q, line, 2, 3)) return false;
+  if (line.Count == 3 && line.Kinds[1] == kNumberLiteral && line.Kinds[2] == kNumberLiteral)
+    return LiteralPartOfText(q, line);
   std::string text;
   Value start, length;
-  if (!CountBetween(q, line, 2, 3) || !TextArgument(q, line, 0, text) ||
-      !NumberArgument(q, line, 1, start))
-    return false;
+  if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, start)) return false;
   if (line.Count == 3 && !NumberArgument(q, line, 2, length)) return false;
   std::int64_t n = line.Count == 3 ? length.Int : static_cast<std::int64_t>(text.size());
   if (n < 0 || start.Int < 1) return q.Fail(46), false;
