@@ -96,7 +96,12 @@ class Quarn {
   // Steps of array subscripts, shared with compiled expressions: the value of an index
   // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
   // selection of the element (ErrorCode 7 outside the storage).
-  bool SubscriptIndex(const Variable* index, std::int64_t& out);
+  bool SubscriptIndex(const Variable* index, std::int64_t& out) {
+    if (index->Type != T_INT && index->Type != T_UINT) return Fail(14), false;
+    out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
+                               : static_cast<std::int64_t>(ReadCell(index->Data));
+    return true;
+  }
   bool SubscriptInRange(const Variable* v, int dimension, std::int64_t index) {
     bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
     // Further subscripts of a single string only mean "the rest".

@@ -220,13 +220,6 @@ SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal) {
   return SubscriptForm::kVariable;
 }
 
-bool Quarn::SubscriptIndex(const Variable* index, std::int64_t& out) {
-  if (index->Type != T_INT && index->Type != T_UINT) return Fail(14), false;
-  out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
-                             : static_cast<std::int64_t>(ReadCell(index->Data));
-  return true;
-}
-
 // Evaluates one subscript text to an index: an expression, a literal or an T_INT variable.
 static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::int64_t& out) {
   text = SkipBlanks(text);
