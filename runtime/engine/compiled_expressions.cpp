@@ -77,16 +77,7 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
   if (length > kWorkingCopy || HasSlotBytes(text)) return false;
   std::memcpy(work_, text, length + 1);
   for (;;) {
-    char* group = nullptr;
-    bool inQuote = false;
-    int brackets = 0;
-    for (char* p = work_; *p; ++p) {
-      if (*p == '"') inQuote = !inQuote;
-      if (inQuote) continue;
-      if (*p == '[') ++brackets;
-      else if (*p == ']') --brackets;
-      else if (*p == '(' && brackets <= 0) group = p;
-    }
+    char* group = InnermostGroup(work_);
     // A group that stays with the text evaluator leaves nothing behind.
     std::size_t operands = out_.operands_.size(), variables = out_.variables_.size();
     std::size_t groups = out_.groups_.size(), steps = out_.steps_.size();

@@ -441,8 +441,7 @@ bool SameParse(const ParsedLine& a, const char* textA, const ParsedLine& b, cons
 }  // namespace
 
 void LineCache::Reset(std::uint32_t lineCount) {
-  lines_.assign(lineCount, nullptr);
-  std::fill(lines_.begin(), lines_.end(), NotYet());
+  lines_.assign(lineCount, NotYet());
   owned_.clear();
 }
 

@@ -77,6 +77,9 @@ bool IsOperatorChar(char c);
 constexpr CharSet kNameEnders("+-*/&|^=~<>,%");
 // Reads the operator at p (an IsOperatorChar character) and returns its code.
 int ReadOperator(const char*& p);
+// The group an expression's next pass evaluates: its last '(' outside quotes and brackets,
+// or nullptr when none is left.
+char* InnermostGroup(char* text);
 // Reads a number literal at p into `number`; returns where it ends (p + 1 at least).
 char* ReadNumberLiteral(char* p, double& number);
 // One operation of a group's combination: values[left] = values[left] op values[right].

@@ -144,17 +144,7 @@ double Evaluator::Resume(const char* text, std::size_t length, const double* num
 
 double Evaluator::Passes() {
   for (;;) {
-    // The group to evaluate starts at the last '(' outside quotes and brackets.
-    char* group = nullptr;
-    bool inQuote = false;
-    int brackets = 0;
-    for (char* p = work_; *p; ++p) {
-      if (*p == '"') inQuote = !inQuote;
-      if (inQuote) continue;
-      if (*p == '[') ++brackets;
-      else if (*p == ']') --brackets;
-      else if (*p == '(' && brackets <= 0) group = p;
-    }
+    char* group = InnermostGroup(work_);
     passItems_.clear();
     char* groupEnd = nullptr;
     if (!FlatEvaluate(group ? group : work_, passItems_, groupEnd)) return 0;
@@ -519,6 +509,20 @@ int ReadOperator(const char*& p) {
   else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
   else if (op == '|' && *p == '|') op = kXor, ++p;
   return op;
+}
+
+char* InnermostGroup(char* text) {
+  char* group = nullptr;
+  bool inQuote = false;
+  int brackets = 0;
+  for (char* p = text; *p; ++p) {
+    if (*p == '"') inQuote = !inQuote;
+    if (inQuote) continue;
+    if (*p == '[') ++brackets;
+    else if (*p == ']') --brackets;
+    else if (*p == '(' && brackets <= 0) group = p;
+  }
+  return group;
 }
 
 char* ReadNumberLiteral(char* p, double& number) {

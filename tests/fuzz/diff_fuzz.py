@@ -24,7 +24,6 @@ runs (stdout.txt, boxes.txt and the files under play) to OUT/fast/ID and OUT/ref
 """
 
 import argparse
-import difflib
 import os
 import re
 import shutil
@@ -35,6 +34,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import diff_programs  # noqa: E402
 import run_case  # noqa: E402
 
 LONG_TIME_LIMIT_MS = 20000  # for a run that stopped in one build only
@@ -124,11 +124,7 @@ class Fuzzers:
 
 
 def text_diff(title, fast, reference):
-    lines = list(difflib.unified_diff(reference, fast, "reference " + title, "fast " + title,
-                                      lineterm="", n=2))
-    if len(lines) > SHOWN_LINES:
-        lines = lines[:SHOWN_LINES] + ["... (%d more lines)" % (len(lines) - SHOWN_LINES)]
-    return "\n".join(lines)
+    return diff_programs.shown_diff(title, fast, reference, most=SHOWN_LINES)
 
 
 def folder_report(fast_dir, reference_dir):

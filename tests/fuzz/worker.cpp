@@ -42,7 +42,7 @@ std::atomic<long> gJob{0};       // number of the job being served, from 1
 std::atomic<long> gAnswered{0};  // number of the last job answered
 bool gDigests = false;           // the worker makes digests of every run
 std::string gBoxTexts;           // the current job's message boxes: caption TAB text LF
-// The random state every run starts from when the worker makes digests (Load seeds it from
+// The random state every run starts from when the worker makes digests (Load starts it from
 // the clock).
 constexpr std::uint32_t kDigestRandomState = 20240601u;
 

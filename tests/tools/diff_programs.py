@@ -104,12 +104,12 @@ def run_with(case, runtime, args, env):
 # ---------------------------------------------------------------------------------------------
 # Comparing two runs
 
-def shown_diff(title, fast, reference):
-    """A unified diff from the reference's lines to the fast run's, cut to SHOWN_LINES."""
+def shown_diff(title, fast, reference, most=SHOWN_LINES):
+    """A unified diff from the reference's lines to the fast run's, cut to `most` lines."""
     lines = list(difflib.unified_diff(reference, fast, "reference " + title, "fast " + title,
                                       lineterm="", n=2))
-    if len(lines) > SHOWN_LINES:
-        lines = lines[:SHOWN_LINES] + ["... (%d more lines)" % (len(lines) - SHOWN_LINES)]
+    if len(lines) > most:
+        lines = lines[:most] + ["... (%d more lines)" % (len(lines) - most)]
     return "\n".join(lines)
 
 

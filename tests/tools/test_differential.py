@@ -96,7 +96,7 @@ class ProgramRunTests(unittest.TestCase):
         examples = TOOLS.parent.parent / "examples"
         names = [name for name, _ in diff_programs.programs_of(examples, set())]
         self.assertIn("hello", names)
-        self.assertNotIn("guess", names)  # random numbers seeded from the clock
+        self.assertNotIn("guess", names)  # its random numbers start from the clock
         self.assertNotIn("hello", [n for n, _ in diff_programs.programs_of(examples, {"hello"})])
 
 
