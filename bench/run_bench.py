@@ -289,8 +289,9 @@ def check_memory(figures, bench):
     above = figures.quarn_peak_above_wine(bench)
     if above is None:
         return None, "%s not measured" % bench
-    return above <= MEMORY_LIMIT_KIB, "%s %s (raw %s)" % (
-        bench, format_mib(above), format_mib(figures.summary(bench, QUARN).peak_kib))
+    raw = figures.summary(bench, QUARN).peak_kib
+    return raw <= MEMORY_LIMIT_KIB, "%s %s (%s above Wine's baseline)" % (
+        bench, format_mib(raw), format_mib(above))
 
 
 def render_targets(figures):
@@ -302,7 +303,7 @@ def render_targets(figures):
                [check_python(figures, bench) for bench in WORK_BENCHMARKS]),
         target("(c) a packed hello.exe starts and ends within 1.5× of a C hello.exe under Wine",
                [check_startup(figures)]),
-        target("(d) peak memory at most 16 MiB on each benchmark, above Wine's baseline (the C hello.exe)",
+        target("(d) peak memory at most 16 MiB on each benchmark (the whole process, Wine's share included)",
                [check_memory(figures, bench) for bench in BENCHMARKS]),
     ])
 

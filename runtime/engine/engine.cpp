@@ -107,10 +107,6 @@ bool Quarn::Load() {
   NextRandom();
   WindowClassName = "QuarnWindow";
   WorkspaceClassName = "QuarnWorkspace";
-  RegisterWindowClass(WindowClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNCLIENT,
-                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  RegisterWindowClass(WorkspaceClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNWINDOW,
-                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
   SetCurrentWindow(nullptr);
   BindStandardStreams(*this);
   Loaded = true;
@@ -119,8 +115,6 @@ bool Quarn::Load() {
 
 bool Quarn::Run() {
   ErrorCode = 0;
-  static HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
-  (void)richEdit;
   if (!Loaded || !ProgramImage) return false;
   BeginRun();
   LineIndex = 0;
@@ -204,6 +198,26 @@ void Quarn::Cleanup() {
   TypeDefs.clear();
   NamedValues.clear();
   OpenWindows.clear();
+}
+
+OleSession::~OleSession() {
+  if (started_) OleUninitialize();
+}
+
+void OleSession::Start() {
+  if (!started_) started_ = SUCCEEDED(OleInitialize(nullptr));
+}
+
+void Quarn::StartWindowSystem() {
+  if (WindowSystemStarted) return;
+  WindowSystemStarted = true;
+  Ole.Start();
+  static HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
+  (void)richEdit;
+  RegisterWindowClass(WindowClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNCLIENT,
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RegisterWindowClass(WorkspaceClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNWINDOW,
+                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
 }
 
 CWnd* Quarn::CurrentWindow() const {

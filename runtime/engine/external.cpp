@@ -378,6 +378,7 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
   char name[sizeof label->Library];
   CopyCut(name, file + (callerPops ? 1 : 0), sizeof name);
   // This load only proves that the library exists; it stays until command 203 releases it.
+  q.StartWindowSystem();
   if (!LoadLibraryA(name)) return q.Fail(53), false;
   if (!label && !(label = CreateGlobalLabel(q, text.name))) return false;
   MarkExternal(label, name, callerPops, text.exportName, resultType);
@@ -395,6 +396,7 @@ bool CallExternal(Quarn& q, ParsedLine& line) {
   if (!function && q.ErrorCode != 10) return false;  // a faulty subscript keeps its code
   if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(14), false;
   if (function->Limit != 0 && line.Count - 1 != function->Limit) return q.Fail(56), false;
+  q.StartWindowSystem();
   LoadedLibrary library(function->Library);
   if (!library.Loaded()) return q.Fail(53), false;
   void* entry = library.Function(ExportName(function));

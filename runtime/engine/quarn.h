@@ -38,10 +38,26 @@ constexpr std::size_t kPrintBufferSize = 65535;
 // The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
 constexpr std::uint8_t kStoppedByHost = 100;
 
+// OLE as the window system started it, ended when the engine ends.
+class OleSession {
+ public:
+  OleSession() = default;
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  ~OleSession();
+  void Start();
+
+ private:
+  bool started_ = false;
+};
+
 class Quarn {
  public:
   Quarn();
   virtual ~Quarn();
+  // First, so that OLE ends after everything else of the engine.
+  OleSession Ole;
+  bool WindowSystemStarted = false;
   Quarn(const Quarn&) = delete;
   Quarn& operator=(const Quarn&) = delete;
 
@@ -230,6 +246,11 @@ class Quarn {
 
   CWnd* CurrentWindow() const;
   void SetCurrentWindow(CWnd* window);
+  // Registers the run-time's window classes, starts OLE and loads the rich edit library,
+  // once, before the first thing that may rely on them: creating a window or dialog, a
+  // common dialog, loading or calling a library of the program's. A program that does none
+  // of these never loads the window system (startup/system_imports.py).
+  void StartWindowSystem();
 
   std::string ModuleDirectory;
   std::int32_t ConstantTable[kConstantCount] = {};

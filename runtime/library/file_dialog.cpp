@@ -15,7 +15,6 @@
 
 #include "arguments.h"
 #include "handlers.h"
-#include "late_bound.h"
 #include "objects.h"
 #include "text.h"
 
@@ -113,14 +112,9 @@ bool RunDialog(const DialogRequest& request, std::string& chosen) {
   dialog.lpstrTitle = OrNull(request.title);
   dialog.Flags = request.flags | OFN_EXPLORER;
   dialog.lpstrDefExt = OrNull(request.defaultExtension);
-  static const auto openName = LateBound<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
-  static const auto saveName = LateBound<decltype(&GetSaveFileNameA)>("comdlg32.dll", "GetSaveFileNameA");
-  static const auto lastError =
-      LateBound<decltype(&CommDlgExtendedError)>("comdlg32.dll", "CommDlgExtendedError");
-  if (!openName || !saveName || !lastError) return false;
-  BOOL confirmed = request.open ? openName(&dialog) : saveName(&dialog);
+  BOOL confirmed = request.open ? GetOpenFileNameA(&dialog) : GetSaveFileNameA(&dialog);
   chosen.clear();
-  if (!confirmed) return lastError() == 0;  // 0: the user cancelled
+  if (!confirmed) return CommDlgExtendedError() == 0;  // 0: the user cancelled
   chosen = multiple ? BarredPaths(names.data()) : std::string(names.data());
   return true;
 }
@@ -132,6 +126,7 @@ bool FileDialog(Quarn& q, ParsedLine& line) {
   DialogRequest request;
   if (!ReadRequest(q, line, request)) return false;
   std::string chosen;
+  q.StartWindowSystem();
   if (!RunDialog(request, chosen)) return q.Fail(29), false;
   return ReturnText(q, line, chosen);
 }

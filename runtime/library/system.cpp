@@ -14,7 +14,6 @@
 #include "../windows/message_wait.h"
 #include "arguments.h"
 #include "handlers.h"
-#include "late_bound.h"
 #include "objects.h"
 #include "text.h"
 
@@ -88,10 +87,9 @@ bool OpenDocument(Quarn& q, ParsedLine& line) {
   std::string file, parameters;
   if (!CountBetween(q, line, 1, 2) || !TextArgument(q, line, 0, file)) return false;
   if (line.Count == 2 && !TextArgument(q, line, 1, parameters)) return false;
-  static const auto shellExecute = LateBound<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
-  HINSTANCE done = shellExecute ? shellExecute(nullptr, "open", file.c_str(), parameters.c_str(),
-                                               nullptr, SW_SHOWNORMAL)
-                                : nullptr;
+  q.StartWindowSystem();  // the shell may hand the document to a COM extension
+  HINSTANCE done =
+      ShellExecuteA(nullptr, "open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
   return ReturnInt(q, line, reinterpret_cast<INT_PTR>(done) <= 32 ? 1 : 0);
 }
 
@@ -103,12 +101,10 @@ bool PlaySoundEffect(Quarn& q, ParsedLine& line) {
   if (sound.Type == T_STRING && sound.Str) name.assign(sound.Str, TextLength(sound));
   if (!NumberArgument(q, line, 1, flags)) return false;
   DWORD mode = static_cast<DWORD>(flags.Int) | SND_NODEFAULT;
-  static const auto playSound = LateBound<decltype(&PlaySoundA)>("winmm.dll", "PlaySoundA");
-  if (!playSound) return true;  // no sound system: silent, as without a device
   if (sound.Type == T_MEMORY) {
-    playSound(sound.Str, nullptr, mode | SND_MEMORY);
+    PlaySoundA(sound.Str, nullptr, mode | SND_MEMORY);
   } else {
-    playSound(name.empty() ? nullptr : name.c_str(), nullptr, mode | SND_FILENAME);
+    PlaySoundA(name.empty() ? nullptr : name.c_str(), nullptr, mode | SND_FILENAME);
   }
   return true;
 }

@@ -1,6 +1,5 @@
 // The executable's entry: find the program image resource, unscramble it, run it.
 #include <windows.h>
-#include <ole2.h>
 
 #include <cstring>
 #include <memory>
@@ -52,8 +51,7 @@ void RunProgram(std::uint8_t* image) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  bool oleStarted = SUCCEEDED(OleInitialize(nullptr));
+  // OLE starts with the window system, when the program first needs it.
   if (auto image = LoadProgramImage()) RunProgram(image.get());
-  if (oleStarted) OleUninitialize();
   return 0;
 }

@@ -113,14 +113,14 @@ class FiguresTest(unittest.TestCase):
 
 class TargetsTest(unittest.TestCase):
     def test_all_met(self):
-        lines = target_lines(rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=20, baseline_mib=7)))
+        lines = target_lines(rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=16, baseline_mib=7)))
         self.assertEqual(len(lines), 4)
         for line in lines:
             self.assertIn("**met**", line)
         self.assertIn("B1 100 ms against 150 ms", lines[0])
         self.assertIn("B5 500 ms against 500 ms (1.00×)", lines[1])
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
-        self.assertIn("B2 13.0 MiB (raw 20.0 MiB)", lines[3])
+        self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
 
     def test_each_target_misses_by_one_benchmark(self):
         # Each case changes one figure just past its limit; only that target goes to not met.
@@ -130,11 +130,11 @@ class TargetsTest(unittest.TestCase):
                                                                             Python=(1, 1000, 1000, 1000, 1000, 1000))), 0),
             ("B4 over 1.5x Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 120, 220, 320, 286, 520))), 1),
             ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
-            ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=23.01), 3),
+            ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=16.01), 3),
         ]
         for name, case, missed in cases:
             with self.subTest(name):
-                figures = rb.Figures(fixture(case["quarn_ms"], case["peers"], case.get("quarn_peak_mib", 20),
+                figures = rb.Figures(fixture(case["quarn_ms"], case["peers"], case.get("quarn_peak_mib", 15),
                                              7, case.get("hello_ms", (60, 40, 50))))
                 states = ["**not met**" in line for line in target_lines(figures)]
                 self.assertEqual(states, [index == missed for index in range(4)], target_lines(figures))
