@@ -270,9 +270,26 @@ bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t cap
 }
 
 void Quarn::StoreNumberResult(int type, std::uint8_t* element, double number) {
+  // Only the form WriteNumber reads for `type`, as SetNumberForms computes it.
   Value v;
-  SetNumberForms(v, number);
+  switch (type) {
+    case T_FLOAT: case T_DOUBLE: v.Double = number; break;
+    case T_INT64: case T_UINT64: v.Int64 = TruncateToInt64(number); break;
+    default: v.Int = TruncateToInt32(number); break;
+  }
   WriteNumber(type, element, v);
+}
+
+bool Quarn::StoreNumberOfVariable(int type, std::uint8_t* element, const Variable* source) {
+  // The sources whose value forms are those of their number (FillValueFromVariable).
+  constexpr std::uint32_t kPlainNumbers =
+      Bit(T_INT) | Bit(T_FLOAT) | Bit(T_WORD) | Bit(T_DOUBLE) | Bit(T_UINT);
+  std::uint32_t bit = Bit(source->Type);
+  if (!source->Data || (bit & kPlainNumbers) == 0 || (NumericSources(type) & bit) == 0)
+    return false;
+  if (source->Type == type) std::memmove(element, source->Data, kTypeSize[type]);
+  else StoreNumberResult(type, element, NumberOfElement(source->Type, source->Data));
+  return true;
 }
 
 bool Quarn::StoreNumberText(Variable* target, std::uint8_t* element, const char* text) {

@@ -276,7 +276,7 @@ bool SubscriptValue(Quarn& q, VariableRef::Subscript& s, std::int64_t& out) {
     case SubscriptForm::kExpression: {
       double d;
       if (s.expression->Evaluate(q, d) != Evaluated::kValue) return false;
-      out = static_cast<std::int64_t>(d);
+      out = SubscriptOfNumber(d);
       return true;
     }
     default: {
@@ -293,6 +293,17 @@ Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref) {
   if (!v->IsArray) return v;
   if (ref.subscriptCount == 0) {
     v->Data = v->Base;
+    return v;
+  }
+  if (ref.subscriptCount == 1 && v->Type != T_STRING) {
+    // SubscriptInRange and SelectElement for the most common case: the element's bytes
+    // are within the storage exactly when its number is below Count.
+    std::int64_t index;
+    if (!SubscriptValue(q, ref.subscripts[0], index) || !q.SubscriptInRange(v, 0, index))
+      return nullptr;
+    auto element = static_cast<std::uint32_t>(index);
+    if (!v->Base || element >= v->Count) return q.Fail(7), nullptr;
+    v->Data = v->Base + static_cast<std::size_t>(element) * kTypeSize[v->Type];
     return v;
   }
   std::int64_t index[3] = {0, 0, 0};
@@ -359,6 +370,7 @@ std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text
 }
 
 Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
+  if (offset_ && !partial_) return EvaluateOffset(q, result);
   double groups[kNumericSlots + 1];
   if (!(joins_ ? Join(q) : Run(q, groups))) {
     q.ErrorCode = 0;
@@ -438,6 +450,35 @@ void CompiledExpression::Flatten() {
     code_.push_back({I::kEndGroup, false, 0, 0, 0, 0, nullptr});
   }
   code_.push_back({I::kEnd, false, 0, 0, 0, 0, nullptr});
+  offset_ = IsOffsetShape();
+}
+
+bool CompiledExpression::IsOffsetShape() const {
+  using I = Instruction;
+  if (code_.size() != 9 || joins_) return false;
+  const I* c = code_.data();
+  auto is = [](const I& in, I::Code code, int slot) {
+    return in.code == code && in.slot == slot && !in.negated;
+  };
+  return is(c[0], I::kVariable, 0) && is(c[1], I::kLiteral, 1) && is(c[2], I::kApply, 0) &&
+         c[2].right == 1 && (c[2].index == '+' || c[2].index == '-') && c[3].code == I::kEndGroup &&
+         is(c[4], I::kLiteral, 0) &&
+         is(c[5], I::kGroup, 1) && c[5].index == 0 && is(c[6], I::kApply, 0) && c[6].right == 1 &&
+         c[6].index == '+' && c[7].code == I::kEndGroup && c[8].code == I::kEnd;
+}
+
+Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {
+  const Instruction* c = code_.data();
+  Variable* var = LocateVariable(q, *c[0].variable);
+  if (!var || !IsNumericType(var->Type)) {
+    q.ErrorCode = 0;
+    return Evaluated::kDeclined;
+  }
+  double inner = 0, value = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
+  ApplyOperator(c[2].index, value, c[1].number, inner);
+  ApplyOperator('+', c[4].number, inner, result);
+  q.StringResult = false;
+  return Evaluated::kValue;
 }
 
 bool CompiledExpression::Run(Quarn& q, double* groups) {

@@ -103,6 +103,8 @@ class CompiledExpression {
     VariableRef* variable;     // kVariable: variables_[index]
   };
   void Flatten();
+  bool IsOffsetShape() const;
+  Evaluated EvaluateOffset(Quarn& q, double& result);
   bool Run(Quarn& q, double* groups);
   bool Join(Quarn& q);
 
@@ -114,6 +116,9 @@ class CompiledExpression {
   std::vector<std::unique_ptr<VariableRef>> variables_;
   std::vector<std::string> texts_;  // string literals of a joining
   bool joins_ = false;
+  // "n+(v+c)" or "n+(v-c)" with number literals n and c, the compiler's form of a subscript
+  // a[v+c] (n is 0): evaluated with the same operations, without running the steps.
+  bool offset_ = false;
   Joined joined_;
   // A partly compiled text: where the text evaluator goes on, and the texts of the name
   // slots its first groups left (the number slots are the groups' results).

@@ -85,6 +85,15 @@ class CompiledArg {
            expression_->Evaluate(q, value) == Evaluated::kValue;
   }
 
+  // The variable a reference names, its element selected; nullptr when this argument is
+  // no reference the compiled path covers, or the text path must decide (ErrorCode is 0).
+  Variable* Reference(Quarn& q) {
+    if (kind_ != kVariableRef || !covered_) return nullptr;
+    Variable* v = LocateVariable(q, ref_);
+    if (!v) q.ErrorCode = 0;
+    return v;
+  }
+
   // kGoOn with the value, or kStop with ErrorCode set as EvalArg sets it.
   Outcome Evaluate(Quarn& q, Value& value, int expectedType) {
     Outcome covered = covered_ ? Covered(q, value) : Outcome::kDeclined;
@@ -200,6 +209,10 @@ class CompiledAssignment : public CompiledLine {
     if (IsNumericType(target->Type) && value_->Number(q, number)) {
       q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
       return Outcome::kGoOn;
+    }
+    if (IsNumericType(target->Type)) {
+      Variable* source = value_->Reference(q);
+      if (source && q.StoreNumberOfVariable(target->Type, element, source)) return Outcome::kGoOn;
     }
     CompiledExpression* join = target->Type == T_STRING ? value_->Joining() : nullptr;
     if (join && join->Evaluate(q, number) == Evaluated::kValue)

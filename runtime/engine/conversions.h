@@ -22,6 +22,14 @@ inline std::int64_t TruncateToInt64(double d) {
   return static_cast<std::int64_t>(d);
 }
 
+// A subscript's value: the plain 64-bit conversion (out-of-range values and NaN give the
+// x87 unit's 0x8000000000000000, which no array accepts), in one instruction for the
+// values that fit 32 bits.
+inline std::int64_t SubscriptOfNumber(double d) {
+  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<std::int32_t>(d);
+  return static_cast<std::int64_t>(d);
+}
+
 // The low 32 bits of the truncated value: 4294967295.0 gives -1, the bits of 0xFFFFFFFF.
 inline std::int32_t TruncateToInt32(double d) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(d)));

@@ -200,6 +200,10 @@ class Quarn {
   // Stores a number an expression gave into an element of a numeric type, as StoreValue
   // stores such a result.
   void StoreNumberResult(int type, std::uint8_t* element, double number);
+  // Stores a numeric variable's element into an element of numeric `type` as StoreValue
+  // stores the variable's value; false, with nothing done, for the sources it leaves to
+  // StoreValue (other types, missing storage, or a type the target does not accept).
+  bool StoreNumberOfVariable(int type, std::uint8_t* element, const Variable* source);
   // Stores a number literal's text as its target's type reads it.
   bool StoreNumberText(Variable* target, std::uint8_t* element, const char* text);
   // Frees the objects of command 216 that command 217 has not freed.

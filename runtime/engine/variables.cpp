@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "conversions.h"
 #include "files.h"
 #include "objects.h"
 #include "quarn.h"
@@ -226,7 +227,7 @@ static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::
   switch (ClassifySubscript(text, out)) {
     case SubscriptForm::kLiteral: return true;
     case SubscriptForm::kExpression:
-      out = static_cast<std::int64_t>(q.EvalExpression(text));
+      out = SubscriptOfNumber(q.EvalExpression(text));
       return !q.Failed();
     default: break;
   }

@@ -160,6 +160,27 @@ def folder_report(fast_dir, reference_dir):
     return found
 
 
+# An address as the run-time prints a memory block or handle: eight hex digits.
+_ADDRESS = re.compile(rb"\b[0-9A-F]{8}\b")
+
+
+def differs_only_in_addresses(fast_line, reference_line, fast_dir, reference_dir):
+    """True when only standard output differs, and only in the addresses it prints: where the
+    allocator puts a block depends on what the build allocated before, not on the program."""
+    def without_out(line):
+        return re.sub(r" out=\S+", "", line)
+
+    def masked(folder):
+        path = folder / "stdout.txt"
+        return _ADDRESS.sub(b"<address>", path.read_bytes()) if path.is_file() else b""
+
+    if without_out(fast_line) != without_out(reference_line):
+        return False
+    problems = folder_report(fast_dir, reference_dir)
+    return len(problems) == 1 and problems[0].startswith("standard output") and \
+        masked(fast_dir) == masked(reference_dir)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--fuzzer", required=True, help="quarnfuzz.exe of the build under test")
@@ -214,7 +235,7 @@ def main(argv=None):
 
     # Each build runs a differing image once more; the folders of these runs are kept.
     examined = sorted(differing)[:MAX_EXAMINED]
-    confirmed, unrepeatable = [], []
+    confirmed, unrepeatable, addresses = [], [], []
     if examined:
         fast2 = fuzzers.select(args.fuzzer, examined, time_limit=LONG_TIME_LIMIT_MS,
                                keep_into=out / "fast")
@@ -230,6 +251,11 @@ def main(argv=None):
                       "  reference %s\n  again     %s" % (
                           image, fast.lines[image], fast2.lines[image], reference.lines[image],
                           reference2.lines[image]))
+        addresses = [i for i in confirmed if differs_only_in_addresses(
+            fast.lines[i], reference.lines[i], out / "fast" / i, out / "reference" / i)]
+        for image in addresses:
+            print("diff_fuzz: differs only in the addresses it prints, left out: %s" % image)
+        confirmed = [i for i in confirmed if i not in addresses]
         if confirmed:
             fuzzers.save(confirmed, out / "images")
     for image in confirmed:
@@ -246,9 +272,11 @@ def main(argv=None):
               "--keep (the same DIR for both); its folder is then DIR/ID")
     shutil.rmtree(fuzzers.scratch, ignore_errors=True)
     failed = len(confirmed) + unexamined
+    left_out = len(unrepeatable) + len(addresses)
     print("diff_fuzz: %d images agree (%d stopped at the time limit in both), %d differ, "
-          "%d not repeatable" % (len(fast.ids) - failed - len(unrepeatable), both_stopped, failed,
-                                 len(unrepeatable)))
+          "%d not repeatable, %d differ only in printed addresses" % (
+              len(fast.ids) - failed - left_out, both_stopped, failed, len(unrepeatable),
+              len(addresses)))
     return 1 if failed else 0
 
 

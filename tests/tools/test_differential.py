@@ -136,6 +136,27 @@ class FuzzListingTests(unittest.TestCase):
             with self.subTest(bad=bad), self.assertRaises(ValueError):
                 diff_fuzz.Listing(bad + "\n")
 
+    def test_only_printed_addresses_may_differ(self):
+        other_out = ENDED.replace("0123456789abcdef", "fedcba9876543210")
+        table = [
+            ("address", b"04C10E10 1 2\n", b"04C10E40 1 2\n", {}, other_out, True),
+            ("other word", b"04C10E10 1 2\n", b"04C10E10 1 3\n", {}, other_out, False),
+            ("seven digits", b"4C10E10\n", b"4C10E40\n", {}, other_out, False),
+            ("and a file", b"04C10E10\n", b"04C10E40\n", {"f.txt": b"x"}, other_out, False),
+            ("and the boxes", b"04C10E10\n", b"04C10E40\n", {},
+             other_out.replace("boxes=2", "boxes=3"), False),
+        ]
+        for name, fast_out, reference_out, reference_files, reference_line, expected in table:
+            with self.subTest(name), tempfile.TemporaryDirectory() as top:
+                fast, reference = Path(top, "fast"), Path(top, "reference")
+                for folder, out, files in ((fast, fast_out, {}), (reference, reference_out, reference_files)):
+                    (folder / "play").mkdir(parents=True)
+                    (folder / "stdout.txt").write_bytes(out)
+                    for file, data in files.items():
+                        (folder / "play" / file).write_bytes(data)
+                self.assertEqual(diff_fuzz.differs_only_in_addresses(
+                    ENDED, reference_line, fast, reference), expected)
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=1)
