@@ -69,18 +69,32 @@ inline std::size_t BoundedLength(const char* text, std::size_t most) {
     __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
   };
+  auto load = [](std::uintptr_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
   std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
   std::uintptr_t block = start & ~std::uintptr_t{15};
   unsigned mask = zeros(block) >> (start - block);  // bytes before the text do not count
   std::size_t scanned = 0;                          // bytes of the text before `block`
   if (mask == 0) {
     scanned = 16 - (start - block);
-    for (;;) {
+    block += 16;
+    // Blocks one by one up to a 64-byte boundary, then four at a time. An aligned run of
+    // 64 bytes never crosses a page, so it may be read whole once its first byte is within
+    // the bound.
+    for (; block & 63; block += 16, scanned += 16) {
       if (scanned >= most) return most;
-      block += 16;
-      mask = zeros(block);
-      if (mask != 0) break;
-      scanned += 16;
+      if ((mask = zeros(block)) != 0) break;
+    }
+    if (mask == 0) {
+      for (;; block += 64, scanned += 64) {
+        if (scanned >= most) return most;
+        __m128i low = _mm_min_epu8(load(block), load(block + 16));
+        __m128i high = _mm_min_epu8(load(block + 32), load(block + 48));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, high), zero)) != 0) break;
+      }
+      while ((mask = zeros(block)) == 0) {  // the zero is in one of these four blocks
+        block += 16;
+        scanned += 16;
+      }
     }
   }
   std::size_t length = scanned + static_cast<std::size_t>(__builtin_ctz(mask));
