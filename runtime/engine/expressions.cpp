@@ -358,6 +358,7 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
     Variable* sub = q_->FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return q_->Fail(1), false;
     line.Code = sub->IsExternal ? 120 : 44;
+    if (!sub->IsExternal) line.Callee = sub;
     SetArgText(line, arg, callee.c_str(), kVariableRef);
     ++arg;
   }

@@ -13,6 +13,7 @@ void ParsedLine::Reset() {
   for (int i = 0; i < kMaxArgs; ++i) Args[i] = Buffer.get() + i * kArgSlot;
   ResultType = 99;
   FileOutput = 0;
+  Callee = nullptr;
   Rewritten.reset();
   Overflow.clear();
 }

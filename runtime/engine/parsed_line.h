@@ -7,6 +7,8 @@
 
 namespace quarn {
 
+struct Variable;
+
 constexpr int kMaxArgs = 25;
 constexpr int kArgSlot = 256;  // bytes of one argument text, zero byte included
 
@@ -25,6 +27,9 @@ struct ParsedLine {
   std::int32_t Kinds[kMaxArgs] = {};
   std::int32_t ResultType = 99;
   std::int32_t FileOutput = 0;
+  // The subroutine a call inside an expression has found by the name in Args[0], so that
+  // the call handler need not find it again; the handler takes it and clears it.
+  Variable* Callee = nullptr;
   std::unique_ptr<char[]> Buffer;  // the argument slots, kMaxArgs * kArgSlot + 1 bytes
   // A line rewritten during parsing (a call line) is kept here while Rest points into it.
   std::unique_ptr<char[]> Rewritten;

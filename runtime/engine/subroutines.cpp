@@ -249,10 +249,12 @@ Variable* Quarn::FindLabel(const char* argument) {
 }
 
 bool Quarn::CallSub(ParsedLine& line) {
+  Variable* callee = line.Callee;
+  line.Callee = nullptr;
   if (line.Count == 0) return Fail(1), false;
   if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
     return Fail(34), false;
-  Variable* sub = FindLabel(line.Args[0]);
+  Variable* sub = callee ? callee : FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
   ChainsChanged();
