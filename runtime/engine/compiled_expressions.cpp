@@ -26,14 +26,11 @@
 namespace quarn {
 namespace {
 
-// Marks of evaluated groups in the working copy, as the text evaluator's number and name
-// slots: the byte, then the group's index plus one.
-constexpr char kGroupMark = 0x04;
-constexpr char kNameMark = 0x06;
+// Evaluated groups are marked in the working copy as the text evaluator marks its number
+// and name slots: the byte, then the group's index plus one.
 
-bool IsMark(char c) { return c >= 0x04 && c <= 0x07; }
-
-bool EndsName(char c) { return IsMark(c) || kNameEnders.Has(c); }
+// Calls one group may hold: the results of all of them wait until the group is combined.
+constexpr std::size_t kMaxCalls = 8;
 
 bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
 
@@ -59,9 +56,12 @@ class ExpressionCompiler {
     bool negated;
   };
   bool Resume(std::size_t length);
+  bool KeepForReplay(std::size_t length, int first);
+  std::vector<std::string> LoneNames() const;
   bool ReadGroup(char* p, int& first, char*& end);
   bool ReadOperand(char*& p, CompiledExpression::Operand& o);
   bool ReadName(char*& p, CompiledExpression::Operand& o);
+  bool ReadCall(char*& p, char* marks, CompiledExpression::Operand& o);
   void WriteMark(char* start, char* end, char mark, int index);
   void PlanSteps(int first, int count);
 
@@ -70,6 +70,9 @@ class ExpressionCompiler {
   std::vector<Lone> lone_;  // groups that are a single name
   std::vector<std::string> rawNames_;  // each variable's text as the text evaluator reads it
   int numberGroups_ = 0;
+  // Calls are compiled in the last pass only, where the text evaluator makes them while it
+  // reads the operands, before it resolves any name.
+  bool callsAllowed_ = false;
 };
 
 bool ExpressionCompiler::Compile(const char* text, bool partly) {
@@ -81,7 +84,9 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
     // A group that stays with the text evaluator leaves nothing behind.
     std::size_t operands = out_.operands_.size(), variables = out_.variables_.size();
     std::size_t groups = out_.groups_.size(), steps = out_.steps_.size();
+    std::size_t calls = out_.calls_.size();
     auto giveUp = [&] {
+      out_.calls_.resize(calls);
       out_.operands_.resize(operands);
       out_.ops_.resize(operands);
       out_.variables_.resize(variables);
@@ -92,8 +97,9 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
     };
     int first = 0;
     char* end = nullptr;
+    callsAllowed_ = partly && !group;
     if (!ReadGroup(group ? group + 1 : work_, first, end)) return giveUp();
-    if (!group) return *end == 0 || giveUp();
+    if (!group) return (*end == 0 && KeepForReplay(length, first)) || giveUp();
     if (*end != ')') return giveUp();  // an unclosed group
     const CompiledExpression::Operand& only = out_.operands_[first];
     bool loneName = out_.operands_.size() == static_cast<std::size_t>(first) + 1 &&
@@ -105,11 +111,11 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
       out_.operands_.pop_back();
       out_.ops_.pop_back();
       out_.groups_.pop_back();  // a single operand planned no steps
-      WriteMark(group, end, kNameMark, static_cast<int>(lone_.size()) - 1);
+      WriteMark(group, end, kNameSlot, static_cast<int>(lone_.size()) - 1);
     } else {
       if (numberGroups_ == kNumericSlots) return giveUp();
       ++numberGroups_;
-      WriteMark(group, end, kGroupMark, static_cast<int>(out_.groups_.size()) - 1);
+      WriteMark(group, end, kNumberSlot, static_cast<int>(out_.groups_.size()) - 1);
     }
   }
 }
@@ -120,9 +126,29 @@ bool ExpressionCompiler::Resume(std::size_t length) {
   if (out_.groups_.empty() && lone_.empty()) return false;
   out_.partial_ = true;
   out_.resume_.assign(work_, length);
-  for (const Lone& lone : lone_)
-    out_.slotNames_.push_back((lone.negated ? "-" : "") + rawNames_[static_cast<std::size_t>(lone.variable)]);
+  out_.slotNames_ = LoneNames();
   return true;
+}
+
+// A last group with calls keeps the text of its pass: when the calls' results or the
+// variables read after them are none that compiled steps combine, the text evaluator
+// goes on from there with the results. A constant is read where it stands, between the
+// calls; such groups stay with the text evaluator.
+bool ExpressionCompiler::KeepForReplay(std::size_t length, int first) {
+  if (out_.calls_.empty()) return true;
+  for (std::size_t i = static_cast<std::size_t>(first); i < out_.operands_.size(); ++i)
+    if (out_.operands_[i].kind == CompiledExpression::OperandKind::kConstant) return false;
+  out_.replay_.assign(work_, length);
+  out_.replayGroups_ = static_cast<int>(out_.groups_.size()) - 1;
+  out_.slotNames_ = LoneNames();
+  return true;
+}
+
+std::vector<std::string> ExpressionCompiler::LoneNames() const {
+  std::vector<std::string> names;
+  for (const Lone& lone : lone_)
+    names.push_back((lone.negated ? "-" : "") + rawNames_[static_cast<std::size_t>(lone.variable)]);
+  return names;
 }
 
 void ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
@@ -182,10 +208,10 @@ void ExpressionCompiler::PlanSteps(int first, int count) {
 bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
   using Kind = CompiledExpression::OperandKind;
   unsigned char c = static_cast<unsigned char>(*p);
-  if (c == kGroupMark || c == kNameMark) {
+  if (c == kNumberSlot || c == kNameSlot) {
     int index = static_cast<unsigned char>(p[1]) - 1;
     p += 2;
-    if (c == kGroupMark) {
+    if (c == kNumberSlot) {
       o.kind = Kind::kGroup;
       o.index = index;
     } else {
@@ -202,6 +228,9 @@ bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
   } else if (IsDigit(*p) || *p == '.' || *p == '&') {
     o.kind = Kind::kLiteral;
     p = ReadNumberLiteral(p, o.number);
+  } else if (c == kCommandByte && callsAllowed_) {
+    char* marks = NameEnd(p);
+    if (!IsSlotMarker(*marks) || !ReadCall(p, marks, o)) return false;
   } else if (IsLetter(*p)) {
     if (!ReadName(p, o)) return false;
   } else {
@@ -213,22 +242,32 @@ bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
 }
 
 // A name ends, as for the text evaluator, at an operator, a mark or a ')' outside brackets;
-// a mark right after it would make it a call.
+// a mark right after it makes it a call.
 bool ExpressionCompiler::ReadName(char*& p, CompiledExpression::Operand& o) {
-  char* q = p;
-  int brackets = 0;
-  for (; *q && !(*q == ')' && brackets <= 0); ++q) {
-    if (*q == '[') ++brackets;
-    else if (*q == ']') --brackets;
-    else if (brackets <= 0 && EndsName(*q)) break;
-  }
-  if (IsMark(*q)) return false;
+  char* q = NameEnd(p);
+  if (IsSlotMarker(*q)) return callsAllowed_ && ReadCall(p, q, o);
   auto ref = std::make_unique<VariableRef>();
   if (!ParseVariableRef(p, static_cast<std::size_t>(q - p), *ref)) return false;
   o.kind = CompiledExpression::OperandKind::kVariable;
   o.index = static_cast<int>(out_.variables_.size());
   out_.variables_.push_back(std::move(ref));
   rawNames_.emplace_back(p, q);
+  p = q;
+  return true;
+}
+
+// A call: the callee's text up to the marks, then the marks of its arguments, as the text
+// evaluator reads them (groups and lone names are all the marks compiling writes).
+bool ExpressionCompiler::ReadCall(char*& p, char* marks, CompiledExpression::Operand& o) {
+  if (out_.calls_.size() == kMaxCalls) return false;
+  CompiledExpression::CallSite site;
+  site.callee.assign(p, marks);
+  char* q = marks;
+  for (; IsSlotMarker(*q) && q[1]; q += 2)
+    site.args.push_back({*q, static_cast<unsigned char>(q[1]) - 1});
+  o.kind = CompiledExpression::OperandKind::kCall;
+  o.index = static_cast<int>(out_.calls_.size());
+  out_.calls_.push_back(std::move(site));
   p = q;
   return true;
 }
@@ -369,10 +408,17 @@ std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text
   return compiled;
 }
 
+struct CompiledExpression::CallState {
+  CallResult results[kMaxCalls];
+  std::size_t made = 0;
+  bool failed = false;
+};
+
 Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
   if (offset_ && !partial_) return EvaluateOffset(q, result);
+  if (!calls_.empty()) return EvaluateWithCalls(q, result);
   double groups[kNumericSlots + 1];
-  if (!(joins_ ? Join(q) : Run(q, groups))) {
+  if (!(joins_ ? Join(q) : Run(q, groups, nullptr))) {
     q.ErrorCode = 0;
     return Evaluated::kDeclined;
   }
@@ -386,6 +432,38 @@ Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
   q.StringResult = joins_;
   result = joins_ ? 0 : groups[groups_.size() - 1];
   return Evaluated::kValue;
+}
+
+// Before the first call nothing has happened that the text evaluator would not redo; after
+// it, the text evaluator takes the results made, so that no call is made twice.
+Evaluated CompiledExpression::EvaluateWithCalls(Quarn& q, double& result) {
+  double groups[kNumericSlots + 1];
+  CallState calls;
+  if (Run(q, groups, &calls)) {
+    q.StringResult = false;
+    result = groups[groups_.size() - 1];
+    return Evaluated::kValue;
+  }
+  if (calls.failed) return Evaluated::kFailed;
+  q.ErrorCode = 0;
+  if (calls.made == 0) return Evaluated::kDeclined;
+  result = q.ResumeExpression(replay_.data(), replay_.size(), groups, replayGroups_,
+                              slotNames_.data(), static_cast<int>(slotNames_.size()),
+                              calls.results, static_cast<int>(calls.made));
+  return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
+}
+
+bool CompiledExpression::MakeCall(Quarn& q, const CallSite& site, const double* groups,
+                                  CallResult& result) const {
+  CallArgument args[kMaxArgs];
+  int count = 0;
+  for (const auto& [slot, index] : site.args) {
+    if (count == kMaxArgs) break;
+    bool number = slot == kNumberSlot;
+    args[count++] = {slot, true, number ? groups[index] : 0,
+                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)]};
+  }
+  return q.CallFromExpression(site.callee, args, count, result);
 }
 
 // Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is. Every
@@ -426,6 +504,11 @@ bool CompiledExpression::Join(Quarn& q) {
 void CompiledExpression::Flatten() {
   using I = Instruction;
   for (const Group& group : groups_) {
+    // The calls first, as the text evaluator makes them while it reads the operands.
+    for (int i = 0; i < group.count; ++i) {
+      const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
+      if (o.kind == OperandKind::kCall) code_.push_back({I::kCall, false, 0, 0, o.index, 0, nullptr});
+    }
     for (int i = 0; i < group.count; ++i) {
       const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
       I in{I::kLiteral, o.negated, static_cast<std::uint8_t>(i), 0, o.index, o.number, nullptr};
@@ -436,6 +519,7 @@ void CompiledExpression::Flatten() {
           break;
         case OperandKind::kConstant: in.code = I::kConstant; break;
         case OperandKind::kGroup: in.code = I::kGroup; break;
+        case OperandKind::kCall: in.code = I::kCallResult; break;
         default:
           in.code = I::kVariable;
           in.variable = variables_[static_cast<std::size_t>(o.index)].get();
@@ -481,12 +565,27 @@ Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {
   return Evaluated::kValue;
 }
 
-bool CompiledExpression::Run(Quarn& q, double* groups) {
+bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
   double values[kMaxOperands];
   double* group = groups;
   for (const Instruction* in = code_.data();; ++in) {
     double v;
     switch (in->code) {
+      case Instruction::kCall: {
+        auto index = static_cast<std::size_t>(in->index);
+        if (!MakeCall(q, calls_[index], groups, calls->results[index])) {
+          calls->failed = true;
+          return false;
+        }
+        ++calls->made;
+        continue;
+      }
+      case Instruction::kCallResult: {
+        const CallResult& made = calls->results[in->index];
+        if (made.isText) return false;
+        v = made.number;
+        break;
+      }
       case Instruction::kLiteral:
         values[in->slot] = in->number;
         continue;
@@ -516,13 +615,13 @@ bool CompiledExpression::Run(Quarn& q, double* groups) {
   }
 }
 
-CompiledExpression* ExpressionCache::Find(const char* text) {
+std::shared_ptr<CompiledExpression> ExpressionCache::Find(const char* text) {
   key_.assign(text);
   if (key_.size() > kWorkingCopy) return nullptr;  // never compiled; not worth keeping
   auto found = entries_.find(key_);
-  if (found != entries_.end()) return found->second.get();
+  if (found != entries_.end()) return found->second;
   if (entries_.size() >= kMostEntries) entries_.clear();
-  return entries_.emplace(key_, CompiledExpression::Compile(text, true)).first->second.get();
+  return entries_.emplace(key_, CompiledExpression::Compile(text, true)).first->second;
 }
 
 }  // namespace quarn

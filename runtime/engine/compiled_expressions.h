@@ -56,7 +56,7 @@ inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
 
 class CompiledExpression {
  public:
-  enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kText };
+  enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kText, kCall };
   struct Operand {
     OperandKind kind = OperandKind::kLiteral;
     bool negated = false;
@@ -66,6 +66,12 @@ class CompiledExpression {
   struct Group {
     int first = 0, count = 0;  // operands
     int firstStep = 0, steps = 0;
+  };
+  // A call of the last group: the callee's text, and for each argument a slot kind with
+  // its group (kNumberSlot) or its lone name (kNameSlot).
+  struct CallSite {
+    std::string callee;
+    std::vector<std::pair<char, int>> args;
   };
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions
@@ -88,13 +94,18 @@ class CompiledExpression {
   };
   const Joined& LastJoined() const { return joined_; }
   bool Partial() const { return partial_; }
+  // Calls are made when it is evaluated: a second evaluation would make them again.
+  bool HasCalls() const { return !calls_.empty(); }
 
  private:
   friend class ExpressionCompiler;
   // The groups as one sequence of steps, run in a single loop: operands loaded into the
   // group's values, operators applied, group results kept.
   struct Instruction {
-    enum Code : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kApply, kEndGroup, kEnd };
+    // kCall makes call `index`; kCallResult loads its result.
+    enum Code : std::uint8_t {
+      kLiteral, kConstant, kGroup, kVariable, kApply, kEndGroup, kEnd, kCall, kCallResult
+    };
     Code code;
     bool negated;
     std::uint8_t slot, right;  // values[slot] (op) values[right]
@@ -102,10 +113,14 @@ class CompiledExpression {
     double number;
     VariableRef* variable;     // kVariable: variables_[index]
   };
+  // The calls of one evaluation: their results, how many were made, and whether one failed.
+  struct CallState;
   void Flatten();
   bool IsOffsetShape() const;
   Evaluated EvaluateOffset(Quarn& q, double& result);
-  bool Run(Quarn& q, double* groups);
+  Evaluated EvaluateWithCalls(Quarn& q, double& result);
+  bool MakeCall(Quarn& q, const CallSite& site, const double* groups, CallResult& result) const;
+  bool Run(Quarn& q, double* groups, CallState* calls);
   bool Join(Quarn& q);
 
   std::vector<Operand> operands_;
@@ -125,17 +140,25 @@ class CompiledExpression {
   bool partial_ = false;
   std::string resume_;
   std::vector<std::string> slotNames_;
+  // An expression with calls: the text of its last pass, where the text evaluator goes on
+  // from the calls' results when compiled steps cannot (with the first replayGroups_
+  // groups' results in its number slots, and slotNames_ in its name slots).
+  std::vector<CallSite> calls_;
+  std::string replay_;
+  int replayGroups_ = 0;
 };
 
 // Compiled expressions by text, with the texts that have none; bounded in size.
+// An entry is shared with its evaluation, which a call inside it may outlive the entry
+// in the cache.
 class ExpressionCache {
  public:
-  CompiledExpression* Find(const char* text);
+  std::shared_ptr<CompiledExpression> Find(const char* text);
 
  private:
   static constexpr std::size_t kMostEntries = 4096;
   std::string key_;
-  std::unordered_map<std::string, std::unique_ptr<CompiledExpression>> entries_;
+  std::unordered_map<std::string, std::shared_ptr<CompiledExpression>> entries_;
 };
 
 }  // namespace quarn

@@ -82,6 +82,7 @@ class CompiledArg {
   // has changed then.
   bool Number(Quarn& q, double& value) {
     return expression_ && !expression_->JoinsTexts() && !expression_->Partial() &&
+           !expression_->HasCalls() &&
            expression_->Evaluate(q, value) == Evaluated::kValue;
   }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "conversions.h"
 #include "text.h"
@@ -14,6 +15,32 @@ constexpr int kNumericSlots = 29;           // group results a text holds at onc
 constexpr int kStringSlots = 28;
 constexpr int kMaxOperators = 14;           // operators of one group
 constexpr int kMaxOperands = kMaxOperators + 1;
+
+// The slot marks of a working copy: the byte, then the slot's number from 1. An empty
+// group "()" is marked by kEmptyGroup and a byte 1.
+constexpr char kNumberSlot = 0x04;
+constexpr char kStringSlot = 0x05;
+constexpr char kNameSlot = 0x06;
+constexpr char kEmptyGroup = 0x07;
+inline bool IsSlotMarker(char c) { return c >= kNumberSlot && c <= kEmptyGroup; }
+
+// One argument of a call from an expression: a slot's kind, with its number or its text
+// (a name's text as written, a leading '-' included). `valid` is false for a marker whose
+// slot holds nothing, which fails the call when it comes to that argument. Left without
+// initial values: calls fill arrays of them, only as far as they have arguments.
+struct CallArgument {
+  char slot;
+  bool valid;
+  double number;
+  const std::string* text;
+};
+
+// What a call from an expression gave, read from the result variables right after it.
+struct CallResult {
+  bool isText = false;
+  double number = 0;
+  std::string text;
+};
 
 // Operator codes: the character itself, or these for the two-character operators.
 constexpr int kNotEqual = 9, kLessEqual = 14, kGreaterEqual = 15, kXor = 16;
@@ -75,6 +102,10 @@ inline bool ApplyOperator(int op, double a, double b, double& r) {
 bool IsOperatorChar(char c);
 // The characters that end a name in an expression (besides slot markers and ')').
 constexpr CharSet kNameEnders("+-*/&|^=~<>,%");
+inline bool EndsName(char c) { return IsSlotMarker(c) || kNameEnders.Has(c); }
+// Where a name (or the name of a call) that starts at p ends: at an operator, a slot
+// marker or a ')' outside brackets; a command token inside it is skipped whole.
+char* NameEnd(char* p);
 // Reads the operator at p (an IsOperatorChar character) and returns its code.
 int ReadOperator(const char*& p);
 // The group an expression's next pass evaluates: its last '(' outside quotes and brackets,

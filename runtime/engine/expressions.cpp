@@ -21,13 +21,7 @@
 namespace quarn {
 namespace {
 
-constexpr char kNumberSlot = 0x04;
-constexpr char kStringSlot = 0x05;
-constexpr char kNameSlot = 0x06;
-constexpr char kEmptyGroup = 0x07;
 constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
-
-bool IsSlotMarker(char c) { return c >= kNumberSlot && c <= kEmptyGroup; }
 
 enum OperandKind { kString = 0, kNumber = 14, kName = 23 };
 
@@ -37,10 +31,6 @@ struct Operand {
   std::string text;
   bool negated = false;
 };
-
-bool EndsName(char c) {
-  return IsSlotMarker(c) || kNameEnders.Has(c);
-}
 
 bool IsComparison(int op) { return Precedence(op) == 2; }
 
@@ -60,12 +50,19 @@ class Evaluator {
     lastNumber_ = 0;
     lastString_ = nullptr;
     stringResult_ = false;
+    replay_ = nullptr;
+    replayCount_ = replayNext_ = 0;
   }
   double Evaluate(const char* text);
   // Goes on from a text whose first groups were evaluated elsewhere: their results are in
   // the number and name slots given, their places in `text` marked as WriteBack marks them.
   double Resume(const char* text, std::size_t length, const double* numbers, int numberCount,
                 const std::string* names, int nameCount);
+  // The results of calls of the text that were made already, taken in their place.
+  void Replay(const CallResult* calls, int count) {
+    replay_ = calls;
+    replayCount_ = count;
+  }
 
  private:
   double Passes();
@@ -99,7 +96,6 @@ class Evaluator {
             Operand& result);
   bool ResolveName(Operand& operand);
   bool ValueOfVariable(Variable* v, Operand& operand);
-  bool ValueOfResult(int resultType, Operand& operand);
   bool EvaluateItem(Operand* operands, const int* ops, int count, Operand& item);
   bool NumericItem(Operand* operands, const int* ops, int count, Operand& item);
   bool StringItem(Operand* operands, const int* ops, int count, Operand& item);
@@ -118,7 +114,15 @@ class Evaluator {
   const std::string* lastString_ = nullptr;
   bool stringResult_ = false;
   std::vector<Operand> passItems_;  // the results of one pass, reused by the next
+  const CallResult* replay_ = nullptr;
+  int replayCount_ = 0, replayNext_ = 0;
 };
+
+void TakeResult(const CallResult& result, Operand& operand) {
+  operand.kind = result.isText ? kString : kNumber;
+  operand.number = result.number;
+  if (result.isText) operand.text = result.text;
+}
 
 double Evaluator::Evaluate(const char* text) {
   std::size_t length = std::strlen(text);
@@ -323,101 +327,75 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
 }
 
 char* Evaluator::ReadNameOrCall(char* p, Operand& operand) {
-  char* q = p;
-  int brackets = 0;
-  for (; *q && !(*q == ')' && brackets <= 0); ++q) {
-    if (*q == '[') ++brackets;
-    else if (*q == ']') --brackets;
-    else if (brackets <= 0 && EndsName(*q)) break;
-    if (static_cast<unsigned char>(*q) == kCommandByte && q[1] && q[2]) q += 2;
-  }
-  std::string name(p, q);
+  char* q = NameEnd(p);
   if (!IsSlotMarker(*q)) {
     operand.kind = kName;
-    operand.text = name;
+    operand.text.assign(p, q);
     return q;
   }
+  std::string name(p, q);
   char* markers = q;
   while (IsSlotMarker(*q) && q[1]) q += 2;
+  if (replayNext_ < replayCount_) {
+    TakeResult(replay_[replayNext_++], operand);  // made already, in this order
+    return q;
+  }
   if (!Call(name, markers, static_cast<std::size_t>(q - markers), operand)) return nullptr;
   return q;
 }
 
 bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t markerBytes,
                      Operand& result) {
-  auto lease = q_->Lines.Take();
-  ParsedLine& line = *lease;
-  int arg = 0;
-  if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
-    if (callee.size() < 3) return q_->Fail(1), false;
-    int high = static_cast<unsigned char>(callee[1]) - 0xE0;
-    int low = static_cast<unsigned char>(callee[2]) - 0xE0;
-    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return q_->Fail(1), false;
-    line.Code = static_cast<std::uint16_t>(high * 16 + low);
-  } else {
-    Variable* sub = q_->FindVariable(callee.c_str());
-    if (!sub || sub->Type != LABEL_0) return q_->Fail(1), false;
-    line.Code = sub->IsExternal ? 120 : 44;
-    if (!sub->IsExternal) line.Callee = sub;
-    SetArgText(line, arg, callee.c_str(), kVariableRef);
-    ++arg;
-  }
-  char text[64];
-  for (std::size_t i = 0; i + 1 < markerBytes && arg < kMaxArgs; i += 2) {
+  // Empty groups add nothing; a call takes at most kMaxArgs arguments.
+  CallArgument args[kMaxArgs];
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < markerBytes && count < kMaxArgs; i += 2) {
+    if (markers[i] == kEmptyGroup) continue;
     int slot = static_cast<unsigned char>(markers[i + 1]);
-    int slots = markers[i] == kNumberSlot ? numberCount_ : stringCount_;
-    if (markers[i] != kEmptyGroup && (slot < 1 || slot > slots)) return q_->Fail(1), false;
-    switch (markers[i]) {
-      case kNumberSlot: {
-        double d = numbers_[slot];
-        if (d == static_cast<double>(TruncateToInt32(d)))
-          WriteDecimal(TruncateToInt32(d), text);
-        else
-          std::snprintf(text, sizeof text, "%.16f", d);
-        SetArgText(line, arg++, text, kNumberLiteral);
-        break;
-      }
-      case kStringSlot:
-        SetArgText(line, arg++, ("\"" + strings_[slot] + "\"").c_str(), kStringLiteral);
-        break;
-      case kNameSlot: {
-        const std::string& name = strings_[slot];
-        SetArgText(line, arg++, name.c_str(), !name.empty() && name[0] == '-' ? kExpression
-                                                                               : kVariableRef);
-        break;
-      }
-      default:
-        break;  // an empty pair of parentheses adds nothing
-    }
+    bool number = markers[i] == kNumberSlot;
+    bool valid = slot >= 1 && slot <= (number ? numberCount_ : stringCount_);
+    args[count++] = {markers[i], valid, valid && number ? numbers_[slot] : 0,
+                     valid && !number ? &strings_[slot] : nullptr};
   }
-  line.Count = static_cast<std::uint16_t>(arg);
-  line.Rest = line.Args[0];
-  line.ResultType = kNoResult;
-  if (!q_->CommandTable[line.Code](*q_, line) && q_->Failed()) return false;
-  if (q_->Failed()) return false;
-  return ValueOfResult(line.ResultType, result);
+  CallResult value;
+  if (!q_->CallFromExpression(callee, args, count, value)) return false;
+  result.kind = value.isText ? kString : kNumber;
+  result.number = value.number;
+  if (value.isText) result.text = std::move(value.text);
+  return true;
 }
 
-bool Evaluator::ValueOfResult(int resultType, Operand& operand) {
-  operand.kind = kNumber;
+// The value a call left in the result variables.
+void ReadCallResult(const Quarn& q, int resultType, CallResult& result) {
+  result.isText = false;
+  result.number = 0;  // a command that leaves no value counts as 0
   switch (resultType) {
     case T_STRING:
-      operand.kind = kString;
-      operand.text = reinterpret_cast<const char*>(q_->SystemString->Base);
-      return true;
-    case T_DOUBLE: operand.number = ReadDouble(q_->SystemDouble->Data); return true;
-    case T_FLOAT: operand.number = ReadFloat(q_->SystemFloat->Data); return true;
+      result.isText = true;
+      result.text = reinterpret_cast<const char*>(q.SystemString->Base);
+      break;
+    case T_DOUBLE: result.number = ReadDouble(q.SystemDouble->Data); break;
+    case T_FLOAT: result.number = ReadFloat(q.SystemFloat->Data); break;
     case T_INT: case T_UINT:
-      operand.number = static_cast<std::int32_t>(ReadCell(q_->SystemInt->Data));
-      return true;
-    case T_POINTER: operand.number = ReadCell(q_->SystemPointer->Data); return true;
+      result.number = static_cast<std::int32_t>(ReadCell(q.SystemInt->Data));
+      break;
+    case T_POINTER: result.number = ReadCell(q.SystemPointer->Data); break;
     case T_INT64: case T_UINT64:
-      operand.number = static_cast<double>(ReadInt64(q_->SystemInt64->Data));
-      return true;
-    default:
-      operand.number = 0;  // a command that leaves no value counts as 0
-      return true;
+      result.number = static_cast<double>(ReadInt64(q.SystemInt64->Data));
+      break;
+    default: break;
   }
+}
+
+// The argument text of a number, as a literal that reads back as the same value where
+// it can: integers exactly, others with 16 decimals.
+void SetNumberArgText(ParsedLine& line, int index, double d) {
+  char text[64];
+  if (d == static_cast<double>(TruncateToInt32(d)))
+    WriteDecimal(TruncateToInt32(d), text);
+  else
+    std::snprintf(text, sizeof text, "%.16f", d);
+  SetArgText(line, index, text, kNumberLiteral);
 }
 
 bool Evaluator::ResolveName(Operand& operand) {
@@ -510,6 +488,17 @@ int ReadOperator(const char*& p) {
   else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
   else if (op == '|' && *p == '|') op = kXor, ++p;
   return op;
+}
+
+char* NameEnd(char* p) {
+  int brackets = 0;
+  for (; *p && !(*p == ')' && brackets <= 0); ++p) {
+    if (*p == '[') ++brackets;
+    else if (*p == ']') --brackets;
+    else if (brackets <= 0 && EndsName(*p)) break;
+    if (static_cast<unsigned char>(*p) == kCommandByte && p[1] && p[2]) p += 2;
+  }
+  return p;
 }
 
 char* InnermostGroup(char* text) {
@@ -616,7 +605,7 @@ double Quarn::EvalExpression(const char* text) {
 #if QUARN_FAST_PATHS
   if (ErrorCode == 0 && Expressions) {
     double result;
-    CompiledExpression* compiled = Expressions->Find(text);
+    std::shared_ptr<CompiledExpression> compiled = Expressions->Find(text);
     if (compiled && compiled->Evaluate(*this, result) != Evaluated::kDeclined) return result;
   }
 #endif
@@ -624,10 +613,52 @@ double Quarn::EvalExpression(const char* text) {
 }
 
 double Quarn::ResumeExpression(const char* text, std::size_t length, const double* numbers,
-                               int numberCount, const std::string* names, int nameCount) {
+                               int numberCount, const std::string* names, int nameCount,
+                               const CallResult* calls, int callCount) {
   return WithEvaluator(*this, [&](Evaluator& e) {
+    e.Replay(calls, callCount);
     return e.Resume(text, length, numbers, numberCount, names, nameCount);
   });
+}
+
+bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* args, int count,
+                               CallResult& result) {
+  auto lease = Lines.Take();
+  ParsedLine& line = *lease;
+  int arg = 0;
+  if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
+    if (callee.size() < 3) return Fail(1), false;
+    int high = static_cast<unsigned char>(callee[1]) - 0xE0;
+    int low = static_cast<unsigned char>(callee[2]) - 0xE0;
+    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return Fail(1), false;
+    line.Code = static_cast<std::uint16_t>(high * 16 + low);
+  } else {
+    Variable* sub = FindVariable(callee.c_str());
+    if (!sub || sub->Type != LABEL_0) return Fail(1), false;
+    line.Code = sub->IsExternal ? 120 : 44;
+    if (!sub->IsExternal) line.Callee = sub;
+    SetArgText(line, arg++, callee.c_str(), kVariableRef);
+  }
+  for (int i = 0; i < count && arg < kMaxArgs; ++i) {
+    const CallArgument& a = args[i];
+    if (!a.valid) return Fail(1), false;  // a stray marker byte in the text
+    if (a.slot == kNumberSlot) {
+      SetNumberArgText(line, arg++, a.number);
+    } else if (a.slot == kStringSlot) {
+      SetArgText(line, arg++, ("\"" + *a.text + "\"").c_str(), kStringLiteral);
+    } else {
+      const std::string& name = *a.text;
+      SetArgText(line, arg++, name.c_str(),
+                 !name.empty() && name[0] == '-' ? kExpression : kVariableRef);
+    }
+  }
+  line.Count = static_cast<std::uint16_t>(arg);
+  line.Rest = line.Args[0];
+  line.ResultType = kNoResult;
+  if (!CommandTable[line.Code](*this, line) && Failed()) return false;
+  if (Failed()) return false;
+  ReadCallResult(*this, line.ResultType, result);
+  return true;
 }
 
 Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedType) {

@@ -17,6 +17,8 @@ class CWnd;
 namespace quarn {
 
 class Quarn;
+struct CallArgument;
+struct CallResult;
 class ExpressionCache;
 class LineCache;
 struct TypeDef;
@@ -153,9 +155,17 @@ class Quarn {
   Value* EvalArg(Value& value, ParsedLine& line, int index, int expectedType);
   double EvalExpression(const char* text);
   // EvalExpression from a point where the first groups of the text are evaluated already
-  // (see Evaluator::Resume); compiled expressions hand over their calls this way.
+  // (see Evaluator::Resume); compiled expressions hand over their calls this way. With
+  // `calls`, the first `callCount` calls of the text were made already and gave these
+  // results, which the text evaluator takes in their place.
   double ResumeExpression(const char* text, std::size_t length, const double* numbers,
-                          int numberCount, const std::string* names, int nameCount);
+                          int numberCount, const std::string* names, int nameCount,
+                          const CallResult* calls = nullptr, int callCount = 0);
+  // A call of a command or subroutine named `callee` inside an expression: the arguments
+  // become argument texts of a call line, as the text evaluator writes its slots. False
+  // with ErrorCode set when the callee is none or the call failed.
+  bool CallFromExpression(const std::string& callee, const CallArgument* args, int count,
+                          CallResult& result);
 
   // Declarations and assignment (engine/declarations.cpp, engine/assignment.cpp).
   // A user type by name (case ignored; type names keep 16 characters), or nullptr.
