@@ -453,8 +453,11 @@ Evaluated CompiledExpression::EvaluateWithCalls(Quarn& q, double& result) {
   return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
 }
 
-bool CompiledExpression::MakeCall(Quarn& q, const CallSite& site, const double* groups,
-                                  CallResult& result) const {
+// Out of line: the steps' loop keeps its registers for the steps.
+__attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
+                                                            const double* groups,
+                                                            CallState& calls) const {
+  const CallSite& site = calls_[static_cast<std::size_t>(index)];
   CallArgument args[kMaxArgs];
   int count = 0;
   for (const auto& [slot, index] : site.args) {
@@ -463,7 +466,12 @@ bool CompiledExpression::MakeCall(Quarn& q, const CallSite& site, const double* 
     args[count++] = {slot, true, number ? groups[index] : 0,
                      number ? nullptr : &slotNames_[static_cast<std::size_t>(index)]};
   }
-  return q.CallFromExpression(site.callee, args, count, result);
+  if (!q.CallFromExpression(site.callee, args, count, calls.results[index])) {
+    calls.failed = true;
+    return false;
+  }
+  ++calls.made;
+  return true;
 }
 
 // Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is. Every
@@ -571,15 +579,9 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
   for (const Instruction* in = code_.data();; ++in) {
     double v;
     switch (in->code) {
-      case Instruction::kCall: {
-        auto index = static_cast<std::size_t>(in->index);
-        if (!MakeCall(q, calls_[index], groups, calls->results[index])) {
-          calls->failed = true;
-          return false;
-        }
-        ++calls->made;
+      case Instruction::kCall:
+        if (!MakeCall(q, in->index, groups, *calls)) return false;
         continue;
-      }
       case Instruction::kCallResult: {
         const CallResult& made = calls->results[in->index];
         if (made.isText) return false;

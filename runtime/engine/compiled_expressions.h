@@ -119,7 +119,7 @@ class CompiledExpression {
   bool IsOffsetShape() const;
   Evaluated EvaluateOffset(Quarn& q, double& result);
   Evaluated EvaluateWithCalls(Quarn& q, double& result);
-  bool MakeCall(Quarn& q, const CallSite& site, const double* groups, CallResult& result) const;
+  bool MakeCall(Quarn& q, int index, const double* groups, CallState& calls) const;
   bool Run(Quarn& q, double* groups, CallState* calls);
   bool Join(Quarn& q);
 

@@ -70,31 +70,19 @@ inline bool Compare(int op, int order) {
   }
 }
 
+// a op b for the operators that truncate to integers, divide or raise to a power; false
+// for a division by zero (engine/expressions.cpp). Kept out of line, so that the loops
+// that apply operators keep their registers for the common ones.
+bool ApplyIntegerOrDivision(int op, double a, double b, double& r);
+
 // a op b; false for a division by zero.
 inline bool ApplyOperator(int op, double a, double b, double& r) {
   switch (op) {
-    case '^': r = std::pow(a, b); return true;
     case '*': r = a * b; return true;
-    case '/':
-      if (b == 0) return false;
-      r = a / b;
-      return true;
-    case '%': {
-      std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
-      if (d == 0) return false;
-      if (d == -1) r = 0.0;
-      else if (x == static_cast<std::int32_t>(x) && d == static_cast<std::int32_t>(d))
-        r = static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d);  // no 64-bit division
-      else r = static_cast<double>(x % d);
-      return true;
-    }
-    case kXor:
-      r = static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
-      return true;
     case '+': r = a + b; return true;
     case '-': r = a - b; return true;
-    case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); return true;
-    case '&': r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); return true;
+    case '^': case '/': case '%': case kXor: case '|': case '&':
+      return ApplyIntegerOrDivision(op, a, b, r);
     default: r = Compare(op, a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0; return true;
   }
 }

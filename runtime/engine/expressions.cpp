@@ -490,6 +490,30 @@ int ReadOperator(const char*& p) {
   return op;
 }
 
+bool ApplyIntegerOrDivision(int op, double a, double b, double& r) {
+  switch (op) {
+    case '^': r = std::pow(a, b); return true;
+    case '/':
+      if (b == 0) return false;
+      r = a / b;
+      return true;
+    case '%': {
+      std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
+      if (d == 0) return false;
+      if (d == -1) r = 0.0;
+      else if (x == static_cast<std::int32_t>(x) && d == static_cast<std::int32_t>(d))
+        r = static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d);  // no 64-bit division
+      else r = static_cast<double>(x % d);
+      return true;
+    }
+    case kXor:
+      r = static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
+      return true;
+    case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); return true;
+    default: r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); return true;
+  }
+}
+
 char* NameEnd(char* p) {
   int brackets = 0;
   for (; *p && !(*p == ')' && brackets <= 0); ++p) {

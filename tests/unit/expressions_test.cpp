@@ -233,5 +233,27 @@ TEST(Conversions, TruncationKeepsBitPatterns) {
   EXPECT_EQ(TruncateToInt64(0.0 / 0.0), 0);
 }
 
+// Below 2^63 in magnitude truncation is the plain conversion, whichever way it is computed.
+TEST(Conversions, TruncationIsThePlainConversionWithinRange) {
+  std::vector<double> values;
+  for (double base : {2147483647.0, 2147483648.0, 4294967295.0, 4294967296.0, 6442450944.0,
+                      1e12, 4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 1e17})
+    for (double delta : {-1.0, -0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0})
+      values.push_back(base + delta);
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    double magnitude = std::ldexp(static_cast<double>(state % 100000) + (state >> 20) / 4096.0,
+                                  static_cast<int>(state % 36) + 10);  // below 2^63
+    values.push_back(magnitude);
+  }
+  for (double value : values) {
+    for (double d : {value, -value}) {
+      volatile double plain = d;  // the library's 64-bit conversion, not the function's path
+      EXPECT_EQ(TruncateToInt64(d), static_cast<std::int64_t>(plain)) << std::fixed << d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarn
