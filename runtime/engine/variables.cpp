@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "conversions.h"
@@ -83,7 +84,9 @@ void DestroyRecord(Variable* v) {
   std::unique_ptr<Variable> owned(v);
   auto& spare = SpareRecords();
   if (!owned || spare.size() >= 256) return;
-  *owned = Variable{};  // frees its storage now and starts it afresh
+  // Frees its storage now and starts it afresh, in place.
+  owned->~Variable();
+  new (owned.get()) Variable();
   spare.push_back(std::move(owned));
 }
 
