@@ -102,5 +102,20 @@ TEST_F(EngineTest, EventSubroutineReturningNoIntGivesZero) {
   EXPECT_FALSE(q.RunEventSubroutine("quiet", EventValues{}, result));  // no events after an error
 }
 
+// The expression `many(3)+1` is kept by text; the subroutine it calls evaluates more texts
+// than are kept, so the store of compiled expressions empties while that expression is
+// still being evaluated. It must finish with its own compiled form intact.
+TEST_F(EngineTest, ExpressionKeptWhileItsCallEmptiesTheStore) {
+  std::string program = Cmd(83) + " many(n : INT)\r\n" + Cmd(22) + "\r\n" + Cmd(56) + " many\r\n";
+  for (int i = 0; i < 4200; ++i) program += Cmd(37) + " n-n+2+0*" + std::to_string(i) + "\r\n";
+  program += Cmd(45) + " n*10\r\n";
+  ASSERT_TRUE(RunImage(program));
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(q.EvalExpression("many(3)+1+many(4)"), 71);
+    EXPECT_EQ(q.ErrorCode, 0);
+  }
+  EXPECT_EQ(q.DecimalPlaces, 2);
+}
+
 }  // namespace
 }  // namespace quarn
