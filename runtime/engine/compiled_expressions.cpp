@@ -26,9 +26,6 @@
 namespace quarn {
 namespace {
 
-// Evaluated groups are marked in the working copy as the text evaluator marks its number
-// and name slots: the byte, then the group's index plus one.
-
 // Calls one group may hold: the results of all of them wait until the group is combined.
 constexpr std::size_t kMaxCalls = 8;
 
@@ -151,6 +148,8 @@ std::vector<std::string> ExpressionCompiler::LoneNames() const {
   return names;
 }
 
+// Marks an evaluated group in the working copy as the text evaluator marks its number and
+// name slots: the byte, then the group's index plus one, then blanks up to its ')'.
 void ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
   start[0] = mark;
   start[1] = static_cast<char>(index + 1);
