@@ -306,7 +306,9 @@ bool ParseVariableRef(const char* text, std::size_t length, VariableRef& ref) {
 
 namespace {
 
-bool SubscriptValue(Quarn& q, VariableRef::Subscript& s, std::int64_t& out) {
+// Inline: most references look up one element each time they are read.
+__attribute__((always_inline)) inline bool SubscriptValue(Quarn& q, VariableRef::Subscript& s,
+                                                          std::int64_t& out) {
   switch (s.form) {
     case SubscriptForm::kLiteral:
       out = s.literal;
@@ -333,18 +335,12 @@ Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref) {
     v->Data = v->Base;
     return v;
   }
-  if (ref.subscriptCount == 1 && v->Type != T_STRING) {
-    // SubscriptInRange and SelectElement for the most common case: the element's bytes
-    // are within the storage exactly when its number is below Count.
-    std::int64_t index;
-    if (!SubscriptValue(q, ref.subscripts[0], index) || !q.SubscriptInRange(v, 0, index))
-      return nullptr;
-    auto element = static_cast<std::uint32_t>(index);
-    if (!v->Base || element >= v->Count) return q.Fail(7), nullptr;
-    v->Data = v->Base + static_cast<std::size_t>(element) * kTypeSize[v->Type];
-    return v;
-  }
   std::int64_t index[3] = {0, 0, 0};
+  if (ref.subscriptCount == 1) {  // most elements: no loop
+    if (!SubscriptValue(q, ref.subscripts[0], index[0]) || !q.SubscriptInRange(v, 0, index[0]))
+      return nullptr;
+    return q.SelectElement(v, index, 1);
+  }
   for (int d = 0; d < ref.subscriptCount; ++d)
     if (!SubscriptValue(q, ref.subscripts[d], index[d]) || !q.SubscriptInRange(v, d, index[d]))
       return nullptr;
@@ -560,12 +556,11 @@ bool CompiledExpression::IsOffsetShape() const {
 
 Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {
   const Instruction* c = code_.data();
-  Variable* var = LocateVariable(q, *c[0].variable);
-  if (!var || !IsNumericType(var->Type)) {
+  double inner = 0, value;
+  if (!ReadNumber(q, *c[0].variable, value)) {
     q.ErrorCode = 0;
     return Evaluated::kDeclined;
   }
-  double inner = 0, value = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
   ApplyOperator(c[2].index, value, c[1].number, inner);
   ApplyOperator('+', c[4].number, inner, result);
   q.StringResult = false;
@@ -597,9 +592,7 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         v = groups[in->index];
         break;
       case Instruction::kVariable: {
-        Variable* var = LocateVariable(q, *in->variable);
-        if (!var || !IsNumericType(var->Type)) return false;
-        v = var->Data ? NumberOfElement(var->Type, var->Data) : 0;
+        if (!ReadNumber(q, *in->variable, v)) return false;
         break;
       }
       case Instruction::kApply:

@@ -54,6 +54,15 @@ inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
   return LocateArrayOrString(q, v, ref);
 }
 
+// The number a reference names, as the text evaluator reads a numeric variable; false when
+// it names none (the text path decides then).
+inline bool ReadNumber(Quarn& q, VariableRef& ref, double& value) {
+  Variable* v = LocateVariable(q, ref);
+  if (!v || !IsNumericType(v->Type)) return false;
+  value = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
+  return true;
+}
+
 class CompiledExpression {
  public:
   enum class OperandKind : std::uint8_t { kLiteral, kConstant, kGroup, kVariable, kText, kCall };

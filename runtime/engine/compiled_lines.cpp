@@ -207,11 +207,11 @@ class CompiledAssignment : public CompiledLine {
     std::uint8_t* element = q.AssignmentElement(target, shape, 0);
     if (!element) return Outcome::kStop;
     double number;
-    if (IsNumericType(target->Type) && value_->Number(q, number)) {
-      q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
-      return Outcome::kGoOn;
-    }
     if (IsNumericType(target->Type)) {
+      if (value_->Number(q, number)) {
+        q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
+        return Outcome::kGoOn;
+      }
       Variable* source = value_->Reference(q);
       if (source && q.StoreNumberOfVariable(target->Type, element, source)) return Outcome::kGoOn;
     }

@@ -129,6 +129,14 @@ class Quarn {
   // `index` holds `count` subscripts that passed SubscriptInRange (the others 0), so the
   // element's number is below the array's 2^30 elements.
   Variable* SelectElement(Variable* v, const std::int64_t index[3], int count) {
+    if (count == 1 && v->Type != T_STRING) {
+      // The most common case: the element's bytes are within the storage exactly when its
+      // number is below Count.
+      auto element = static_cast<std::uint32_t>(index[0]);
+      if (!v->Base || element >= v->Count) return Fail(7), nullptr;
+      v->Data = v->Base + static_cast<std::size_t>(element) * kTypeSize[v->Type];
+      return v;
+    }
     bool singleString = v->Type == T_STRING && v->Limit == 1;
     // One subscript leaves the others 0, and selects by itself.
     std::uint32_t element = static_cast<std::uint32_t>(
