@@ -14,7 +14,6 @@
 
 #include "conversions.h"
 #include "handlers.h"
-#include "objects.h"
 #include "text.h"
 
 namespace quarn {
@@ -124,7 +123,7 @@ bool StoreIntoNumber(Quarn& q, int type, std::uint8_t* element, const Value& v) 
   if (v.Type == type) {
     std::memmove(element, v.DataPtr, kTypeSize[type]);
   } else if (Bit(v.Type) & kWindowObjects) {
-    HWND handle = WindowHandleOf(reinterpret_cast<CWnd*>(v.Object));
+    HWND handle = q.WindowHandleOf(reinterpret_cast<CWnd*>(v.Object));
     WriteCell(element, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
   } else {
     WriteNumber(type, element, v);

@@ -7,11 +7,9 @@
 
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
-#include "console.h"
 #include "handlers.h"
 #include "quarn.h"
 #include "text.h"
-#include "objects.h"
 #include "typedefs.h"
 
 namespace quarn {
@@ -26,19 +24,6 @@ void NameBuiltin(Variable& v, const char* name, TypeCode type) {
   v.Type = type;
   v.Static = true;
   v.Count = 1;
-}
-
-bool RegisterWindowClass(const char* name, UINT style, HBRUSH background) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
-  wc.style = style;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
-  wc.hbrBackground = background;
-  wc.lpszClassName = name;
-  return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 }  // namespace
@@ -56,11 +41,10 @@ void Quarn::BuildBuiltins() {
   DecimalPrec.Data = reinterpret_cast<std::uint8_t*>(&DecimalPlaces);
   NameBuiltin(StdIn, "SYSTEM_STDIN0", T_FILE);
   NameBuiltin(StdOut, "SYSTEM_STDOUT0", T_FILE);
-  static std::uint8_t stdinCell[4], stdoutCell[4];
-  StdIn.Data = StdIn.Base = stdinCell;
-  StdOut.Data = StdOut.Base = stdoutCell;
-  SetCellPointer(stdinCell, stdin);
-  SetCellPointer(stdoutCell, stdout);
+  StdIn.Data = StdIn.Base = StdInCell;
+  StdOut.Data = StdOut.Base = StdOutCell;
+  SetCellPointer(StdInCell, stdin);
+  SetCellPointer(StdOutCell, stdout);
   RelinkBuiltins();
 }
 
@@ -105,10 +89,9 @@ bool Quarn::Load() {
   }
   RandomState = static_cast<std::uint32_t>(std::time(nullptr)) >> 1;
   NextRandom();
-  WindowClassName = "QuarnWindow";
-  WorkspaceClassName = "QuarnWorkspace";
   SetCurrentWindow(nullptr);
-  BindStandardStreams(*this);
+  for (auto& module : Modules)
+    if (module) module->AfterLoad(*this);
   Loaded = true;
   return true;
 }
@@ -159,12 +142,9 @@ std::uint32_t Quarn::SourceLineOf(std::uint32_t lineIndex) const {
 
 void Quarn::ReportError() {
   if (ErrorCode == 0) return;
-  while (!OpenWindows.empty()) {
-    CWnd* window = OpenWindows.back();
-    OpenWindows.pop_back();
-    DestroyOpenWindow(window);
-  }
-  FreeConsole();
+  // From the top layer down: windows go before the console.
+  for (int slot = static_cast<int>(ModuleSlot::kCount) - 1; slot >= 0; --slot)
+    if (Modules[slot]) Modules[slot]->BeforeErrorBox(*this);
   char text[160];
   std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
                 static_cast<unsigned>(ErrorCode));
@@ -193,31 +173,24 @@ void Quarn::Cleanup() {
   SourceLines.clear();
   FreeChain(&StdOut, false);
   FreeAllocatedObjects();
+  Blocks.ReleaseAll();
   RelinkBuiltins();
   SystemString = SystemInt = SystemFloat = SystemDouble = SystemPointer = SystemInt64 = nullptr;
   TypeDefs.clear();
   NamedValues.clear();
-  OpenWindows.clear();
+  for (auto& module : Modules)
+    if (module) module->Reset(*this);
 }
 
-OleSession::~OleSession() {
-  if (started_) OleUninitialize();
+void Quarn::InstallModule(ModuleSlot slot, std::unique_ptr<Module> module) {
+  auto& place = Modules[static_cast<int>(slot)];
+  if (slot == ModuleSlot::kWindows) Windows = static_cast<WindowSystem*>(module.get());
+  place = std::move(module);
 }
 
-void OleSession::Start() {
-  if (!started_) started_ = SUCCEEDED(OleInitialize(nullptr));
-}
-
-void Quarn::StartWindowSystem() {
-  if (WindowSystemStarted) return;
-  WindowSystemStarted = true;
-  Ole.Start();
-  static HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
-  (void)richEdit;
-  RegisterWindowClass(WindowClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNCLIENT,
-                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  RegisterWindowClass(WorkspaceClassName.c_str(), CS_DBLCLKS | CS_BYTEALIGNWINDOW,
-                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+void Quarn::ReleaseObject(int type, std::uint8_t* cell) {
+  for (auto& module : Modules)
+    if (module && module->ReleaseObject(*this, type, cell)) return;
 }
 
 CWnd* Quarn::CurrentWindow() const {

@@ -15,7 +15,6 @@
 #include "conversions.h"
 #include "evaluation.h"
 #include "quarn.h"
-#include "storage.h"
 #include "text.h"
 
 namespace quarn {
@@ -708,7 +707,7 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
     // A block read as text. An address from outside the run-time (a number stored into the
     // variable, a DLL's pointer) must hold a zero byte inside readable memory, or reading
     // the text would run off it.
-    if (value.Str && !IsHeapBlock(value.Str) && !HoldsText(value.Str)) return Fail(7), nullptr;
+    if (value.Str && !Blocks.Contains(value.Str) && !Blocks.HoldsText(value.Str)) return Fail(7), nullptr;
     value.Type = T_STRING;
   }
   return CheckExpectedType(value, expectedType) ? &value : nullptr;

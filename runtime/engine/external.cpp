@@ -15,7 +15,6 @@
 
 #include "call_thunk.h"
 #include "handlers.h"
-#include "objects.h"
 #include "text.h"
 
 namespace quarn {
@@ -31,8 +30,8 @@ std::uint32_t AddressSlot(const void* p) {
 }
 
 // The system handle of the window or dialog object a value or member holds; 0 for none.
-std::uint32_t WindowSlot(std::uintptr_t object) {
-  return object ? AddressSlot(WindowHandleOf(reinterpret_cast<CWnd*>(object))) : 0;
+std::uint32_t WindowSlot(Quarn& q, std::uintptr_t object) {
+  return AddressSlot(q.WindowHandleOf(reinterpret_cast<CWnd*>(object)));
 }
 
 std::string Trimmed(const char* begin, const char* end) {
@@ -106,7 +105,7 @@ class StructureImage {
     }
     buffer_.assign((kImageHeader + std::max(end, 8 * places_.size()) + 7) / 8, 0);
     SetCellPointer(Bytes(), head);  // the image refers back to its instance
-    for (const Place& p : places_) Put(p);
+    for (const Place& p : places_) Put(q, p);
     return true;
   }
 
@@ -135,13 +134,13 @@ class StructureImage {
   std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(buffer_.data()); }
   std::uint8_t* Image() { return Bytes() + kImageHeader; }
 
-  void Put(const Place& p) {
+  void Put(Quarn& q, const Place& p) {
     std::uint8_t* field = Image() + p.offset;
     const Variable* m = p.member;
     if (m->IsArray) {
       WriteCell(field, AddressSlot(StorageStart(m)));
     } else if (m->Type == T_WINDOW || m->Type == T_DIALOG) {
-      WriteCell(field, m->Data ? WindowSlot(ReadCell(m->Data)) : 0);
+      WriteCell(field, m->Data ? WindowSlot(q, ReadCell(m->Data)) : 0);
     } else if (m->Data) {
       std::memcpy(field, m->Data, p.bytes);
     }
@@ -253,7 +252,7 @@ bool PushArgument(Quarn& q, CallFrame& frame, const Value& v, const Variable* p)
       return frame.Push(static_cast<std::uint32_t>(v.Object));
     case T_WINDOW: case T_DIALOG:
       if (!ParamIs(p, T_INT, v.Type)) return q.Fail(57), false;
-      return frame.Push(WindowSlot(v.Object));
+      return frame.Push(WindowSlot(q, v.Object));
     case T_POINTER:
       if (!ParamIs(p, T_POINTER)) return q.Fail(57), false;
       return frame.Push(static_cast<std::uint32_t>(v.Object));

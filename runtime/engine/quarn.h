@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "blocks.h"
 #include "control_stack.h"
+#include "module.h"
 #include "parsed_line.h"
 #include "types.h"
 #include "variable.h"
@@ -40,26 +42,10 @@ constexpr std::size_t kPrintBufferSize = 65535;
 // The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
 constexpr std::uint8_t kStoppedByHost = 100;
 
-// OLE as the window system started it, ended when the engine ends.
-class OleSession {
- public:
-  OleSession() = default;
-  OleSession(const OleSession&) = delete;
-  OleSession& operator=(const OleSession&) = delete;
-  ~OleSession();
-  void Start();
-
- private:
-  bool started_ = false;
-};
-
 class Quarn {
  public:
   Quarn();
   virtual ~Quarn();
-  // First, so that OLE ends after everything else of the engine.
-  OleSession Ole;
-  bool WindowSystemStarted = false;
   Quarn(const Quarn&) = delete;
   Quarn& operator=(const Quarn&) = delete;
 
@@ -268,11 +254,22 @@ class Quarn {
 
   CWnd* CurrentWindow() const;
   void SetCurrentWindow(CWnd* window);
-  // Registers the run-time's window classes, starts OLE and loads the rich edit library,
-  // once, before the first thing that may rely on them: creating a window or dialog, a
-  // common dialog, loading or calling a library of the program's. A program that does none
-  // of these never loads the window system (startup/system_imports.py).
-  void StartWindowSystem();
+  // Starts the window system before the first thing that may rely on it: creating a window
+  // or dialog, a common dialog, loading or calling a library of the program's. A program
+  // that does none of these never loads it (startup/system_imports.py).
+  void StartWindowSystem() {
+    if (Windows) Windows->Start(*this);
+  }
+  // The system window of a window or dialog object, when the windows layer is present.
+  HWND WindowHandleOf(CWnd* object) { return Windows && object ? Windows->HandleOf(object) : nullptr; }
+
+  // Modules of the subsystems above the engine (module.h). Installing one in a slot replaces
+  // what was there; the windows module also becomes `Windows`.
+  void InstallModule(ModuleSlot slot, std::unique_ptr<Module> module);
+  template <class T> T& ModuleOf() { return static_cast<T&>(*Modules[static_cast<int>(T::kSlot)]); }
+  bool HasModule(ModuleSlot slot) const { return Modules[static_cast<int>(slot)] != nullptr; }
+  // Lets the module that owns objects of `type` release the one an element holds.
+  void ReleaseObject(int type, std::uint8_t* cell);
 
   std::string ModuleDirectory;
   std::int32_t ConstantTable[kConstantCount] = {};
@@ -298,7 +295,6 @@ class Quarn {
   std::unique_ptr<char[]> PrintBuffer;
   std::vector<Variable*> ScopeStack;  // saved scope chains of active calls
   std::map<std::string, std::uint32_t> NamedValues;
-  std::vector<CWnd*> OpenWindows;
 
   std::uint8_t* ProgramImage = nullptr;
   std::vector<char*> LineTable;
@@ -314,9 +310,13 @@ class Quarn {
   std::unique_ptr<ParsedLine> MainLine;
   std::unique_ptr<ParsedLine> ScratchLine;
   ControlStack Stack;
-  CWnd* PrintTarget = nullptr;
-  std::string WindowClassName, WorkspaceClassName;
+  BlockRegistry Blocks;  // the blocks of MEMORY variables
   Handler CommandTable[kCommandCount + 1] = {};
+  // The cells of SYSTEM_STDIN0 and SYSTEM_STDOUT0.
+  std::uint8_t StdInCell[4] = {}, StdOutCell[4] = {};
+
+  std::unique_ptr<Module> Modules[static_cast<int>(ModuleSlot::kCount)];
+  WindowSystem* Windows = nullptr;  // the windows module, when installed
 
  private:
   void BuildBuiltins();

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "conversions.h"
-#include "files.h"
-#include "objects.h"
 #include "quarn.h"
 #include "text.h"
 
@@ -394,19 +392,14 @@ static void ReleaseOwned(Quarn& q, Variable* v) {
     std::uint8_t* cell = cells + i * 4;
     switch (v->Type) {
       case T_WINDOW:
-        if (CWnd* w = CellPointer<CWnd>(cell)) {
-          for (auto it = q.OpenWindows.begin(); it != q.OpenWindows.end(); ++it)
-            if (*it == w) { q.OpenWindows.erase(it); break; }
-          DeleteWindowObject(w);
-          q.SetCurrentWindow(nullptr);
-        }
-        break;
       case T_DIALOG:
-        if (CWnd* d = CellPointer<CWnd>(cell)) DeleteDialogObject(d);
-        break;
       case T_FILE:
       case T_BFILE:
-        CloseFileStream(CellPointer<std::FILE>(cell));
+        // Windows and dialogs belong to the windows module, streams to the files module.
+        if (ReadCell(cell) != 0) {
+          q.ReleaseObject(v->Type, cell);
+          if (v->Type == T_WINDOW) q.SetCurrentWindow(nullptr);
+        }
         break;
       case USER_0:
         if (Variable* members = CellPointer<Variable>(cell)) q.FreeChain(members, false);

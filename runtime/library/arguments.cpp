@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "objects.h"
 #include "text.h"
 
 namespace quarn {
@@ -45,9 +44,8 @@ std::size_t StringResultRoom(const Quarn& q) {
 HWND OwnerWindow(Quarn& q, const Value& owner) {
   CWnd* object = reinterpret_cast<CWnd*>(owner.Object);
   if (!object) return nullptr;
-  bool known = owner.Var || object == q.CurrentWindow() ||
-               std::find(q.OpenWindows.begin(), q.OpenWindows.end(), object) != q.OpenWindows.end();
-  return known ? WindowHandleOf(object) : nullptr;
+  bool known = owner.Var || object == q.CurrentWindow() || (q.Windows && q.Windows->IsOpen(object));
+  return known ? q.WindowHandleOf(object) : nullptr;
 }
 
 }  // namespace quarn

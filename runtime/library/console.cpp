@@ -107,8 +107,6 @@ void AppendNumber(PrintText& out, double x, int decimals) {
 // ---------------------------------------------------------------------------------------
 // Print destinations
 
-WindowPrintHook windowPrintHook = nullptr;
-
 // Console mode ends the text with a line break unless the last argument is empty (a source
 // line that ends with a comma) or the text is the prompt of a line read.
 bool ConsoleLineEnds(const ParsedLine& line) {
@@ -134,8 +132,8 @@ bool WriteToTextFile(Quarn& q, ParsedLine& line, const PrintText& text) {
 
 bool WritePrintText(Quarn& q, ParsedLine& line, const PrintText& text) {
   if (line.FileOutput) return WriteToTextFile(q, line, text);
-  if (q.PrintTarget) {
-    if (windowPrintHook) windowPrintHook(q, q.PrintTarget, text.Text(), text.Length());
+  if (CWnd* target = q.ModuleOf<ConsoleModule>().PrintTarget) {
+    if (q.Windows) q.Windows->PrintInto(q, target, text.Text(), text.Length());
     return true;
   }
   EnsureConsole(q);
@@ -160,11 +158,6 @@ void WriteAll(HANDLE handle, const char* text, std::size_t length, bool console)
 // Standard streams
 
 bool IsUsable(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
-
-struct StreamCloser {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
 // An unbuffered text-mode C stream on its own duplicate of a system handle, so that closing
 // the stream never closes the handle itself.
@@ -196,53 +189,27 @@ HANDLE RedirectionOf(DWORD which) {
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ? handle : nullptr;
 }
 
-// The process's standard output and input. The redirections are taken on first use, which
-// comes before any console is allocated or a standard handle is cleared: every command
-// that does either asks for them first.
-class StandardStreams {
- public:
-  static StandardStreams& Get() {
-    static StandardStreams streams;
-    return streams;
-  }
-  HANDLE OutputRedirect() const { return outputRedirect_; }
-  bool NeedsConsole() const { return !outputRedirect_ || !inputRedirect_; }
-
-  // Opens the streams that SYSTEM_STDOUT0 and SYSTEM_STDIN0 designate and stores them in
-  // their cells. A redirected stream is opened once; a console stream anew on each call.
-  void Bind(Quarn& q) {
-    Bind(output_, outputRedirect_, STD_OUTPUT_HANDLE, "w");
-    Bind(input_, inputRedirect_, STD_INPUT_HANDLE, "r");
-    StoreInCells(q);
-  }
-
-  // The same for the redirected streams only; the console ones wait for the console.
-  void BindRedirected(Quarn& q) {
-    if (outputRedirect_) Bind(output_, outputRedirect_, STD_OUTPUT_HANDLE, "w");
-    if (inputRedirect_) Bind(input_, inputRedirect_, STD_INPUT_HANDLE, "r");
-    StoreInCells(q);
-  }
-
- private:
-  StandardStreams()
-      : outputRedirect_(RedirectionOf(STD_OUTPUT_HANDLE)),
-        inputRedirect_(RedirectionOf(STD_INPUT_HANDLE)) {}
-
-  void StoreInCells(Quarn& q) const {
-    if (output_) SetCellPointer(q.StdOut.Data, output_.get());
-    if (input_) SetCellPointer(q.StdIn.Data, input_.get());
-  }
-
-  static void Bind(Stream& stream, HANDLE redirect, DWORD which, const char* mode) {
-    if (redirect && stream) return;
-    Stream fresh = OpenStreamOn(redirect ? redirect : GetStdHandle(which), mode);
-    if (fresh) stream = std::move(fresh);
-  }
-
-  HANDLE outputRedirect_;
-  HANDLE inputRedirect_;
-  Stream output_, input_;
+// The redirections of the process's standard output and input. They are taken on first
+// use, which comes before any console is allocated or a standard handle is cleared: every
+// command that does either asks for them first. A fact of the process, not of a program,
+// so it is kept once for every engine.
+struct Redirections {
+  HANDLE output = RedirectionOf(STD_OUTPUT_HANDLE);
+  HANDLE input = RedirectionOf(STD_INPUT_HANDLE);
 };
+
+const Redirections& ProcessRedirections() {
+  static const Redirections redirections;
+  return redirections;
+}
+
+bool NeedsConsole() { return !ProcessRedirections().output || !ProcessRedirections().input; }
+
+void BindStream(Stream& stream, HANDLE redirect, DWORD which, const char* mode) {
+  if (redirect && stream) return;
+  Stream fresh = OpenStreamOn(redirect ? redirect : GetStdHandle(which), mode);
+  if (fresh) stream = std::move(fresh);
+}
 
 // ---------------------------------------------------------------------------------------
 // The console
@@ -264,12 +231,13 @@ void BringConsoleToFront() {
 }
 
 void BringUpConsole(Quarn& q) {
-  StandardStreams& streams = StandardStreams::Get();
-  if (streams.NeedsConsole()) AllocConsole();  // fails harmlessly when one exists
-  streams.Bind(q);
+  bool needsConsole = NeedsConsole();
+  if (needsConsole) AllocConsole();  // fails harmlessly when one exists
+  q.ModuleOf<ConsoleModule>().BindStreams(q, false);
+  // The handler is the process's; installing it once serves every engine.
   static const BOOL handlerInstalled = SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
   (void)handlerInstalled;
-  if (streams.NeedsConsole()) BringConsoleToFront();
+  if (needsConsole) BringConsoleToFront();
   q.ConsoleOpen = true;
 }
 
@@ -374,12 +342,12 @@ bool FormatPrintLine(Quarn& q, ParsedLine& line, PrintText& text) {
     Value value;
     if (!q.EvalArg(value, line, i, kAnyType)) return false;
     if (value.Type == T_WINDOW) {
-      if (i == 0) q.PrintTarget = reinterpret_cast<CWnd*>(value.Object);
+      if (i == 0) q.ModuleOf<ConsoleModule>().PrintTarget = reinterpret_cast<CWnd*>(value.Object);
       continue;
     }
     AppendValue(text, value, q.DecimalPlaces);
   }
-  if (line.FileOutput || (!q.PrintTarget && lineEnds)) text.EndLine();
+  if (line.FileOutput || (!q.ModuleOf<ConsoleModule>().PrintTarget && lineEnds)) text.EndLine();
   return true;
 }
 
@@ -390,10 +358,8 @@ bool PrintValues(Quarn& q, ParsedLine& line) {
   return ok;
 }
 
-void SetWindowPrintHook(WindowPrintHook hook) { windowPrintHook = hook; }
-
 void WriteStandardOutput(const char* text, std::size_t length) {
-  HANDLE redirect = StandardStreams::Get().OutputRedirect();
+  HANDLE redirect = ProcessRedirections().output;
   if (redirect) WriteAll(redirect, text, length, false);
   else WriteAll(ConsoleOutput(), text, length, true);
 }
@@ -444,7 +410,23 @@ void EnsureConsole(Quarn& q) {
   if (!q.ConsoleOpen) BringUpConsole(q);
 }
 
-void BindStandardStreams(Quarn& q) { StandardStreams::Get().BindRedirected(q); }
+// ---------------------------------------------------------------------------------------
+// The console module
+
+void ConsoleModule::BindStreams(Quarn& q, bool redirectedOnly) {
+  const Redirections& redirections = ProcessRedirections();
+  if (!redirectedOnly || redirections.output)
+    BindStream(output_, redirections.output, STD_OUTPUT_HANDLE, "w");
+  if (!redirectedOnly || redirections.input)
+    BindStream(input_, redirections.input, STD_INPUT_HANDLE, "r");
+  if (output_) SetCellPointer(q.StdOut.Data, output_.get());
+  if (input_) SetCellPointer(q.StdIn.Data, input_.get());
+}
+
+void ConsoleModule::BeforeErrorBox(Quarn&) {
+  ProcessRedirections();  // taken before the handles are cleared
+  FreeConsole();
+}
 
 BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_CLOSE_EVENT;
@@ -551,7 +533,7 @@ bool OpenConsole(Quarn& q, ParsedLine& line) {
 
 bool CloseConsole(Quarn& q, ParsedLine& line) {
   if (line.Count != 0) return WrongCount(q);
-  StandardStreams::Get();  // the redirections are taken before the handles are cleared
+  ProcessRedirections();  // taken before the handles are cleared
   FreeConsole();
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   SetStdHandle(STD_INPUT_HANDLE, nullptr);

@@ -3,10 +3,39 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include "quarn.h"
 
 namespace quarn {
+
+struct StreamCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+// The console side of a running program: where print output goes, and the streams that
+// SYSTEM_STDOUT0 and SYSTEM_STDIN0 designate.
+class ConsoleModule : public Module {
+ public:
+  static constexpr ModuleSlot kSlot = ModuleSlot::kConsole;
+  // The window that receives print output instead of the console, or none.
+  CWnd* PrintTarget = nullptr;
+
+  // Points SYSTEM_STDOUT0 and SYSTEM_STDIN0 at unbuffered streams on the standard handles.
+  // A redirected stream (a file or a pipe) is opened once; a console stream anew on each
+  // call. With `redirectedOnly` the console streams wait for the console.
+  void BindStreams(Quarn& q, bool redirectedOnly);
+
+  // Bound at load, so that text-file writes to SYSTEM_STDOUT0 keep their order with print
+  // output even before the first console command.
+  void AfterLoad(Quarn& q) override { BindStreams(q, true); }
+  void Reset(Quarn&) override { PrintTarget = nullptr; }
+  void BeforeErrorBox(Quarn& q) override;
+
+ private:
+  Stream output_, input_;
+};
 
 // Characters one print command can produce besides its line end: the values are cut here,
 // so that the line end and the terminating zero always fit into PrintBuffer.
@@ -46,19 +75,8 @@ bool FormatPrintLine(Quarn& q, ParsedLine& line, PrintText& text);
 // that argument 0 names (values from argument 1 on). Clears line.FileOutput.
 bool PrintValues(Quarn& q, ParsedLine& line);
 
-// Draws print output into a run-time window. The windows code installs it; until then text
-// printed to a window is dropped.
-using WindowPrintHook = void (*)(Quarn& q, CWnd* window, const char* text, std::size_t length);
-void SetWindowPrintHook(WindowPrintHook hook);
-
 // Opens the console unless it is open (what command 76 does, without its argument check).
 void EnsureConsole(Quarn& q);
-
-// Points SYSTEM_STDOUT0 and SYSTEM_STDIN0 at unbuffered streams on the standard handles
-// that the process was started with, where those are redirected to a file or a pipe, so
-// that text-file writes to SYSTEM_STDOUT0 keep their order with print output even before
-// the first console command. For the engine to call once it is loaded.
-void BindStandardStreams(Quarn& q);
 
 // Writes to the process's standard output: the file or pipe it was started with, when it
 // was redirected, else the console.

@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::size_t kPathRoom = MAX_PATH;
 
-std::map<std::uint32_t, std::unique_ptr<CFileFinder>>& Searches() {
-  static std::map<std::uint32_t, std::unique_ptr<CFileFinder>> searches;
-  return searches;
-}
-
 std::uint32_t HandleOf(const CFileFinder* finder) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(finder));
 }
@@ -33,8 +28,7 @@ std::uint32_t HandleOf(const CFileFinder* finder) {
 bool SearchArgument(Quarn& q, ParsedLine& line, CFileFinder*& finder) {
   Value handle;
   if (!q.EvalArg(handle, line, 0, T_INT)) return false;
-  auto found = Searches().find(static_cast<std::uint32_t>(handle.Int));
-  finder = found != Searches().end() ? found->second.get() : nullptr;
+  finder = q.ModuleOf<DirectorySearches>().Find(static_cast<std::uint32_t>(handle.Int));
   return true;
 }
 
@@ -46,6 +40,20 @@ bool NameOperation(Quarn& q, ParsedLine& line, BOOL (*operation)(const std::stri
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The searches of a program
+
+std::uint32_t DirectorySearches::Keep(std::unique_ptr<CFileFinder> finder) {
+  std::uint32_t number = HandleOf(finder.get());
+  searches_[number] = std::move(finder);
+  return number;
+}
+
+CFileFinder* DirectorySearches::Find(std::uint32_t number) const {
+  auto found = searches_.find(number);
+  return found != searches_.end() ? found->second.get() : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------
 // FindHandle and CFileFinder
@@ -130,8 +138,7 @@ bool StartDirectorySearch(Quarn& q, ParsedLine& line) {
   if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, pattern)) return false;
   auto finder = std::make_unique<CFileFinder>();
   if (!finder->StartSearch(pattern.c_str())) return ReturnInt(q, line, 0);
-  std::uint32_t handle = HandleOf(finder.get());
-  Searches()[handle] = std::move(finder);
+  std::uint32_t handle = q.ModuleOf<DirectorySearches>().Keep(std::move(finder));
   q.SetIntResult(line, static_cast<std::int32_t>(handle));
   SetLastError(0);
   return true;
@@ -158,7 +165,7 @@ bool EndDirectorySearch(Quarn& q, ParsedLine& line) {
   CFileFinder* finder = nullptr;
   if (!CountIs(q, line, 1) || !SearchArgument(q, line, finder)) return false;
   if (finder) {
-    Searches().erase(HandleOf(finder));
+    q.ModuleOf<DirectorySearches>().End(HandleOf(finder));
     SetLastError(0);
   }
   return true;

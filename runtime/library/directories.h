@@ -2,8 +2,12 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+
+#include "quarn.h"
 
 namespace quarn {
 
@@ -50,6 +54,22 @@ class CFileFinder {
   std::unique_ptr<WIN32_FIND_DATAA> next_;   // fetched ahead
   std::unique_ptr<WIN32_FIND_DATAA> found_;  // the entry last stepped over
   std::string root_;
+};
+
+// The searches a program started and has not ended, by the number the program holds (the
+// object's address). A number that names none is treated like 0.
+class DirectorySearches : public Module {
+ public:
+  static constexpr ModuleSlot kSlot = ModuleSlot::kDirectories;
+  // Keeps a started search; returns its number.
+  std::uint32_t Keep(std::unique_ptr<CFileFinder> finder);
+  CFileFinder* Find(std::uint32_t number) const;
+  void End(std::uint32_t number) { searches_.erase(number); }
+  std::size_t Count() const { return searches_.size(); }
+  void Reset(Quarn&) override { searches_.clear(); }
+
+ private:
+  std::map<std::uint32_t, std::unique_ptr<CFileFinder>> searches_;
 };
 
 }  // namespace quarn

@@ -15,7 +15,6 @@
 
 #include "arguments.h"
 #include "handlers.h"
-#include "objects.h"
 #include "text.h"
 
 namespace quarn {

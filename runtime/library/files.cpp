@@ -55,12 +55,6 @@ const OpenMode* ModeOf(const std::string& mode) {
   return nullptr;
 }
 
-// The streams that command 14 opened and that are still open.
-std::set<std::FILE*>& OpenedStreams() {
-  static std::set<std::FILE*> streams;
-  return streams;
-}
-
 bool IsFileType(int type) { return type == T_FILE || type == T_BFILE; }
 
 std::FILE* StreamIn(const std::uint8_t* cell) {
@@ -246,9 +240,20 @@ bool ReadInto(Quarn& q, const Variable& file, std::FILE* stream, Variable& targe
 
 }  // namespace
 
-void CloseFileStream(std::FILE* stream) {
-  if (!stream || OpenedStreams().erase(stream) == 0) return;
+void FileStreams::Close(std::FILE* stream) {
+  if (!stream || streams_.erase(stream) == 0) return;
   std::fclose(stream);
+}
+
+void FileStreams::CloseAll() {
+  for (std::FILE* stream : streams_) std::fclose(stream);
+  streams_.clear();
+}
+
+bool FileStreams::ReleaseObject(Quarn&, int type, std::uint8_t* cell) {
+  if (!IsFileType(type)) return false;
+  Close(StreamIn(cell));
+  return true;
 }
 
 bool SetFileResult(Quarn& q, ParsedLine& line, std::int32_t value) {
@@ -269,9 +274,10 @@ bool OpenFileVariable(Quarn& q, ParsedLine& line) {
   if (!TextArgument(q, line, 1, name) || !TextArgument(q, line, 2, modeText)) return false;
   const OpenMode* mode = ModeOf(modeText);
   if (!mode) return q.Fail(1), false;
-  CloseFileStream(StreamIn(file.DataPtr));
+  FileStreams& streams = q.ModuleOf<FileStreams>();
+  streams.Close(StreamIn(file.DataPtr));
   std::FILE* stream = std::fopen(name.c_str(), file.Type == T_BFILE ? mode->binary : mode->text);
-  if (stream) OpenedStreams().insert(stream);
+  if (stream) streams.Opened(stream);
   SetCellPointer(file.DataPtr, stream);
   return SetFileResult(q, line, stream ? 0 : mode->failure);
 }
@@ -282,7 +288,7 @@ bool CloseFileVariable(Quarn& q, ParsedLine& line) {
   if (!file) return false;
   if (!IsFileType(file->Type)) return q.Fail(14), false;
   if (file->Data) {
-    CloseFileStream(StreamIn(file->Data));
+    q.ModuleOf<FileStreams>().Close(StreamIn(file->Data));
     SetCellPointer<std::FILE>(file->Data, nullptr);
   }
   return true;

@@ -53,16 +53,16 @@ bool MeasureVariable(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer
 }
 
 // The bytes of the block that the transfer may touch.
-std::size_t TransferLimit(const ElementTransfer& t, bool intoBlock) {
-  if (intoBlock) return ReachableBytes(t.block, Access::kWrite);
-  std::size_t reachable = ReachableBytes(t.block, Access::kRead);
+std::size_t TransferLimit(const Quarn& q, const ElementTransfer& t, bool intoBlock) {
+  if (intoBlock) return q.Blocks.Reachable(t.block, Access::kWrite);
+  std::size_t reachable = q.Blocks.Reachable(t.block, Access::kRead);
   if (t.recorded > 0) return std::min(reachable, t.recorded);
   return t.record ? reachable : 0;  // only a record reads a block of unrecorded size
 }
 
 // Places element n at its byte offset; ErrorCode 7 when it does not fit.
 bool PlaceElement(Quarn& q, ElementTransfer& t, long long n, long long offset, bool intoBlock) {
-  long long limit = static_cast<long long>(TransferLimit(t, intoBlock));
+  long long limit = static_cast<long long>(TransferLimit(q, t, intoBlock));
   long long size = static_cast<long long>(t.size);
   bool outside = __builtin_mul_overflow(n - 1, size, &t.start) ||
                  __builtin_add_overflow(t.start, offset, &t.start) || t.start < 0 ||
@@ -96,7 +96,7 @@ bool AllocateMemory(Quarn& q, ParsedLine& line) {
   std::uint32_t size =
       static_cast<std::uint32_t>(count.Int) * static_cast<std::uint32_t>(elementSize.Int);
   std::uint8_t* block = BlockAt(memory.DataPtr);
-  block = IsHeapBlock(block) ? ResizeBlock(block, size) : NewBlock(size);
+  block = q.Blocks.Contains(block) ? q.Blocks.Resize(block, size) : q.Blocks.New(size);
   StoreBlock(*memory.Var, memory.DataPtr, block, block ? size : 0);
   return ReturnInt(q, line, block ? static_cast<std::int32_t>(size) : -1);
 }
@@ -106,7 +106,7 @@ bool FreeMemory(Quarn& q, ParsedLine& line) {
   if (!CountIs(q, line, 1) || !MemoryArgument(q, line, 0, memory)) return false;
   std::uint8_t* block = BlockAt(memory.DataPtr);
   if (!block) return true;
-  ReleaseBlock(block);
+  q.Blocks.Release(block);
   StoreBlock(*memory.Var, memory.DataPtr, nullptr, 0);
   return true;
 }

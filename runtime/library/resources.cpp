@@ -57,11 +57,11 @@ void CopyIntoString(Variable& v, const ResourceBytes& bytes) {
   if (v.Capacity > 0) v.Data[n] = 0;
 }
 
-bool CopyIntoBlock(Variable& v, std::uint8_t* cell, const ResourceBytes& bytes) {
-  std::uint8_t* block = NewBlock(bytes.size + 1);
+bool CopyIntoBlock(Quarn& q, Variable& v, std::uint8_t* cell, const ResourceBytes& bytes) {
+  std::uint8_t* block = q.Blocks.New(bytes.size + 1);
   if (!block) return false;
   std::memcpy(block, bytes.data, bytes.size);
-  ReleaseBlock(BlockAt(cell));
+  q.Blocks.Release(BlockAt(cell));
   StoreBlock(v, cell, block, bytes.size);
   return true;
 }
@@ -75,7 +75,7 @@ int StoreResource(Quarn& q, const Value& target, const ResourceBytes& bytes) {
   switch (target.Type) {
     case T_STRING: CopyIntoString(*target.Var, bytes); return 1;
     case T_INT: SetCellPointer(target.DataPtr, bytes.data); return 1;
-    default: return CopyIntoBlock(*target.Var, target.DataPtr, bytes) ? 1 : 0;
+    default: return CopyIntoBlock(q, *target.Var, target.DataPtr, bytes) ? 1 : 0;
   }
 }
 

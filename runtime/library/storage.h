@@ -6,34 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blocks.h"
 #include "quarn.h"
 
 namespace quarn {
 
 // ---------------------------------------------------------------------------------------
-// Blocks
-
-// Blocks come from the runtime's heap. The runtime remembers every block it allocated with its
-// size, so that it never resizes, frees or trusts the size of an address it did not allocate,
-// such as one a DLL returned.
-
-// A zero-filled block; nullptr when the heap has no room.
-std::uint8_t* NewBlock(std::size_t size);
-// Resizes a block of NewBlock, keeping its bytes up to the smaller size and zero-filling the
-// rest. Out of memory, the block is freed and nullptr returned.
-std::uint8_t* ResizeBlock(std::uint8_t* block, std::size_t size);
-// Frees a block of NewBlock; any other address is left alone.
-void ReleaseBlock(const void* block);
-bool IsHeapBlock(const void* block);
-
-enum class Access { kRead, kWrite };
-
-// The bytes from `address` on that a transfer may touch: the allocated size of a heap block;
-// for any other address, the run of committed memory of the process that allows `access`, as
-// VirtualQuery reports it (0 for none).
-std::size_t ReachableBytes(const void* address, Access access);
-// True when a zero byte ends a text at `address` inside its readable bytes.
-bool HoldsText(const void* address);
+// Blocks (the engine's BlockRegistry, blocks.h)
 
 // The block that a MEMORY element holds, or nullptr.
 inline std::uint8_t* BlockAt(const std::uint8_t* cell) {

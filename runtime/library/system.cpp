@@ -11,10 +11,8 @@
 #include <algorithm>
 #include <string>
 
-#include "../windows/message_wait.h"
 #include "arguments.h"
 #include "handlers.h"
-#include "objects.h"
 #include "text.h"
 
 namespace quarn {
@@ -24,6 +22,7 @@ constexpr int kDatePictureRoom = 256;    // GetDateFormatA's buffer, its zero in
 constexpr std::size_t kDirectoryRoom = 260;
 constexpr std::time_t kSecondsPerDay = 86400;
 constexpr UINT kDefaultBoxStyle = MB_ICONEXCLAMATION | MB_OK;
+constexpr DWORD kIdleWaitMs = 50;
 
 std::time_t SystemClock() { return std::time(nullptr); }
 ClockSource clockSource = SystemClock;
@@ -132,6 +131,18 @@ bool ProgramDirectory(Quarn& q, ParsedLine& line) {
   return ReturnText(q, line, q.ModuleDirectory.substr(0, kDirectoryRoom));
 }
 
+namespace {
+
+// One step of the wait: the window system handles what arrived. An engine without windows
+// has nothing that could arrive, so the step only lets time pass.
+bool WaitForMessage(Quarn& q) {
+  if (q.Windows) return q.Windows->WaitForMessage(q, true);
+  Sleep(kIdleWaitMs);
+  return !q.StopIfRequested();
+}
+
+}  // namespace
+
 bool WaitUntilTrue(Quarn& q, ParsedLine& line) {
   if (!CountIs(q, line, 1, 1)) return false;
   line.Count = 0;
@@ -139,7 +150,7 @@ bool WaitUntilTrue(Quarn& q, ParsedLine& line) {
   for (;;) {
     double value = q.EvalExpression(condition.c_str());
     if (value != 0) return true;
-    if (q.Failed() || !WaitForOneMessage(q, true)) return false;
+    if (q.Failed() || !WaitForMessage(q)) return false;
   }
 }
 

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "../engine/quarn.h"
 #include "image_scramble.h"
+#include "quarn.h"
+#include "subsystems.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ std::unique_ptr<std::uint8_t[]> LoadProgramImage() {
 
 void RunProgram(std::uint8_t* image) {
   auto engine = std::make_unique<quarn::Quarn>();
+  quarn::InstallSubsystems(*engine);
   engine->ProgramImage = image;
   if (!engine->Load()) return;
   engine->ModuleDirectory = ModuleDirectory();

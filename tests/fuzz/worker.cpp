@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "quarn.h"
+#include "subsystems.h"
 #include "thread.h"
 
 namespace quarnfuzz {
@@ -144,6 +145,7 @@ std::size_t CommitChargeMb() {
 // An engine that keeps the fatal box's code and line instead of showing the box.
 class FuzzEngine : public quarn::Quarn {
  public:
+  FuzzEngine() { quarn::InstallSubsystems(*this); }
   void ReportError() override {
     boxCode = ErrorCode;
     if (ErrorCode) boxLine = SourceLineOf(LineIndex);

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "program_text.h"
+#include "windows_module.h"
 #include "handlers.h"
 
 namespace quarn {
@@ -205,8 +206,8 @@ class ConsoleTest : public EngineTest {
     q.ConsoleOpen = true;  // keeps these tests off any real console
   }
   void TearDown() override {
-    SetWindowPrintHook(nullptr);
-    q.PrintTarget = nullptr;
+    InstallWindows(q);
+    q.ModuleOf<ConsoleModule>().PrintTarget = nullptr;
   }
 
   // Formats a print line of the given argument text.
@@ -302,12 +303,18 @@ TEST_F(ConsoleTest, ReadKeyWithoutConsoleInputIsEmptyAtOnce) {
   EXPECT_STREQ(reinterpret_cast<char*>(q.SystemString->Data), "");
 }
 
-// Text printed to a window reaches the window hook, with no line end.
+// Text printed to a window reaches the window system, with no line end.
 std::string windowText;
 CWnd* windowSeen = nullptr;
-void RecordWindowText(Quarn&, CWnd* window, const char* text, std::size_t length) {
-  windowSeen = window;
-  windowText.append(text, length);
+class RecordingWindows : public WindowsModule {
+ public:
+  void PrintInto(Quarn&, CWnd* window, const char* text, std::size_t length) override {
+    windowSeen = window;
+    windowText.append(text, length);
+  }
+};
+void RecordWindowPrints(Quarn& q) {
+  q.InstallModule(ModuleSlot::kWindows, std::make_unique<RecordingWindows>());
 }
 
 TEST_F(ConsoleTest, WindowAsFirstArgumentBecomesThePrintTarget) {
@@ -315,18 +322,18 @@ TEST_F(ConsoleTest, WindowAsFirstArgumentBecomesThePrintTarget) {
   ASSERT_TRUE(w);
   WriteCell(w->Data, 0x1234);
   windowText.clear();
-  SetWindowPrintHook(RecordWindowText);
+  RecordWindowPrints(q);
   EXPECT_TRUE(RunLine(Cmd(0) + " win, 5", Print));
-  EXPECT_EQ(q.PrintTarget, reinterpret_cast<CWnd*>(0x1234));
+  EXPECT_EQ(q.ModuleOf<ConsoleModule>().PrintTarget, reinterpret_cast<CWnd*>(0x1234));
   EXPECT_TRUE(RunLine(Cmd(0) + " \"a\", win, \"b\"", Print));  // elsewhere it prints nothing
   EXPECT_EQ(windowSeen, reinterpret_cast<CWnd*>(0x1234));
   EXPECT_EQ(windowText, "5 ab");
 }
 
 TEST_F(ConsoleTest, FailedArgumentWritesNothing) {
-  q.PrintTarget = reinterpret_cast<CWnd*>(0x1234);
+  q.ModuleOf<ConsoleModule>().PrintTarget = reinterpret_cast<CWnd*>(0x1234);
   windowText.clear();
-  SetWindowPrintHook(RecordWindowText);
+  RecordWindowPrints(q);
   EXPECT_FALSE(RunLine(Cmd(0) + " \"before\", 1/0", Print));
   EXPECT_EQ(q.ErrorCode, 8);
   EXPECT_EQ(windowText, "");
@@ -433,9 +440,9 @@ TEST_F(ReadLineTest, PromptGoesWherePrintGoes) {
   Variable* s = Declare("s", T_STRING);
   ASSERT_TRUE(s);
   Feed("Ann\n");
-  q.PrintTarget = reinterpret_cast<CWnd*>(0x1234);
+  q.ModuleOf<ConsoleModule>().PrintTarget = reinterpret_cast<CWnd*>(0x1234);
   windowText.clear();
-  SetWindowPrintHook(RecordWindowText);
+  RecordWindowPrints(q);
   EXPECT_TRUE(RunLine(Cmd(1) + " \"Name? \", s", ReadLine));
   EXPECT_EQ(windowText, "Name? ");
   EXPECT_STREQ(reinterpret_cast<char*>(s->Data), "Ann");

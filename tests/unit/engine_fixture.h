@@ -5,12 +5,14 @@
 #include <string>
 
 #include "quarn.h"
+#include "subsystems.h"
 
 namespace quarn {
 
 // An engine that records the fatal box instead of showing it.
 class RecordingEngine : public Quarn {
  public:
+  RecordingEngine() { InstallSubsystems(*this); }
   void ReportError() override {
     if (ErrorCode == 0) return;
     boxCode = ErrorCode;

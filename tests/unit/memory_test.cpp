@@ -74,7 +74,7 @@ TEST_F(MemoryTest, FreeReleasesTheBlockAndIgnoresAnEmptyVariable) {
   Ok(Cmd(143) + " m");
   EXPECT_EQ(Block("m"), nullptr);
   EXPECT_EQ(Must("m")->Extra, 0);
-  EXPECT_FALSE(IsHeapBlock(block));
+  EXPECT_FALSE(q.Blocks.Contains(block));
 }
 
 TEST_F(MemoryTest, ElementsAndByteOffsets) {
@@ -236,7 +236,7 @@ TEST_F(ResourceTest, ByNumberAndTypeNameIntoMemory) {
   EXPECT_EQ(Must("m")->Extra, 3);
   ASSERT_NE(Block("m"), nullptr);
   EXPECT_EQ(std::memcmp(Block("m"), "abc", 4), 0);  // with one more byte, zero
-  EXPECT_FALSE(IsHeapBlock(old));
+  EXPECT_FALSE(q.Blocks.Contains(old));
   Ok(Cmd(145) + " m, 1, ch");  // the block is the runtime's: bounds as for 142
   Fails(Cmd(145) + " m, 5, ch", 7);
 }

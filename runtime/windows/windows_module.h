@@ -1,0 +1,69 @@
+// The windows layer's part of a running program: the open windows and shown modeless
+// dialogs, the window classes of run-time windows, OLE and the rich edit library.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "quarn.h"
+
+namespace quarn {
+
+// OLE as the window system started it, ended with the module.
+class OleSession {
+ public:
+  OleSession() = default;
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  ~OleSession();
+  void Start();
+
+ private:
+  bool started_ = false;
+};
+
+// A library loaded by the module, freed with it.
+class LoadedLibrary {
+ public:
+  LoadedLibrary() = default;
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+  ~LoadedLibrary();
+  void Load(const char* name);
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+class WindowsModule : public WindowSystem {
+ public:
+  static constexpr ModuleSlot kSlot = ModuleSlot::kWindows;
+
+  void Start(Quarn& q) override;
+  HWND HandleOf(CWnd* object) override;
+  bool IsOpen(CWnd* object) override;
+  bool WaitForMessage(Quarn& q, bool mayBlock) override;
+  void PrintInto(Quarn& q, CWnd* window, const char* text, std::size_t length) override;
+
+  void Reset(Quarn&) override { OpenWindows.clear(); }
+  void BeforeErrorBox(Quarn& q) override;
+  bool ReleaseObject(Quarn& q, int type, std::uint8_t* cell) override;
+
+  // The open windows and shown modeless dialogs, in opening order.
+  std::vector<CWnd*> OpenWindows;
+  // The names of the two window classes of run-time windows.
+  const std::string WindowClassName = "QuarnWindow";
+  const std::string WorkspaceClassName = "QuarnWorkspace";
+
+ private:
+  // First, so that OLE ends after everything else of the module.
+  OleSession ole_;
+  LoadedLibrary richEdit_;
+  bool started_ = false;
+};
+
+// Installs the windows layer into an engine: its module and its command handlers.
+void InstallWindows(Quarn& q);
+
+}  // namespace quarn

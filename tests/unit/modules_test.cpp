@@ -1,0 +1,87 @@
+// A running program's state belongs to its engine: two engines in one process share nothing.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "directories.h"
+#include "files.h"
+#include "program_text.h"
+
+namespace quarn {
+namespace {
+
+std::string TempPath() {
+  char path[MAX_PATH + 1] = {};
+  GetTempPathA(MAX_PATH, path);
+  return path;
+}
+
+// Runs `lines` in `engine`, which keeps what the program made until it is cleaned up.
+void RunIn(RecordingEngine& engine, std::string& image, const std::vector<std::string>& lines) {
+  image = Program(lines) + '\0';
+  engine.ProgramImage = reinterpret_cast<std::uint8_t*>(&image[0]);
+  EXPECT_TRUE(engine.Run());
+  EXPECT_EQ(engine.boxCode, 0);
+}
+
+// A block, an open file and a directory search.
+std::vector<std::string> MakeEverything(const std::string& file) {
+  return {Cmd(21) + " m : MEMORY", Cmd(21) + " f : FILE", Cmd(142) + " m, 4, 4",
+          Cmd(14) + " f, \"" + file + "\", \"W\"", Cmd(205) + " \"" + TempPath() + "*\"",
+          "h = SYSTEM_INT0"};
+}
+
+struct Held {
+  std::size_t blocks, streams, searches;
+};
+Held HeldBy(RecordingEngine& engine) {
+  return {engine.Blocks.Count(), engine.ModuleOf<FileStreams>().Count(),
+          engine.ModuleOf<DirectorySearches>().Count()};
+}
+
+TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
+  std::string file = TempPath() + "quarn_two_engines.txt";
+  std::string image1, image2;
+  std::uint32_t search = 0;
+  {
+    auto first = std::make_unique<RecordingEngine>();
+    ASSERT_TRUE(first->Load());
+    RunIn(*first, image1, MakeEverything(file));
+    Held held = HeldBy(*first);
+    EXPECT_EQ(held.blocks, 1u);
+    EXPECT_EQ(held.streams, 1u);
+    EXPECT_EQ(held.searches, 1u);
+    Variable* h = first->FindVariable("h");
+    ASSERT_TRUE(h && h->Data);
+    search = ReadCell(h->Data);
+    ASSERT_NE(search, 0u);
+  }
+  auto second = std::make_unique<RecordingEngine>();
+  ASSERT_TRUE(second->Load());
+  Held held = HeldBy(*second);
+  EXPECT_EQ(held.blocks, 0u);
+  EXPECT_EQ(held.streams, 0u);
+  EXPECT_EQ(held.searches, 0u);
+  // The first engine's search number names nothing here: no name comes back.
+  RunIn(*second, image2, {"SYSTEM_STRING0 = \"kept\"", Cmd(206) + " " + std::to_string(search)});
+  EXPECT_STREQ(reinterpret_cast<const char*>(second->SystemString->Data), "kept");
+  DeleteFileA(file.c_str());
+}
+
+TEST(TwoEngines, LoadingAgainFreesWhatTheLastRunMade) {
+  std::string file = TempPath() + "quarn_load_again.txt";
+  std::string image;
+  RecordingEngine engine;
+  ASSERT_TRUE(engine.Load());
+  RunIn(engine, image, MakeEverything(file));
+  ASSERT_TRUE(engine.Load());
+  Held held = HeldBy(engine);
+  EXPECT_EQ(held.blocks, 0u);
+  EXPECT_EQ(held.streams, 0u);
+  EXPECT_EQ(held.searches, 0u);
+  EXPECT_TRUE(DeleteFileA(file.c_str())) << "the stream was closed, so the file can go";
+}
+
+}  // namespace
+}  // namespace quarn
