@@ -23,6 +23,7 @@ struct CallArgument;
 struct CallResult;
 class ExpressionCache;
 class LineCache;
+class ModalLoop;
 struct TypeDef;
 
 // The values of a window or dialog event, as the program's handler sees them.
@@ -75,10 +76,16 @@ class Quarn {
   Variable* FindLabel(const char* argument);
   // Runs the subroutine named by argument 0 of `line` with the arguments that follow.
   bool CallSub(ParsedLine& line);
-  // Runs a subroutine for a window or dialog event: the event entries of the constant
-  // table and LineIndex are saved, filled and restored around the call. On success
-  // `result` is the INT the subroutine returned, else 0; on failure the error stays.
+  // The event gate (engine/events.cpp): every window, dialog and timer event enters the
+  // interpreter here. Refused once an error is pending. The command the event interrupts
+  // finds its state as it left it: the event entries of the constant table (all but the
+  // menu id, which stays set after a menu event), the result registers, the string result,
+  // the arrays' current elements and, on success, LineIndex. On success `result` is the INT
+  // the subroutine returned, else 0; on failure the error stays, LineIndex names the failing
+  // line, and the innermost modal loop is ended so that the program can stop.
   bool RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result);
+  int EventDepth = 0;  // events being handled, nested
+  std::vector<ModalLoop*> ModalLoops;  // innermost last (events.h)
 
   // Creates the parameter templates of a subroutine or external function from the text
   // between `open` and `close`, its parentheses.

@@ -297,30 +297,6 @@ bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
   return false;
 }
 
-bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result) {
-  result = 0;
-  if (ErrorCode != 0 || LineTable.empty()) return false;
-  static constexpr int kEventEntries[] = {0, 1, 2, 3, 4, 47, 55, 63, kCurrentWindowEntry};
-  std::int32_t saved[9];
-  for (int i = 0; i < 9; ++i) saved[i] = ConstantTable[kEventEntries[i]];
-  const std::int32_t values[9] = {event.Message, event.Param1, event.Param2, event.X, event.Y,
-                                  event.Notify, event.MenuId, event.ControlId, event.Window};
-  for (int i = 0; i < 9; ++i) ConstantTable[kEventEntries[i]] = values[i];
-  std::uint32_t lineIndex = LineIndex;
-  auto call = Lines.Take();
-  call->Code = 44;
-  SetArgText(*call, 0, name, kVariableRef);
-  call->Count = 1;
-  call->Rest = call->Args[0];
-  bool ok = CallSub(*call) && !Failed();
-  if (ok) {
-    if (call->ResultType == T_INT) result = static_cast<std::int32_t>(ReadCell(SystemInt->Data));
-    LineIndex = lineIndex;
-  }
-  for (int i = 0; i < 9; ++i) ConstantTable[kEventEntries[i]] = saved[i];
-  return ok;
-}
-
 bool CallSubroutine(Quarn& q, ParsedLine& line) { return q.CallSub(line); }
 
 bool Return(Quarn& q, ParsedLine& line) {

@@ -15,6 +15,7 @@
 
 #include "arguments.h"
 #include "handlers.h"
+#include "system_dialogs.h"
 #include "text.h"
 
 namespace quarn {
@@ -97,7 +98,7 @@ std::string BarredPaths(const char* names) {
 }
 
 // Runs the dialog; false when it could not run.
-bool RunDialog(const DialogRequest& request, std::string& chosen) {
+bool RunDialog(Quarn& q, const DialogRequest& request, std::string& chosen) {
   bool multiple = (request.flags & OFN_ALLOWMULTISELECT) != 0;
   std::vector<char> names(multiple ? kMultipleNamesRoom : kSingleNameRoom, '\0');
   OPENFILENAMEA dialog = {};
@@ -111,6 +112,7 @@ bool RunDialog(const DialogRequest& request, std::string& chosen) {
   dialog.lpstrTitle = OrNull(request.title);
   dialog.Flags = request.flags | OFN_EXPLORER;
   dialog.lpstrDefExt = OrNull(request.defaultExtension);
+  SystemDialogLoop loop(q);
   BOOL confirmed = request.open ? GetOpenFileNameA(&dialog) : GetSaveFileNameA(&dialog);
   chosen.clear();
   if (!confirmed) return CommDlgExtendedError() == 0;  // 0: the user cancelled
@@ -126,7 +128,7 @@ bool FileDialog(Quarn& q, ParsedLine& line) {
   if (!ReadRequest(q, line, request)) return false;
   std::string chosen;
   q.StartWindowSystem();
-  if (!RunDialog(request, chosen)) return q.Fail(29), false;
+  if (!RunDialog(q, request, chosen)) return q.Fail(29), false;
   return ReturnText(q, line, chosen);
 }
 

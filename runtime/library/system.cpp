@@ -13,6 +13,7 @@
 
 #include "arguments.h"
 #include "handlers.h"
+#include "system_dialogs.h"
 #include "text.h"
 
 namespace quarn {
@@ -123,6 +124,7 @@ bool ShowMessageBox(Quarn& q, ParsedLine& line) {
   if (line.Count == 4 && !NumberArgument(q, line, 3, style)) return false;
   UINT type = line.Count == 4 ? static_cast<UINT>(style.Int) : kDefaultBoxStyle;
   HWND window = OwnerWindow(q, owner);
+  SystemDialogLoop loop(q);
   return ReturnInt(q, line, MessageBoxA(window, text.c_str(), caption.c_str(), type));
 }
 

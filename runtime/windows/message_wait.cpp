@@ -13,9 +13,11 @@ namespace {
 
 constexpr DWORD kWaitSliceMs = 50;
 
-void DispatchThreadQueue() {
+// Stops at the first message whose event failed: the program is to end, and what waits
+// behind that message must not run more of it.
+void DispatchThreadQueue(Quarn& q) {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (!q.Failed() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -24,7 +26,7 @@ void DispatchThreadQueue() {
 }  // namespace
 
 bool WaitForOneMessage(Quarn& q, bool mayBlock) {
-  DispatchThreadQueue();
+  DispatchThreadQueue(q);
   if (q.StopIfRequested()) return false;
   if (mayBlock && !q.Failed())
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT);
