@@ -7,6 +7,7 @@
 
 #include "events.h"
 #include "library_fixture.h"
+#include "test_window.h"
 
 namespace quarn {
 namespace {
@@ -46,18 +47,12 @@ class GateTest : public LibraryTest {
     LibraryTest::SetUp();
     engine = &q;
     trace.clear();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = GateWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QuarnGateTest";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA("QuarnGateTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            wc.hInstance, nullptr);
-    ASSERT_NE(window_, nullptr);
+    ASSERT_NE(window_.Handle(), nullptr);
   }
-  void TearDown() override { DestroyWindow(window_); }
-  void Post(int handler, LPARAM message = 0) { PostMessageA(window_, kEvent, handler, message); }
-  HWND window_ = nullptr;
+  void Post(int handler, LPARAM message = 0) {
+    PostMessageA(window_.Handle(), kEvent, handler, message);
+  }
+  TestWindow window_{"QuarnGateTest", GateWindowProc};
 };
 
 // The outer handler selects an element and fills SYSTEM_STRING0, then waits; the inner

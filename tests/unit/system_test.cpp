@@ -8,6 +8,7 @@
 
 #include "library_fixture.h"
 #include "system.h"
+#include "test_window.h"
 
 namespace quarn {
 namespace {
@@ -172,20 +173,11 @@ class WaitTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     engineOfWindow = &q;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = TestWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QuarnWaitTest";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA("QuarnWaitTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            wc.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
   }
-  void TearDown() override {
-    DestroyWindow(window_);
-    SetClockSource(nullptr);
-  }
-  HWND window_ = nullptr;
+  void TearDown() override { SetClockSource(nullptr); }
+  TestWindow test_{"QuarnWaitTest", TestWindowProc};
+  HWND window_ = test_.Handle();
 };
 
 TEST_F(WaitTest, TrueExpressionReturnsWithoutDispatching) {
