@@ -1,0 +1,95 @@
+// CWnd: one object bound to one system window, with a message table, in the manner of a
+// classic Windows class library. The run-time's window, dialog and control classes derive
+// from it; nothing here knows the interpreter.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+// The name of a class at run time, so that code holding a CWnd can tell what it is.
+struct CRuntimeClass {
+  const char* Name;
+  const CRuntimeClass* Base;
+};
+
+class CWnd;
+
+// One row of a message table: a message and the member that handles it. A handler returns
+// true when it handled the message, with the message's result in `result`; false lets the
+// message go on to the base class's table and then to default processing.
+using MessageHandler = bool (CWnd::*)(WPARAM wParam, LPARAM lParam, LRESULT& result);
+struct MessageEntry {
+  UINT Message;
+  MessageHandler Handler;
+};
+struct MessageMap {
+  const MessageMap* Base;
+  const MessageEntry* Entries;
+  std::size_t Count;
+};
+
+// A member of a derived class as a row of its table.
+template <class Derived>
+constexpr MessageEntry OnMessage(UINT message, bool (Derived::*handler)(WPARAM, LPARAM, LRESULT&)) {
+  return {message, static_cast<MessageHandler>(handler)};
+}
+
+class CWnd {
+ public:
+  static const CRuntimeClass kRuntimeClass;  // "CWnd"
+
+  CWnd() = default;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+  // Destroys the system window when it still exists: the object owns it.
+  virtual ~CWnd();
+
+  virtual const CRuntimeClass* GetRuntimeClass() const { return &kRuntimeClass; }
+  bool IsKindOf(const CRuntimeClass* type) const;
+
+  // Creates the system window of a class whose window procedure is StandardWindowProc and
+  // binds this object to it at its first message, so that even WM_GETMINMAXINFO, WM_NCCREATE
+  // and WM_CREATE reach the object. False when the system refuses the window.
+  bool CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                int width, int height, HWND parent, HMENU menuOrId, void* param = nullptr);
+  // True when the system window is gone afterwards.
+  virtual bool DestroyWindow();
+
+  HWND GetSafeHwnd() const { return handle_; }
+  // The object bound to a system window, or nullptr for a window no CWnd owns.
+  static CWnd* FromHandlePermanent(HWND window);
+
+  // Centres the window: a child in its parent's client area, a top-level window over its
+  // owner or, without one, in the screen's work area, and always inside the work area.
+  void CenterWindow();
+
+  // The class window procedure of every window class whose windows are CWnd objects.
+  static LRESULT CALLBACK StandardWindowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
+
+  // Every message of the window: the message table, then default processing.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Looks the message up in the tables from this class to the base; WM_COMMAND goes to
+  // OnCommand. True when something handled it.
+  virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // A command of a menu, an accelerator or a control; true when handled.
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // A message of this window before it is dispatched; true when it needs no dispatch.
+  virtual bool PreTranslateMessage(MSG* message);
+
+ protected:
+  // After the system window is gone (WM_NCDESTROY). The object stays: whoever made it
+  // deletes it.
+  virtual void PostNcDestroy() {}
+  // A class with messages of its own overrides this with a table whose Base is its base
+  // class's kMessages.
+  virtual const MessageMap* GetMessageMap() const { return &kMessages; }
+  static const MessageMap kMessages;  // none: CWnd leaves everything to default processing
+
+ private:
+  void Attach(HWND window);
+  void Detach();
+
+  HWND handle_ = nullptr;
+};
