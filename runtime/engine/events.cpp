@@ -93,6 +93,8 @@ void InterruptedState::Restore(Quarn& q) {
 bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result) {
   result = 0;
   if (ErrorCode != 0 || LineTable.empty() || StopIfRequested()) return false;
+  // A handler that causes its own event again without end stops here, not in a stack overflow.
+  if (EventDepth >= kMaxNestedEvents) return Fail(34), false;
   Nesting nesting(EventDepth);
   InterruptedState interrupted(*this);
   const std::int32_t values[kEventEntryCount] = {event.Message, event.Param1, event.Param2,

@@ -14,6 +14,9 @@ namespace quarn {
 constexpr int kEventEntries[] = {0, 1, 2, 3, 4, 47, 55, 63, kCurrentWindowEntry};
 constexpr int kEventMenuIdEntry = 55;  // left set after the event: a menu event's id stays
 constexpr int kEventEntryCount = sizeof kEventEntries / sizeof kEventEntries[0];
+// Events nested deeper than this stop the program with ErrorCode 34, as a full control stack
+// does; the native stack has room for them with calls of their own inside.
+constexpr int kMaxNestedEvents = 256;
 
 // A loop that runs inside a command and dispatches messages without looking at ErrorCode
 // itself: a modal dialog, a message box. It is registered for its lifetime, innermost last,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -11,6 +12,12 @@ namespace {
 std::map<HWND, CWnd*>& PermanentMap() {
   static std::map<HWND, CWnd*> map;
   return map;
+}
+
+// Objects deleted while one of their window procedures ran, freed when the outermost returns.
+std::vector<std::unique_ptr<CWnd>>& DeletedInProcedure() {
+  static std::vector<std::unique_ptr<CWnd>> objects;
+  return objects;
 }
 
 // The object whose system window CreateEx is making: the class window procedure binds it to
@@ -79,12 +86,23 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wPar
     object->Attach(window);
   }
   if (!object) return ::DefWindowProcA(window, message, wParam, lParam);
+  ++object->procedureDepth_;
   LRESULT result = object->WindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY && object->handle_ == window) {
     object->Detach();
     object->PostNcDestroy();
   }
+  if (--object->procedureDepth_ == 0) {
+    auto& deleted = DeletedInProcedure();
+    auto found = std::find_if(deleted.begin(), deleted.end(),
+                              [object](const std::unique_ptr<CWnd>& d) { return d.get() == object; });
+    if (found != deleted.end()) deleted.erase(found);
+  }
   return result;
+}
+
+void CWnd::Delete(std::unique_ptr<CWnd> object) {
+  if (object && object->InWindowProc()) DeletedInProcedure().push_back(std::move(object));
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,7 +112,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  result = 0;
   if (message == WM_COMMAND && OnCommand(wParam, lParam)) return true;
   for (const MessageMap* map = GetMessageMap(); map; map = map->Base)
     for (std::size_t i = 0; i < map->Count; ++i)

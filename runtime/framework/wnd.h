@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 
 // The name of a class at run time, so that code holding a CWnd can tell what it is.
 struct CRuntimeClass {
@@ -59,6 +60,13 @@ class CWnd {
   // The object bound to a system window, or nullptr for a window no CWnd owns.
   static CWnd* FromHandlePermanent(HWND window);
 
+  // Deletes an object now, or, while one of its window procedures is running (it is being
+  // deleted from inside one of its own messages), when the outermost of them has returned,
+  // so that no procedure goes on in a deleted object.
+  static void Delete(std::unique_ptr<CWnd> object);
+  // True while a window procedure of this object runs.
+  bool InWindowProc() const { return procedureDepth_ > 0; }
+
   // Centres the window: a child in its parent's client area, a top-level window over its
   // owner or, without one, in the screen's work area, and always inside the work area.
   void CenterWindow();
@@ -70,7 +78,7 @@ class CWnd {
   // Every message of the window: the message table, then default processing.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Looks the message up in the tables from this class to the base; WM_COMMAND goes to
-  // OnCommand. True when something handled it.
+  // OnCommand. True when something handled it; `result` changes only then.
   virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // A command of a menu, an accelerator or a control; true when handled.
@@ -92,4 +100,5 @@ class CWnd {
   void Detach();
 
   HWND handle_ = nullptr;
+  int procedureDepth_ = 0;
 };

@@ -1,17 +1,36 @@
-// The one-message wait.
+// The wait for events (command 12), and the one-message step of the wait until true.
 //
-// This build opens no program windows yet (OpenWindows stays empty), so the wait consists of
-// its steps for the thread's queue: dispatch every message waiting there, then wait at most
-// kWaitSliceMs for a new one. The scan of OpenWindows for a message of a program window, the
-// idle events of DirectX windows and the close request come with the run-time windows.
+// One wait handles at most one message of a program window (scanned in opening order),
+// dispatching every other message of the thread on the way. The blocking form waits until a
+// message arrives, in slices, so that a stop request of the host still ends it.
 #include "message_wait.h"
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "deliver_event.h"
+#include "windows_module.h"
+
 namespace quarn {
 namespace {
 
-constexpr DWORD kWaitSliceMs = 50;
+
+// Open windows whose system window went behind the program's back (destroyed with their
+// parent, or through a DLL) leave the list, so that no scan looks at a dead handle.
+void DropDeadWindows(WindowsModule& windows) {
+  auto dead = [](CWnd* w) { return !w->GetSafeHwnd() || !IsWindow(w->GetSafeHwnd()); };
+  auto& list = windows.OpenWindows;
+  list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+}
+
+// The first open window with a message waiting, which is taken out of the queue.
+CWnd* TakeProgramMessage(WindowsModule& windows, MSG& message) {
+  DropDeadWindows(windows);
+  for (CWnd* window : windows.OpenWindows)
+    if (PeekMessageA(&message, window->GetSafeHwnd(), 0, 0, PM_REMOVE)) return window;
+  return nullptr;
+}
 
 // Stops at the first message whose event failed: the program is to end, and what waits
 // behind that message must not run more of it.
@@ -23,14 +42,50 @@ void DispatchThreadQueue(Quarn& q) {
   }
 }
 
+void HandleTaken(CWnd* window, const MSG& message) {
+  auto* runTime = window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window)
+                                                                : nullptr;
+  MSG copy = message;
+  bool navigated = runTime && runTime->DialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy);
+  if (!navigated) {
+    TranslateMessage(&copy);
+    DispatchMessageA(&copy);
+  }
+  // The close request reaches the program from here, with the record from the queue.
+  if (message.message == kCloseRequest && runTime) DeliverEvent(runTime, message);
+}
+
+// Blocks until a message arrives for the thread, `limitMs` pass, or the host asks the program
+// to stop.
+void BlockUntilMessage(Quarn& q, DWORD limitMs) {
+  DWORD start = GetTickCount();
+  while (!q.StopIfRequested()) {
+    DWORD waited = GetTickCount() - start;
+    if (limitMs != INFINITE && waited >= limitMs) return;
+    DWORD slice = limitMs == INFINITE ? kWaitSliceMs : std::min(kWaitSliceMs, limitMs - waited);
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT) == WAIT_OBJECT_0) return;
+  }
+}
+
 }  // namespace
 
-bool WaitForOneMessage(Quarn& q, bool mayBlock) {
-  DispatchThreadQueue(q);
-  if (q.StopIfRequested()) return false;
-  if (mayBlock && !q.Failed())
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT);
+bool WaitForEvent(Quarn& q, DWORD blockMs) {
+  WindowsModule& windows = q.ModuleOf<WindowsModule>();
+  MSG message;
+  CWnd* taken = TakeProgramMessage(windows, message);
+  if (!taken) {
+    DispatchThreadQueue(q);
+    if (blockMs != 0 && !q.Failed()) BlockUntilMessage(q, blockMs);
+    if (!q.Failed()) taken = TakeProgramMessage(windows, message);
+  }
+  if (taken && !q.Failed()) HandleTaken(taken, message);
   return !q.Failed();
+}
+
+bool WaitEvent(Quarn& q, ParsedLine& line) {
+  // The argument is never evaluated: its presence alone makes the wait not block.
+  if (line.Count > 1) return q.Fail(1), false;
+  return WaitForEvent(q, line.Count == 0 ? INFINITE : 0);
 }
 
 }  // namespace quarn

@@ -1,12 +1,12 @@
-// The windows module: the engine's window system, its start and its part of a fatal stop.
-//
-// No command of this build creates windows or dialogs yet, so OpenWindows stays empty and no
-// object has a system window; print output into a window is dropped.
+// The windows module: the engine's window system, the live window objects, its start and its
+// part of a fatal stop. Print output into a window is dropped until windows can draw.
 #include "windows_module.h"
 
 #include <algorithm>
 
+#include "console.h"
 #include "message_wait.h"
+#include "window_commands.h"
 
 namespace quarn {
 namespace {
@@ -17,7 +17,7 @@ bool RegisterWindowClass(const char* name, UINT style, HBRUSH background) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.style = style;
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = CWnd::StandardWindowProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kWindowIconResource));
@@ -55,28 +55,86 @@ void WindowsModule::Start(Quarn&) {
                       reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
 }
 
-HWND WindowsModule::HandleOf(CWnd*) { return nullptr; }
+CQuarnWnd* WindowsModule::NewWindow() {
+  auto window = std::make_unique<CQuarnWnd>();
+  CQuarnWnd* object = window.get();
+  live_[object] = std::move(window);
+  return object;
+}
+
+CQuarnWnd* WindowsModule::LiveWindow(std::uintptr_t value, bool needsSystemWindow) const {
+  auto found = live_.find(reinterpret_cast<const CWnd*>(value));
+  if (found == live_.end()) return nullptr;
+  CQuarnWnd* window = found->second.get();
+  if (needsSystemWindow && !(window->GetSafeHwnd() && IsWindow(window->GetSafeHwnd()))) return nullptr;
+  return window;
+}
+
+void WindowsModule::CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject) {
+  OpenWindows.erase(std::remove(OpenWindows.begin(), OpenWindows.end(), window), OpenWindows.end());
+  ConsoleModule& console = q.ModuleOf<ConsoleModule>();
+  if (console.PrintTarget == window) console.PrintTarget = nullptr;
+  if (q.CurrentWindow() == window) q.SetCurrentWindow(nullptr);
+  window->DestroyWindow();
+  if (!deleteObject) return;
+  auto found = live_.find(window);
+  if (found == live_.end()) return;
+  std::unique_ptr<CWnd> object = std::move(found->second);
+  live_.erase(found);
+  CWnd::Delete(std::move(object));
+}
+
+void WindowsModule::Reset(Quarn& q) {
+  while (!live_.empty()) CloseWindow(q, live_.begin()->second.get(), true);
+  OpenWindows.clear();
+}
+
+HWND WindowsModule::HandleOf(CWnd* object) {
+  CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object), false);
+  return window ? window->GetSafeHwnd() : nullptr;
+}
 
 bool WindowsModule::IsOpen(CWnd* object) {
   return std::find(OpenWindows.begin(), OpenWindows.end(), object) != OpenWindows.end();
 }
 
-bool WindowsModule::WaitForMessage(Quarn& q, bool mayBlock) { return WaitForOneMessage(q, mayBlock); }
+bool WindowsModule::WaitForMessage(Quarn& q, bool mayBlock) {
+  return WaitForEvent(q, mayBlock ? kWaitSliceMs : 0);
+}
 
 void WindowsModule::PrintInto(Quarn&, CWnd*, const char*, std::size_t) {}
 
 void WindowsModule::BeforeErrorBox(Quarn&) {
-  // The windows are destroyed newest first; none exist in this build.
-  OpenWindows.clear();
+  // Newest first, system windows only: the objects go with their variables.
+  while (!OpenWindows.empty()) {
+    CWnd* window = OpenWindows.back();
+    OpenWindows.pop_back();
+    window->DestroyWindow();
+  }
 }
 
-bool WindowsModule::ReleaseObject(Quarn&, int type, std::uint8_t* cell) {
+bool WindowsModule::ReleaseObject(Quarn& q, int type, std::uint8_t* cell) {
   if (type != T_WINDOW && type != T_DIALOG) return false;
   CWnd* object = CellPointer<CWnd>(cell);
+  if (CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object), false))
+    CloseWindow(q, window, true);
   OpenWindows.erase(std::remove(OpenWindows.begin(), OpenWindows.end(), object), OpenWindows.end());
   return true;
 }
 
-void InstallWindows(Quarn& q) { q.InstallModule(ModuleSlot::kWindows, std::make_unique<WindowsModule>()); }
+void InstallWindows(Quarn& q) {
+  q.InstallModule(ModuleSlot::kWindows, std::make_unique<WindowsModule>());
+  static constexpr struct {
+    int code;
+    Handler handler;
+  } kCommands[] = {{8, OpenWindow},           {12, WaitEvent},
+                   {18, CloseWindowCommand},  {90, SetCaption},
+                   {91, ReadCaption},         {92, MoveAndSize},
+                   {93, ReadWindowRectangle}, {94, ReadClientSize},
+                   {114, ShowWindowCommand},  {115, ReadScreenSize},
+                   {130, CenterWindowCommand}, {152, SetWindowIcon},
+                   {238, SetDialogKeys}};
+  for (const auto& command : kCommands) q.CommandTable[command.code] = command.handler;
+}
 
 }  // namespace quarn

@@ -3,10 +3,13 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "quarn.h"
+#include "quarn_wnd.h"
 
 namespace quarn {
 
@@ -21,6 +24,9 @@ class OleSession {
 
  private:
   bool started_ = false;
+  // Every window object the program made and has not deleted: the objects a WINDOW value
+  // may name.
+  std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
 // A library loaded by the module, freed with it.
@@ -46,9 +52,18 @@ class WindowsModule : public WindowSystem {
   bool WaitForMessage(Quarn& q, bool mayBlock) override;
   void PrintInto(Quarn& q, CWnd* window, const char* text, std::size_t length) override;
 
-  void Reset(Quarn&) override { OpenWindows.clear(); }
+  void Reset(Quarn&) override;
   void BeforeErrorBox(Quarn& q) override;
   bool ReleaseObject(Quarn& q, int type, std::uint8_t* cell) override;
+
+  // A new window object, kept among the live objects until it is deleted.
+  CQuarnWnd* NewWindow();
+  // The live run-time window that a WINDOW value names, or nullptr: a made-up number, a
+  // deleted object, or (with `needsSystemWindow`) one whose system window is gone.
+  CQuarnWnd* LiveWindow(std::uintptr_t value, bool needsSystemWindow = true) const;
+  // Takes a window out of the open windows and destroys its system window; with
+  // `deleteObject` the object goes too (later, if one of its messages is being handled).
+  void CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject);
 
   // The open windows and shown modeless dialogs, in opening order.
   std::vector<CWnd*> OpenWindows;
@@ -61,6 +76,9 @@ class WindowsModule : public WindowSystem {
   OleSession ole_;
   LoadedLibrary richEdit_;
   bool started_ = false;
+  // Every window object the program made and has not deleted: the objects a WINDOW value
+  // may name.
+  std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
 // Installs the windows layer into an engine: its module and its command handlers.

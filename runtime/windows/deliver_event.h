@@ -1,0 +1,28 @@
+// DeliverEvent: the one path from a message of a run-time window to the program's handler.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace quarn {
+
+class CQuarnWnd;
+class Quarn;
+
+// The run-time's own event codes.
+constexpr UINT kCloseRequest = 0x8002;
+constexpr UINT kMenuEvent = 0x8003;
+constexpr UINT kControlEvent = 0x8004;
+constexpr UINT kSizeEvent = 0x8009;
+// The difference between a program id and the system id of its control or menu item.
+constexpr int kProgramIdOffset = 2024;
+
+// Runs the handler of `target` for the message of `record` (a MSG: from the queue, or made
+// by a window procedure with time and position 0) with the event values it gives, through
+// the engine's event gate. The handler's INT result, or 0: also when the window has no
+// engine or the gate refuses the event.
+std::int32_t DeliverEvent(CQuarnWnd* target, const MSG& record);
+// The same with the engine given: WM_DESTROY is delivered after the window lost its engine.
+std::int32_t DeliverEvent(Quarn& engine, CQuarnWnd* target, const MSG& record);
+
+}  // namespace quarn

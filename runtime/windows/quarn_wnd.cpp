@@ -1,0 +1,143 @@
+// CQuarnWnd: the window procedure of run-time windows, MDI frames and children, and the
+// handlers the class library calls for them.
+#include "quarn_wnd.h"
+
+#include "deliver_event.h"
+
+namespace quarn {
+namespace {
+
+constexpr UINT kCascade = 0x8005, kTile = 0x8006, kArrangeIcons = 0x8007;
+constexpr DWORD kMdiClientStyle = 0x42300000;  // WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL
+constexpr UINT kMdiClientId = 3244;
+constexpr UINT kFirstMdiChildId = 0x4050;
+
+// The record the program's handler gets: three messages are rewritten for it.
+MSG EventRecord(CQuarnWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG record = {};
+  record.hwnd = window->GetSafeHwnd();
+  record.message = message;
+  record.wParam = wParam;
+  record.lParam = lParam;
+  if (message == WM_SIZE || message == WM_SIZING) {
+    record.message = kSizeEvent;
+    record.lParam = reinterpret_cast<LPARAM>(window);
+  } else if (message == WM_COMMAND && lParam != 0) {
+    record.message = kControlEvent;
+  }
+  return record;
+}
+
+}  // namespace
+
+const CRuntimeClass CQuarnWnd::kRuntimeClass = {"CQuarnWnd", &CWnd::kRuntimeClass};
+const MessageEntry CQuarnWnd::kEntries[] = {
+    OnMessage(WM_CLOSE, &CQuarnWnd::OnClose),
+    OnMessage(WM_SETCURSOR, &CQuarnWnd::OnSetCursor),
+    OnMessage(WM_LBUTTONDOWN, &CQuarnWnd::OnLeftButtonDown),
+};
+const MessageMap CQuarnWnd::kMessages = {&CWnd::kMessages, kEntries,
+                                         sizeof kEntries / sizeof kEntries[0]};
+
+LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG record = EventRecord(this, message, wParam, lParam);
+  if (message == WM_ACTIVATE) Active = LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0;
+  if (message == WM_DESTROY) {
+    // The last event: nothing after it reaches the program.
+    Quarn* engine = Engine;
+    Engine = nullptr;
+    return engine ? DeliverEvent(*engine, this, record) : 0;
+  }
+  LRESULT result = 0;
+  if (Engine && message != WM_PAINT && message != kCloseRequest) result = DeliverEvent(this, record);
+  // The handler may have closed the window: then nothing else is done for it.
+  if (!GetSafeHwnd()) return result;
+  bool handled = OnWndMsg(message, wParam, lParam, result);
+  if (!handled && result == 0 && GetSafeHwnd()) result = DefaultProcessing(message, wParam, lParam);
+  return result;
+}
+
+LRESULT CQuarnWnd::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND self = GetSafeHwnd();
+  if (IsMdiFrame()) {
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && LayoutBars()) return 0;
+    return DefFrameProcA(self, ClientWnd(), message, wParam, lParam);
+  }
+  if (IsMdiChild()) return DefMDIChildProcA(self, message, wParam, lParam);
+  return ::DefWindowProcA(self, message, wParam, lParam);
+}
+
+bool CQuarnWnd::IsMdiChild() const {
+  HWND parent = GetParent(GetSafeHwnd());
+  CWnd* frame = parent ? CWnd::FromHandlePermanent(GetParent(parent)) : nullptr;
+  return frame && frame->IsKindOf(&kRuntimeClass) &&
+         static_cast<CQuarnWnd*>(frame)->IsMdiFrame() &&
+         static_cast<CQuarnWnd*>(frame)->ClientWnd() == parent;
+}
+
+void CQuarnWnd::MakeMdiClient(int show) {
+  HMENU window = CreatePopupMenu();
+  AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
+  AppendMenuA(window, MF_STRING, kTile, "&Tile");
+  AppendMenuA(window, MF_STRING, kArrangeIcons, "&Arrange Icons");
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+  menuBar_.Reset(bar);  // the bar destroys its popup
+  SetMenu(GetSafeHwnd(), bar);
+  RECT client;
+  GetClientRect(GetSafeHwnd(), &client);
+  CLIENTCREATESTRUCT create = {window, kFirstMdiChildId};
+  HWND mdi = CreateWindowExA(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, client.right,
+                             client.bottom, GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMdiClientId)),
+                             GetModuleHandleA(nullptr), &create);
+  if (!mdi) return;
+  mdiClient_.Reset(mdi);
+  ShowWindow(mdi, show);
+}
+
+// Toolbars and status bars come with the control commands; without them there is no bar.
+bool CQuarnWnd::LayoutBars() { return false; }
+
+bool CQuarnWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (IsMdiFrame() && lParam == 0) {
+    switch (LOWORD(wParam)) {
+      case kCascade: SendMessageA(ClientWnd(), WM_MDICASCADE, 0, 0); return true;
+      case kTile: SendMessageA(ClientWnd(), WM_MDITILE, MDITILE_HORIZONTAL, 0); return true;
+      case kArrangeIcons: SendMessageA(ClientWnd(), WM_MDIICONARRANGE, 0, 0); return true;
+    }
+  }
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+bool CQuarnWnd::DestroyWindow() {
+  HWND self = GetSafeHwnd();
+  if (!self || !IsWindow(self)) return true;
+  if (IsMdiChild()) {
+    SendMessageA(GetParent(self), WM_MDIDESTROY, reinterpret_cast<WPARAM>(self), 0);
+    return true;
+  }
+  return CWnd::DestroyWindow();
+}
+
+bool CQuarnWnd::OnClose(WPARAM, LPARAM, LRESULT& result) {
+  // The window stays open: the program decides at the close request of its next wait.
+  PostMessageA(GetSafeHwnd(), kCloseRequest, 0, reinterpret_cast<LPARAM>(this));
+  result = 0;
+  return true;
+}
+
+bool CQuarnWnd::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != GetSafeHwnd()) return false;
+  SetCursor(Cursor);
+  result = TRUE;
+  return true;
+}
+
+bool CQuarnWnd::OnLeftButtonDown(WPARAM, LPARAM, LRESULT&) {
+  SetFocus(GetSafeHwnd());
+  SetActiveWindow(GetSafeHwnd());
+  return false;  // default processing follows
+}
+
+}  // namespace quarn

@@ -1,0 +1,92 @@
+// CQuarnWnd: a run-time window, the object a WINDOW variable holds. Its window procedure
+// hands every message to the program's handler subroutine before the class library and the
+// default window procedure see it.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quarn.h"
+#include "wnd.h"
+
+namespace quarn {
+
+// A menu the window owns, destroyed with it unless the system destroyed it with the window.
+class OwnedMenu {
+ public:
+  OwnedMenu() = default;
+  OwnedMenu(const OwnedMenu&) = delete;
+  OwnedMenu& operator=(const OwnedMenu&) = delete;
+  ~OwnedMenu() {
+    if (menu_ && IsMenu(menu_)) DestroyMenu(menu_);
+  }
+  void Reset(HMENU menu) { menu_ = menu; }
+  HMENU Get() const { return menu_; }
+
+ private:
+  HMENU menu_ = nullptr;
+};
+
+// A system window of a system class (an MDI client), destroyed with its owner.
+class OwnedWindow {
+ public:
+  OwnedWindow() = default;
+  OwnedWindow(const OwnedWindow&) = delete;
+  OwnedWindow& operator=(const OwnedWindow&) = delete;
+  ~OwnedWindow() {
+    if (window_ && IsWindow(window_)) ::DestroyWindow(window_);
+  }
+  void Reset(HWND window) { window_ = window; }
+  HWND Get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class CQuarnWnd : public CWnd {
+ public:
+  static const CRuntimeClass kRuntimeClass;  // "CQuarnWnd"
+  const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
+
+  std::string Handler;       // the subroutine that receives this window's events
+  Quarn* Engine = nullptr;   // null: no events are delivered
+  HCURSOR Cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  void* DxScreen = nullptr;  // the DirectX screen, when one is attached
+  void* Scene3D = nullptr;
+  bool Active = false;       // active and not minimised
+  bool DialogKeys = false;   // the wait passes its messages through dialog navigation
+  bool Buffered = true;
+  std::vector<std::unique_ptr<CWnd>> Controls;
+
+  // An MDI frame's client window, else the window itself.
+  HWND ClientWnd() const { return mdiClient_.Get() ? mdiClient_.Get() : GetSafeHwnd(); }
+  bool IsMdiFrame() const { return mdiClient_.Get() != nullptr; }
+  // Opened as an MDI child: its parent is the MDI client of a run-time frame.
+  bool IsMdiChild() const;
+  // Makes the "&Window" menu and the MDI client of a frame, shown with `show`.
+  void MakeMdiClient(int show);
+  // Moves the MDI client beside the toolbars and status bars; true when there was one.
+  bool LayoutBars();
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  bool DestroyWindow() override;
+
+ protected:
+  const MessageMap* GetMessageMap() const override { return &kMessages; }
+
+ private:
+  bool OnClose(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnLeftButtonDown(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  LRESULT DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
+
+  static const MessageEntry kEntries[];
+  static const MessageMap kMessages;
+  OwnedWindow mdiClient_;
+  OwnedMenu menuBar_;
+};
+
+}  // namespace quarn

@@ -1,0 +1,253 @@
+// The window commands: open (8), close (18), caption (90, 91), move and size (92), the
+// rectangles (93, 94), show (114), the screen size (115), centre (130), icon (152) and
+// dialog keyboard navigation (238).
+#include "window_commands.h"
+
+#include <string>
+
+#include "arguments.h"
+#include "console.h"
+#include "deliver_event.h"
+#include "windows_module.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::size_t kTitleRoom = 254;
+constexpr std::size_t kCaptionRoom = 65533;
+constexpr std::int32_t kUnbuffered = 0x10, kMdiFrame = 0x20, kNoCaption = 0x40;
+constexpr std::int32_t kToolWindow = 0x200;
+constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x100, 0x200
+
+WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
+
+// The control of a window with a program id, or nullptr with ErrorCode 30.
+HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
+  Value id;
+  if (!NumberArgument(q, line, index, id)) return nullptr;
+  HWND control = GetDlgItem(window->GetSafeHwnd(), id.Int + kProgramIdOffset);
+  if (!control) q.Fail(30);
+  return control;
+}
+
+// The system window a command acts on: the window, or with the optional control id at
+// `controlIndex` that control.
+HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
+  CQuarnWnd* window = nullptr;
+  if (!WindowArgument(q, line, 0, window)) return nullptr;
+  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex) : window->GetSafeHwnd();
+}
+
+// Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
+// for an argument that is no variable, 20 for a variable of another type, after the values
+// before it were written.
+bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (line.Kinds[first + i] != kVariableRef) return q.Fail(14), false;
+    Variable* v = q.FindVariable(line.Args[first + i]);
+    if (!v) return q.Failed() ? false : (q.Fail(10), false);
+    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), false;
+    if (!v->Data) return q.Fail(11), false;
+    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening a window
+
+struct WindowRequest {
+  Variable* variable = nullptr;
+  std::int32_t x = 0, y = 0, width = 0, height = 0, flags = 0;
+  CQuarnWnd* parent = nullptr;
+  std::string title;
+  std::string handler;
+};
+
+// Any value that is no live window leaves the window without a parent; only an argument that
+// cannot be evaluated at all stops the command.
+bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
+  Value value;
+  if (!q.EvalArg(value, line, 6, kWindowOrDialog)) {
+    if (q.ErrorCode == 1 || q.ErrorCode == 10) return false;
+    q.ErrorCode = 0;
+    return true;
+  }
+  parent = Windows(q).LiveWindow(value.Object);
+  return true;
+}
+
+bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
+  r.variable = q.FindVariable(line.Args[0]);
+  if (!r.variable) return q.Failed() ? false : (q.Fail(10), false);
+  if (r.variable->Type != T_WINDOW || !r.variable->Data) return q.Fail(14), false;
+  if (ReadCell(r.variable->Data) != 0) return q.Fail(26), false;
+  std::int32_t* numbers[] = {&r.x, &r.y, &r.width, &r.height, &r.flags};
+  for (int i = 0; i < 5; ++i) {
+    Value n;
+    if (!NumberArgument(q, line, i + 1, n)) return false;
+    *numbers[i] = n.Int;
+  }
+  if (!ParentArgument(q, line, r.parent) || !TextArgument(q, line, 7, r.title)) return false;
+  r.title = r.title.substr(0, kTitleRoom);
+  Variable* handler = q.FindVariable(line.Args[8]);
+  if (!handler) return q.Failed() ? false : (q.Fail(10), false);
+  if (handler->Type != LABEL_0) return q.Fail(14), false;
+  r.handler = handler->Name;
+  return true;
+}
+
+DWORD StyleOf(const WindowRequest& r, bool mdiChild) {
+  DWORD style = static_cast<DWORD>(r.flags) & kPrivateFlagsMask;
+  style |= r.parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_CLIPCHILDREN;
+  if (!(r.flags & kNoCaption)) style |= WS_CAPTION | WS_SYSMENU;
+  if (!r.parent && !mdiChild) style |= WS_POPUP;
+  return style;
+}
+
+int ShowCommandOf(std::int32_t flags) {
+  int show = SW_SHOW;
+  if (flags & WS_MAXIMIZE) show = SW_SHOWMAXIMIZED;
+  if (flags & WS_MINIMIZE) show = SW_SHOWMINIMIZED;
+  return show;
+}
+
+}  // namespace
+
+bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
+                    bool needsSystemWindow) {
+  Value value;
+  if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
+  window = Windows(q).LiveWindow(value.Object, needsSystemWindow);
+  return window ? true : (q.Fail(25), false);
+}
+
+bool OpenWindow(Quarn& q, ParsedLine& line) {
+  WindowRequest r;
+  if (!CountIs(q, line, 9) || !ReadRequest(q, line, r)) return false;
+  WindowsModule& windows = Windows(q);
+  CQuarnWnd* window = windows.NewWindow();
+  SetCellPointer(r.variable->Data, window);
+  window->Engine = &q;
+  window->Handler = r.handler;
+  window->Buffered = (r.flags & kUnbuffered) == 0;
+  bool frame = (r.flags & kMdiFrame) != 0;
+  bool mdiChild = r.parent && r.parent->IsMdiFrame();
+  DWORD exStyle = mdiChild ? WS_EX_MDICHILD : (r.flags & kToolWindow) ? WS_EX_TOOLWINDOW : 0;
+  q.StartWindowSystem();
+  const std::string& className = frame ? windows.WorkspaceClassName : windows.WindowClassName;
+  bool created = window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild),
+                                  r.x, r.y, r.width, r.height,
+                                  r.parent ? r.parent->ClientWnd() : nullptr, nullptr);
+  // Its first events may have closed it already.
+  if (!created || windows.LiveWindow(reinterpret_cast<std::uintptr_t>(window)) != window)
+    return ReturnInt(q, line, 0);
+  int show = ShowCommandOf(r.flags);
+  ShowWindow(window->GetSafeHwnd(), show);
+  if (frame) window->MakeMdiClient(show);
+  windows.OpenWindows.push_back(window);
+  return ReturnInt(q, line, 1);
+}
+
+bool CloseWindowCommand(Quarn& q, ParsedLine& line) {
+  CQuarnWnd* window = nullptr;
+  if (!CountIs(q, line, 1) || !WindowArgument(q, line, 0, window, false)) return false;
+  Variable* variable = line.Kinds[0] == kVariableRef ? q.FindVariable(line.Args[0]) : nullptr;
+  bool held = variable && variable->Type == T_WINDOW && variable->Data &&
+              CellPointer<CQuarnWnd>(variable->Data) == window;
+  if (held) WriteCell(variable->Data, 0);
+  Windows(q).CloseWindow(q, window, held);
+  return true;
+}
+
+bool SetCaption(Quarn& q, ParsedLine& line) {
+  std::string text;
+  HWND target = nullptr;
+  if (!CountIs(q, line, 2) || !(target = TargetOf(q, line, 2)) || !TextArgument(q, line, 1, text))
+    return false;
+  SetWindowTextA(target, text.c_str());
+  return true;
+}
+
+bool ReadCaption(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  if (!CountIs(q, line, 1) || !(target = TargetOf(q, line, 1))) return false;
+  std::string text(kCaptionRoom + 1, '\0');
+  int length = GetWindowTextA(target, &text[0], static_cast<int>(text.size()));
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return ReturnText(q, line, text);
+}
+
+bool MoveAndSize(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  if (!CountBetween(q, line, 5, 6) || !(target = TargetOf(q, line, 5))) return false;
+  std::int32_t box[4];
+  for (int i = 0; i < 4; ++i) {
+    Value n;
+    if (!NumberArgument(q, line, i + 1, n)) return false;
+    box[i] = n.Int;
+  }
+  if (line.Count == 5) ShowWindow(target, SW_SHOWNORMAL);
+  MoveWindow(target, box[0], box[1], box[2], box[3], TRUE);
+  return true;
+}
+
+bool ReadWindowRectangle(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  if (!CountBetween(q, line, 5, 6) || !(target = TargetOf(q, line, 5))) return false;
+  RECT r;
+  GetWindowRect(target, &r);
+  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return StoreOutputs(q, line, 1, values, 4);
+}
+
+bool ReadClientSize(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  if (!CountIs(q, line, 5) || !(target = TargetOf(q, line, 5))) return false;
+  RECT r;
+  GetClientRect(target, &r);
+  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return StoreOutputs(q, line, 1, values, 4);
+}
+
+bool ShowWindowCommand(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  Value show;
+  if (!CountBetween(q, line, 2, 3) || !(target = TargetOf(q, line, 2)) ||
+      !NumberArgument(q, line, 1, show))
+    return false;
+  ShowWindow(target, show.Int);
+  return true;
+}
+
+bool ReadScreenSize(Quarn& q, ParsedLine& line) {
+  if (!CountIs(q, line, 2)) return false;
+  const std::int32_t values[] = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return StoreOutputs(q, line, 0, values, 2);
+}
+
+bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
+  CQuarnWnd* window = nullptr;
+  if (!CountIs(q, line, 1) || !WindowArgument(q, line, 0, window)) return false;
+  window->CenterWindow();
+  return true;
+}
+
+bool SetWindowIcon(Quarn& q, ParsedLine& line) {
+  HWND target = nullptr;
+  Value icon;
+  if (!CountIs(q, line, 2) || !(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, icon))
+    return false;
+  SendMessageA(target, WM_SETICON, ICON_BIG, static_cast<LPARAM>(icon.Int));
+  return true;
+}
+
+bool SetDialogKeys(Quarn& q, ParsedLine& line) {
+  CQuarnWnd* window = nullptr;
+  Value flag;
+  if (!WindowArgument(q, line, 0, window) || !NumberArgument(q, line, 1, flag)) return false;
+  window->DialogKeys = flag.Int != 0;
+  return true;
+}
+
+}  // namespace quarn
