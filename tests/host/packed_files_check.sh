@@ -3,7 +3,8 @@
 # run-time had and RCDATA "A6F2D1FB" holding exactly the scrambled image, objdump must see one
 # .rsrc section, and the packed files must run under Wine. Checked on fixtures of every layout
 # (resources last, before a data section, before relocations and debug information) and on
-# both run-times of the build, whose resources sit before .reloc (and the debug sections).
+# both run-times of the build, whose resources sit before .reloc (and the debug sections),
+# with version information added.
 # usage: packed_files_check.sh QUARNC MAKE_FIXTURE OBJDUMP RUNTIME_DIR WINE_EXEC WORKDIR
 set -euo pipefail
 quarnc=$1 make_fixture=$2 objdump=$3 runtime_dir=$4 wine_exec=$5 work=$6
@@ -45,12 +46,13 @@ for layout in "" --section-after-resources --relocations-and-debug; do
   [ "$status" = 42 ] || fail "packed fixture ($layout) exits with $status under Wine, not 42"
 done
 
-printf 'PRINT "Hello from a packed run-time"\n' > hello.bas
+printf '#VERSION "1.2.3.4"\n#PRODUCT "Hello"\nPRINT "Hello from a packed run-time"\n' > hello.bas
 for runtime in quarnrt.exe quarnrt-unstripped.exe; do
   "$quarnc" build hello.bas -o hello.exe --runtime "$runtime_dir/$runtime"
   "$quarnc" unpack hello.exe -o hello.plain
   "$make_fixture" --scramble hello.plain hello.stored
-  check_packed hello.exe hello.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033"
+  check_packed hello.exe hello.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033" \
+    "--type=16 --name=1 --language=1033"
   output=$("$wine_exec" hello.exe </dev/null 2>/dev/null | tr -d '\r')
   [ "$output" = "Hello from a packed run-time" ] || fail "hello.exe of $runtime prints '$output'"
   if [ "$runtime" = quarnrt.exe ]; then
