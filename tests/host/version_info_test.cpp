@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Version, VersionTexts,
                                          VersionText{"1.99999999999", false, {}, 6},
                                          VersionText{"1.2b", false, {}, 3},
                                          VersionText{" 1", false, {}, 0},
-                                         VersionText{"-1", false, {}, 0}));
+                                         VersionText{"-1", false, {}, 0}),
+                         [](const testing::TestParamInfo<VersionText>& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (const char* c = info.param.text; *c; ++c)
+                             name += std::isdigit(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
 
 // ---- An independent reader: each block is length, value length, type, key, padding to
 // 4 bytes, value, padding, children; value lengths of text blocks count characters.
