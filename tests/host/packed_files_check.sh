@@ -48,15 +48,16 @@ done
 
 printf '#VERSION "1.2.3.4"\n#PRODUCT "Hello"\nPRINT "Hello from a packed run-time"\n' > hello.bas
 for runtime in quarnrt.exe quarnrt-unstripped.exe; do
+  "$quarnc" pack prog.img -o packed.exe --runtime "$runtime_dir/$runtime"
+  check_packed packed.exe expected.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033"
   "$quarnc" build hello.bas -o hello.exe --runtime "$runtime_dir/$runtime"
-  "$quarnc" unpack hello.exe -o hello.plain
-  "$make_fixture" --scramble hello.plain hello.stored
-  check_packed hello.exe hello.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033" \
-    "--type=16 --name=1 --language=1033"
+  wrestool -l hello.exe | grep -qF -- "--type=16 --name=1 --language=1033" || fail "no version information listed"
+  [ "$("$objdump" -h hello.exe | grep -cE '^ +[0-9]+ \.rsrc ')" = 1 ] || fail "not exactly one .rsrc in hello.exe"
   output=$("$wine_exec" hello.exe </dev/null 2>/dev/null | tr -d '\r')
   [ "$output" = "Hello from a packed run-time" ] || fail "hello.exe of $runtime prints '$output'"
   if [ "$runtime" = quarnrt.exe ]; then
-    limit=$(( $(stat -c %s "$runtime_dir/$runtime") + $(stat -c %s hello.stored) + 8192 ))
+    "$quarnc" unpack hello.exe -o hello.plain
+    limit=$(( $(stat -c %s "$runtime_dir/$runtime") + $(stat -c %s hello.plain) + 8192 ))
     [ "$(stat -c %s hello.exe)" -lt "$limit" ] || fail "hello.exe is $(stat -c %s hello.exe) bytes, not under $limit"
   fi
 done
