@@ -244,23 +244,22 @@ std::uint32_t PeFile::SlotEnd(std::size_t index) const {
   return static_cast<std::uint32_t>(end);
 }
 
-// Every address that a base relocation is applied at or points to, as RVAs. `understood` is
-// false when the table has entries of a kind this reader does not know.
-std::vector<std::uint32_t> PeFile::RelocatedTargets(bool& understood) const {
+// Every address that a base relocation is applied at or points to, as RVAs; nothing when the
+// table has entries of a kind this reader does not know.
+std::optional<std::vector<std::uint32_t>> PeFile::RelocatedAddresses() const {
   std::vector<std::uint32_t> addresses;
-  understood = true;
   const DataDirectory d = Directory(kBaseRelocationDirectory);
   if (d.rva == 0 || d.size == 0) return addresses;
   const auto table = TryFileOffsetOf(d.rva, d.size);
-  if (!table) return understood = false, addresses;
+  if (!table) return std::nullopt;
   const std::uint32_t image_base = OptionalField(kImageBase);
   for (std::size_t block = *table, end = *table + d.size; block + 8 <= end;) {
     const std::uint32_t page = Read32(bytes_, block), block_size = Read32(bytes_, block + 4);
-    if (block_size < 8 || block_size > end - block) return understood = false, addresses;
+    if (block_size < 8 || block_size > end - block) return std::nullopt;
     for (std::size_t at = block + 8; at + 2 <= block + block_size; at += 2) {
       const std::uint16_t entry = Read16(bytes_, at);
       if (entry >> 12 == kRelocationPadding) continue;
-      if (entry >> 12 != kRelocationHighLow) return understood = false, addresses;
+      if (entry >> 12 != kRelocationHighLow) return std::nullopt;
       const std::uint32_t site = page + (entry & 0xFFF);
       addresses.push_back(site);
       if (const auto value = TryFileOffsetOf(site, 4)) addresses.push_back(Read32(bytes_, *value) - image_base);
@@ -288,10 +287,9 @@ bool PeFile::CanReplaceInPlace(std::size_t index) const {
     const Section& s = sections_[i];
     if (i != index && s.raw_size != 0 && s.raw_offset >= r.raw_offset && s.raw_offset < raw_end) return false;
   }
-  bool understood = false;
-  const std::vector<std::uint32_t> addressed = RelocatedTargets(understood);
+  const auto addressed = RelocatedAddresses();
   for (const Section& s : sections_)
-    if (s.virtual_address > r.virtual_address && (!understood || !CanMove(s, addressed))) return false;
+    if (s.virtual_address > r.virtual_address && (!addressed || !CanMove(s, *addressed))) return false;
   return true;
 }
 

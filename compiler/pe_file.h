@@ -86,7 +86,7 @@ class PeFile {
   std::uint32_t SlotEnd(std::size_t index) const;
   bool CanMove(const Section& s, const std::vector<std::uint32_t>& addressed) const;
   bool CanReplaceInPlace(std::size_t index) const;
-  std::vector<std::uint32_t> RelocatedTargets(bool& understood) const;
+  std::optional<std::vector<std::uint32_t>> RelocatedAddresses() const;
   void CheckRoomForSectionHeader() const;
   Placement PlanResources() const;
   void DropCertificateTable();
