@@ -47,6 +47,10 @@ for layout in "" --section-after-resources --relocations-and-debug; do
 done
 
 printf '#VERSION "1.2.3.4"\n#PRODUCT "Hello"\nPRINT "Hello from a packed run-time"\n' > hello.bas
+# The run-time that quarnc packs has no debug information; the copy for developers has it.
+! "$objdump" -h "$runtime_dir/quarnrt.exe" | grep -q '\.debug_' || fail "quarnrt.exe carries debug sections"
+"$objdump" -h "$runtime_dir/quarnrt-unstripped.exe" | grep -q '\.debug_info ' || fail "quarnrt-unstripped.exe has no symbols"
+
 for runtime in quarnrt.exe quarnrt-unstripped.exe; do
   "$quarnc" pack prog.img -o packed.exe --runtime "$runtime_dir/$runtime"
   check_packed packed.exe expected.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033"
