@@ -48,6 +48,10 @@ IMPLEMENTATIONS = [QUARN] + PEERS
 C_WINE = "C under Wine"  # the C hello.exe: the start-up and memory baseline of Wine
 C_USER32 = "C with USER32 under Wine"  # for comparison only: what loading USER32 adds
 
+# The files users ship, whose sizes are kept so that growth is seen.
+RUNTIME_FILE = "quarnrt.exe"
+HELLO_FILE = "hello.exe"
+
 PYTHON = "/usr/bin/python3"  # Debian's, as ./quarn setup bench installs it
 MIB = 1024  # ru_maxrss is in KiB
 MEMORY_LIMIT_KIB = 16 * MIB
@@ -105,11 +109,13 @@ def summarize(runs):
 
 class Figures:
     """The derived figures of one benchmark run, from the summaries by (benchmark,
-    implementation). Implementations in MISSING were not installed."""
+    implementation). Implementations in MISSING were not installed. SIZES are the bytes of
+    the shipped files by name (RUNTIME_FILE, HELLO_FILE); None where a file was not made."""
 
-    def __init__(self, summaries, missing=()):
+    def __init__(self, summaries, missing=(), sizes=None):
         self.summaries = summaries
         self.missing = set(missing)
+        self.sizes = sizes or {}
 
     def summary(self, bench, impl):
         return self.summaries.get((bench, impl)) or Summary()
@@ -157,6 +163,17 @@ def format_ratio(ratio):
     if ratio is None:
         return "-"
     return "%.*f×" % (2 if ratio < 9.995 else 1 if ratio < 99.95 else 0, ratio)
+
+
+def format_size(size):
+    return "-" if size is None else "{:,} bytes ({:.1f} KiB)".format(size, size / 1024)
+
+
+def file_sizes(runtime, hello_exe):
+    """The sizes of the run-time and of the packed hello.exe; None for a file that is missing."""
+    def size(path):
+        return path.stat().st_size if path.exists() else None
+    return {RUNTIME_FILE: size(runtime), HELLO_FILE: size(hello_exe)}
 
 
 def table(header, rows):
@@ -218,6 +235,11 @@ def render_tables(figures):
                for impl in startup_programs]),
         "The peak of the C hello.exe is Wine's baseline in the memory table. The C program with "
         "USER32 is for comparison only: it loads what every windowing program loads.",
+        "### Sizes of the shipped files",
+        table(["file", "size"], [["%s (the run-time that quarnc packs)" % RUNTIME_FILE,
+                                  format_size(figures.sizes.get(RUNTIME_FILE))],
+                                 ["%s (examples/hello.bas packed into it)" % HELLO_FILE,
+                                  format_size(figures.sizes.get(HELLO_FILE))]]),
     ])
 
 
@@ -354,7 +376,7 @@ def compile_programs(build, work):
 
     for bench in BENCHMARKS:
         programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
-    programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", "hello")
+    programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
     for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
         exe = work / ("c-%s.exe" % name)
         subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / (name + ".c"))]
@@ -481,8 +503,11 @@ def main():
         measure = Path(work) / "measure"
         subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
         programs, missing = compile_programs(args.build.resolve(), Path(work))
+        sizes = file_sizes(args.build.resolve() / "win" / "runtime" / RUNTIME_FILE, Path(work) / HELLO_FILE)
+        for name, size in sizes.items():
+            print("bench: %s is %s" % (name, format_size(size)), file=sys.stderr, flush=True)
         summaries = run_rounds(measure, programs, args.runs)
-    figures = Figures(summaries, missing)
+    figures = Figures(summaries, missing, sizes)
     report = render_report(figures, datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine, args.runs)
     print(report)
     write_results(args.results, report)

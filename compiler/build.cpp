@@ -7,6 +7,7 @@
 #include "image_pack.h"
 #include "pe_file.h"
 #include "resource_files.h"
+#include "source_text.h"
 
 namespace quarn {
 namespace {
@@ -27,6 +28,16 @@ ResourceFlag ParseResourceFlag(const std::string& text) {
 std::string Beside(const std::string& source, const std::string& file) {
   const fs::path path(file);
   return path.is_absolute() ? file : (fs::path(source).parent_path() / path).string();
+}
+
+// The options' fields over the directives'; the properties name the file as it is written.
+void AddVersionInfo(ResourceTable& table, VersionInfo version, const BuildOptions& options) {
+  version.Override(options.version);
+  if (version.empty()) return;
+  const ResourceId type = ResourceId::Number(kRtVersion), name = ResourceId::Number(kVersionResourceNumber);
+  const std::string output = options.output.empty() ? DefaultOutput(options.source) : options.output;
+  table.RemoveAllLanguages(type, name);
+  table.Set(type, name, kUsEnglish, VersionResource(version, Utf16FromUtf8(fs::path(output).filename().string())));
 }
 
 }  // namespace
@@ -62,6 +73,7 @@ Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildO
                            : !program.directives.icon.empty() ? Beside(options.source, program.directives.icon)
                                                               : "";
   if (!icon.empty()) AddResourceFile(table, "", std::to_string(kProgramIcon), icon);
+  AddVersionInfo(table, program.directives.version, options);
   WriteResources(pe, table);
   if (options.console || program.directives.console) pe.SetSubsystem(Subsystem::kConsole);
   return pe.bytes();

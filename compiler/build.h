@@ -7,6 +7,7 @@
 
 #include "byte_order.h"
 #include "program.h"
+#include "version_info.h"
 
 namespace quarn {
 
@@ -17,14 +18,15 @@ struct BuildOptions {
   std::string icon;                    // from --icon, relative to the current directory
   std::vector<std::string> resources;  // --resource TYPE,NAME,FILE
   bool console = false;
+  VersionInfo version;  // from --version, --product, ...: each wins over its directive
 };
 
 // The program compiled from `path`, or nothing after writing every error to `errors`.
 // Throws Error when the file cannot be read.
 std::optional<CompiledProgram> CompileFile(const std::string& path, std::ostream& errors);
 
-// A copy of `runtime` carrying the program, its icon and resources, with the console
-// subsystem when asked for. The same inputs always give the same bytes.
+// A copy of `runtime` carrying the program, its icon, resources and version information,
+// with the console subsystem when asked for. The same inputs always give the same bytes.
 Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildOptions& options);
 
 // Where `build` writes when no -o is given: prog.bas -> prog.exe beside it.

@@ -55,10 +55,12 @@ int RunUnpack(const Arguments& args) {
 }
 
 const Command kCommands[] = {
-    {"build", "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]",
+    {"build",
+     "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]\n"
+     "        [--version N.N.N.N] [--product TEXT] [--company TEXT] [--description TEXT] [--copyright TEXT]",
      "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file)", RunBuildCommand},
     {"check", "PROG.bas", "compile PROG.bas and report its errors without writing anything", RunCheckCommand},
-    {"run", "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]",
+    {"run", "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH] [--version ...]",
      "build PROG.bas into a temporary folder and run it in the source's folder (through Wine on Linux)",
      RunRunCommand},
     {"dump", "PROG.bas|PROG.exe", "print the program image readably: source line numbers, tokens by name",
@@ -81,6 +83,8 @@ void PrintHelp() {
       "\nThe run-time for build, run and pack is --runtime PATH, else quarnrt.exe in the directory of\n"
       "quarnc itself, else ../win/runtime/quarnrt.exe relative to that directory (the\n"
       "layout of a build tree).\n"
+      "\nAfter build or run, --version, --product, --company, --description and --copyright give the\n"
+      "program's version information; each wins over its directive (#VERSION, #PRODUCT, ...).\n"
       "\nExit status: 0 success, 1 errors in the source or input, 2 wrong usage;\n"
       "run returns the program's own exit status.\n");
 }

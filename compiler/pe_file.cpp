@@ -16,18 +16,30 @@ constexpr std::size_t kLfanewField = 0x3C;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kMaxSections = 96;  // the Windows loader refuses more
 constexpr std::size_t kMaxDirectories = 16;
+constexpr std::uint32_t kCode = 0x00000020;
 constexpr std::uint32_t kInitializedData = 0x00000040;
+constexpr std::uint32_t kMemDiscardable = 0x02000000;
+constexpr std::uint32_t kMemExecute = 0x20000000;
 constexpr std::uint32_t kMemRead = 0x40000000;
+constexpr std::size_t kBaseRelocationDirectory = 5;
+constexpr std::size_t kDebugDirectory = 6;
+constexpr std::size_t kDebugEntrySize = 28;
+constexpr std::uint16_t kRelocationPadding = 0;
+constexpr std::uint16_t kRelocationHighLow = 3;
+// What an earlier resource section is called when it has to stay where it is.
+constexpr char kRetiredResourceName[] = ".oldrsrc";
 
 // File header fields, as offsets from the PE signature.
 constexpr std::size_t kMachine = 4;
 constexpr std::size_t kNumberOfSections = 6;
+constexpr std::size_t kPointerToSymbolTable = 12;
 constexpr std::size_t kSizeOfOptionalHeader = 20;
 constexpr std::size_t kOptionalHeaderStart = 24;
 
 // Optional header fields, as offsets from its start.
 constexpr std::size_t kMagic = 0;
 constexpr std::size_t kSizeOfInitializedData = 8;
+constexpr std::size_t kImageBase = 28;
 constexpr std::size_t kSectionAlignment = 32;
 constexpr std::size_t kFileAlignment = 36;
 constexpr std::size_t kSizeOfImage = 56;
@@ -47,6 +59,30 @@ bool IsPowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 std::uint64_t SectionEnd(const Section& s, std::uint32_t section_alignment) {
   return AlignUp(std::uint64_t{s.virtual_address} + s.MappedSize(), section_alignment);
+}
+
+bool Contains(const Section& s, std::uint32_t rva) {
+  return rva >= s.virtual_address && rva - s.virtual_address < s.MappedSize();
+}
+
+// Where addresses and file offsets go when the resource section is replaced in place: the
+// sections after its slot move as one block, in memory and in the file.
+struct Shift {
+  std::uint32_t slot_end, raw_end;
+  std::int64_t by_rva, by_offset;
+
+  std::uint32_t Rva(std::uint32_t rva) const {
+    return rva >= slot_end ? static_cast<std::uint32_t>(rva + by_rva) : rva;
+  }
+  std::uint32_t Offset(std::uint32_t offset) const {
+    return offset >= raw_end ? static_cast<std::uint32_t>(offset + by_offset) : offset;
+  }
+};
+
+// Rewrites the 32-bit field at `at` through `move`, unless it is 0 (nothing there).
+template <typename Move>
+void MoveField(Bytes& b, std::size_t at, Move move) {
+  if (const std::uint32_t v = Read32(b, at)) Write32(b, at, move(v));
 }
 
 }  // namespace
@@ -153,10 +189,8 @@ std::size_t PeFile::FileOffsetOf(std::uint32_t rva, std::uint32_t size) const {
 std::optional<std::size_t> PeFile::ResourceSectionIndex() const {
   const DataDirectory d = Directory(kResourceDirectory);
   if (d.rva == 0) return std::nullopt;
-  for (std::size_t i = 0; i < sections_.size(); ++i) {
-    const Section& s = sections_[i];
-    if (d.rva >= s.virtual_address && d.rva - s.virtual_address < s.MappedSize()) return i;
-  }
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (Contains(sections_[i], d.rva)) return i;
   return std::nullopt;
 }
 
@@ -187,22 +221,75 @@ void PeFile::DropCertificateTable() {
   SetDirectory(kCertificateDirectory, {});
 }
 
-// In place only when nothing else could live in or after the old section.
-bool PeFile::CanReplaceInPlace(std::size_t index) const {
+bool PeFile::DirectoryPointsInto(std::size_t index, const Section& s) const {
+  const std::uint32_t rva = Directory(index).rva;
+  return index != kCertificateDirectory && rva != 0 && Contains(s, rva);
+}
+
+// The section holds the resource tree from its first byte, and nothing else a header points at.
+bool PeFile::OwnsItsSection(std::size_t index) const {
   const Section& r = sections_[index];
   if (Directory(kResourceDirectory).rva != r.virtual_address || r.raw_size == 0) return false;
-  if (EndWithoutCertificate() > AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_)) return false;
+  for (std::size_t d = 0; d < directory_count_; ++d)
+    if (d != kResourceDirectory && DirectoryPointsInto(d, r)) return false;
+  return true;
+}
+
+// Where the next section in memory begins: the end of the slot the section may fill.
+std::uint32_t PeFile::SlotEnd(std::size_t index) const {
+  const Section& r = sections_[index];
+  std::uint64_t end = SectionEnd(r, section_alignment_);
+  for (const Section& s : sections_)
+    if (s.virtual_address > r.virtual_address) end = std::min<std::uint64_t>(end, s.virtual_address);
+  return static_cast<std::uint32_t>(end);
+}
+
+// Every address that a base relocation is applied at or points to, as RVAs; nothing when the
+// table has entries of a kind this reader does not know.
+std::optional<std::vector<std::uint32_t>> PeFile::RelocatedAddresses() const {
+  std::vector<std::uint32_t> addresses;
+  const DataDirectory d = Directory(kBaseRelocationDirectory);
+  if (d.rva == 0 || d.size == 0) return addresses;
+  const auto table = TryFileOffsetOf(d.rva, d.size);
+  if (!table) return std::nullopt;
+  const std::uint32_t image_base = OptionalField(kImageBase);
+  for (std::size_t block = *table, end = *table + d.size; block + 8 <= end;) {
+    const std::uint32_t page = Read32(bytes_, block), block_size = Read32(bytes_, block + 4);
+    if (block_size < 8 || block_size > end - block) return std::nullopt;
+    for (std::size_t at = block + 8; at + 2 <= block + block_size; at += 2) {
+      const std::uint16_t entry = Read16(bytes_, at);
+      if (entry >> 12 == kRelocationPadding) continue;
+      if (entry >> 12 != kRelocationHighLow) return std::nullopt;
+      const std::uint32_t site = page + (entry & 0xFFF);
+      addresses.push_back(site);
+      if (const auto value = TryFileOffsetOf(site, 4)) addresses.push_back(Read32(bytes_, *value) - image_base);
+    }
+    block += block_size;
+  }
+  return addresses;
+}
+
+// A section may move in memory when nothing can hold its address: it is neither code nor
+// loaded for good (linkers mark relocations and debug information discardable), no header
+// but the relocations' and the debug table's points into it, and no relocation touches it.
+bool PeFile::CanMove(const Section& s, const std::vector<std::uint32_t>& addressed) const {
+  if ((s.characteristics & (kCode | kMemExecute)) || !(s.characteristics & kMemDiscardable)) return false;
+  for (std::size_t d = 0; d < directory_count_; ++d)
+    if (d != kBaseRelocationDirectory && d != kDebugDirectory && DirectoryPointsInto(d, s)) return false;
+  return std::none_of(addressed.begin(), addressed.end(), [&](std::uint32_t rva) { return Contains(s, rva); });
+}
+
+bool PeFile::CanReplaceInPlace(std::size_t index) const {
+  if (!OwnsItsSection(index)) return false;
+  const Section& r = sections_[index];
+  const std::uint64_t raw_end = AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_);
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
-    if (i == index) continue;
-    if (s.virtual_address >= r.virtual_address) return false;
-    if (s.raw_size != 0 && s.raw_offset >= r.raw_offset) return false;
+    if (i != index && s.raw_size != 0 && s.raw_offset >= r.raw_offset && s.raw_offset < raw_end) return false;
   }
-  for (std::size_t d = 0; d < directory_count_; ++d) {
-    if (d == kResourceDirectory || d == kCertificateDirectory) continue;
-    const std::uint32_t rva = Directory(d).rva;
-    if (rva != 0 && rva >= r.virtual_address && rva - r.virtual_address < r.MappedSize()) return false;
-  }
+  const auto addressed = RelocatedAddresses();
+  for (const Section& s : sections_)
+    if (s.virtual_address > r.virtual_address && (!addressed || !CanMove(s, *addressed))) return false;
   return true;
 }
 
@@ -217,18 +304,26 @@ void PeFile::CheckRoomForSectionHeader() const {
     if (bytes_[k] != 0) throw Error("no room in the PE header for another section (the space is in use)");
 }
 
+// The layout: the new resources take the old section's place when the sections after it
+// can move (the relocations and the debug information that linkers put there), which keeps
+// the file as small as the run-time plus what was added, and code and data where they were.
+// Otherwise code or data could hold an address after the resources, so nothing there may
+// move: the resources go into a new last section, and the old one stays, renamed, with its
+// bytes, since the loader wants the sections contiguous in memory.
 PeFile::Placement PeFile::PlanResources() const {
   const auto index = ResourceSectionIndex();
   if (index && CanReplaceInPlace(*index)) {
     const Section& r = sections_[*index];
-    return {index, r.virtual_address, r.raw_offset};
+    const std::uint64_t raw_end = AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_);
+    return {index, r.virtual_address, r.raw_offset, SlotEnd(*index),
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(raw_end, bytes_.size()))};
   }
   CheckRoomForSectionHeader();
   std::uint64_t rva = AlignUp(size_of_headers_, section_alignment_);
   for (const Section& s : sections_) rva = std::max(rva, SectionEnd(s, section_alignment_));
   const std::uint64_t raw_offset = AlignUp(EndWithoutCertificate(), file_alignment_);
   if (rva > 0x7FFFFFFF || raw_offset > 0x7FFFFFFF) throw Error("image too large");
-  return {std::nullopt, static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(raw_offset)};
+  return {std::nullopt, static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(raw_offset), 0, 0};
 }
 
 void PeFile::WriteSectionHeader(std::size_t index, const Section& s) {
@@ -240,6 +335,65 @@ void PeFile::WriteSectionHeader(std::size_t index, const Section& s) {
   Write32(bytes_, at + 16, s.raw_size);
   Write32(bytes_, at + 20, s.raw_offset);
   Write32(bytes_, at + 36, s.characteristics);
+}
+
+// Everything after the old section moves by the growth of the slot; what points there follows:
+// section headers, data directories, the debug table's entries and the COFF symbol table
+// (whose string table holds the long section names).
+void PeFile::ReplaceSection(const Placement& place, const Section& r, const Bytes& tree) {
+  const std::size_t index = *place.replaced;
+  const std::uint64_t new_slot_end = SectionEnd(r, section_alignment_);
+  const Shift shift{place.old_slot_end, place.old_raw_end,
+                    static_cast<std::int64_t>(new_slot_end) - place.old_slot_end,
+                    std::int64_t{r.raw_offset} + r.raw_size - place.old_raw_end};
+  if (new_slot_end + (std::uint64_t{OptionalField(kSizeOfImage)} - place.old_slot_end) > 0x7FFFFFFF)
+    throw Error("image too large");
+  const auto move_rva = [&](std::uint32_t v) { return shift.Rva(v); };
+  const auto move_offset = [&](std::uint32_t v) { return shift.Offset(v); };
+  const DataDirectory debug = Directory(kDebugDirectory);
+  if (const auto table = debug.rva ? TryFileOffsetOf(debug.rva, debug.size) : std::nullopt) {
+    for (std::size_t at = *table; at + kDebugEntrySize <= *table + debug.size; at += kDebugEntrySize) {
+      MoveField(bytes_, at + 20, move_rva);
+      MoveField(bytes_, at + 24, move_offset);
+    }
+  }
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (i == index) continue;
+    const std::size_t at = SectionHeader(i);
+    MoveField(bytes_, at + 12, move_rva);
+    if (sections_[i].raw_size != 0) MoveField(bytes_, at + 20, move_offset);
+    MoveField(bytes_, at + 24, move_offset);  // COFF relocations and line numbers, if any
+    MoveField(bytes_, at + 28, move_offset);
+  }
+  for (std::size_t d = 0; d < directory_count_; ++d)
+    if (d != kCertificateDirectory) MoveField(bytes_, OptionalHeader() + kDataDirectories + 8 * d, move_rva);
+  MoveField(bytes_, pe_offset_ + kPointerToSymbolTable, move_offset);
+
+  Bytes padded = tree;
+  padded.resize(r.raw_size, 0);
+  bytes_.erase(bytes_.begin() + r.raw_offset, bytes_.begin() + place.old_raw_end);
+  bytes_.insert(bytes_.begin() + r.raw_offset, padded.begin(), padded.end());
+  WriteSectionHeader(index, r);
+}
+
+void PeFile::AppendSection(const Section& r, const Bytes& tree) {
+  const std::size_t index = sections_.size();
+  Write16(bytes_, pe_offset_ + kNumberOfSections, static_cast<std::uint16_t>(index + 1));
+  bytes_.resize(r.raw_offset, 0);
+  bytes_.insert(bytes_.end(), tree.begin(), tree.end());
+  bytes_.resize(std::size_t{r.raw_offset} + r.raw_size, 0);
+  WriteSectionHeader(index, r);
+}
+
+// One section is called .rsrc: the one the resource directory points at.
+void PeFile::RetireOldResourceSection() {
+  const auto current = ResourceSectionIndex();
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (i == current || sections_[i].name != ".rsrc") continue;
+    const std::size_t at = SectionHeader(i);
+    std::fill_n(bytes_.begin() + at, 8, 0);
+    std::copy_n(kRetiredResourceName, 8, bytes_.begin() + at);
+  }
 }
 
 void PeFile::InstallResources(const std::function<Bytes(std::uint32_t rva)>& layout) {
@@ -256,19 +410,16 @@ void PeFile::InstallResources(const std::function<Bytes(std::uint32_t rva)>& lay
   r.characteristics = kInitializedData | kMemRead;
 
   std::int64_t initialized_data_change = r.raw_size;
-  std::size_t index = sections_.size();
   if (place.replaced) {
-    index = *place.replaced;
-    const Section& old = sections_[index];
+    const Section& old = sections_[*place.replaced];
     if (old.characteristics & kInitializedData) initialized_data_change -= old.raw_size;
+    ReplaceSection(place, r, tree);
   } else {
-    Write16(bytes_, pe_offset_ + kNumberOfSections, static_cast<std::uint16_t>(index + 1));
+    AppendSection(r, tree);
   }
-  bytes_.resize(place.raw_offset, 0);  // cuts off the old section, or pads up to the new one
-  bytes_.insert(bytes_.end(), tree.begin(), tree.end());
-  bytes_.resize(std::size_t{place.raw_offset} + r.raw_size, 0);
-  WriteSectionHeader(index, r);
   SetDirectory(kResourceDirectory, {place.rva, r.virtual_size});
+  Reparse();
+  RetireOldResourceSection();
   Reparse();
   RecomputeImageSizes(initialized_data_change);
   UpdateChecksum();

@@ -52,17 +52,20 @@ class PeFile {
   Subsystem subsystem() const;
   void SetSubsystem(Subsystem subsystem);
 
-  // Makes layout(rva) the resource section, mapped at rva: over the old one when
-  // that is the last thing in the file, else as a new section at the end. The
-  // tree's data entries hold RVAs, hence the callback. The certificate table is
-  // dropped, since any signature is void afterwards.
+  // Makes layout(rva) the one resource section, mapped at rva, and drops the certificate
+  // table, since any signature is void afterwards. The tree's data entries hold RVAs,
+  // hence the callback. Where the section goes is explained at PlanResources.
   void InstallResources(const std::function<Bytes(std::uint32_t rva)>& layout);
 
  private:
+  // Where the new section goes. In place, the sections after the old one move by
+  // the differences between the old and new sizes, in memory and in the file.
   struct Placement {
     std::optional<std::size_t> replaced;  // section index, or append a new one
     std::uint32_t rva = 0;
     std::uint32_t raw_offset = 0;
+    std::uint32_t old_slot_end = 0;  // RVA where the sections after the replaced one begin
+    std::uint32_t old_raw_end = 0;   // file offset where the data after it begins
   };
 
   explicit PeFile(Bytes bytes) : bytes_(std::move(bytes)) {}
@@ -76,13 +79,21 @@ class PeFile {
   std::uint32_t OptionalField(std::size_t at) const { return Read32(bytes_, OptionalHeader() + at); }
   void SetOptionalField(std::size_t at, std::uint32_t v) { Write32(bytes_, OptionalHeader() + at, v); }
   void SetDirectory(std::size_t index, DataDirectory d);
+  bool DirectoryPointsInto(std::size_t index, const Section& s) const;
 
   std::size_t EndWithoutCertificate() const;
+  bool OwnsItsSection(std::size_t index) const;
+  std::uint32_t SlotEnd(std::size_t index) const;
+  bool CanMove(const Section& s, const std::vector<std::uint32_t>& addressed) const;
   bool CanReplaceInPlace(std::size_t index) const;
+  std::optional<std::vector<std::uint32_t>> RelocatedAddresses() const;
   void CheckRoomForSectionHeader() const;
   Placement PlanResources() const;
   void DropCertificateTable();
   void WriteSectionHeader(std::size_t index, const Section& s);
+  void ReplaceSection(const Placement& place, const Section& r, const Bytes& tree);
+  void AppendSection(const Section& r, const Bytes& tree);
+  void RetireOldResourceSection();
   void RecomputeImageSizes(std::int64_t initialized_data_change);
   void UpdateChecksum();
   void Reparse();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "directives.h"
 #include "embedded_tables.h"
 #include "error.h"
 #include "keyword_listing.h"
@@ -166,7 +167,9 @@ std::string TextMateGrammar() {
   json += GrammarRule("comment.line.quote.quarn-basic", "'.*$") + ",\n";
   json += GrammarRule("comment.line.rem.quarn-basic", "(?i)(^|:)\\\\s*REM(\\\\s.*)?$") + ",\n";
   json += GrammarRule("string.quoted.double.quarn-basic", "\\\"[^\\\"]*\\\"") + ",\n";
-  json += GrammarRule("meta.preprocessor.quarn-basic", "(?i)^\\\\s*#(ICON|RESOURCE|CONSOLE)\\\\b") + ",\n";
+  std::string directives;
+  for (const std::string& name : DirectiveNames()) directives += (directives.empty() ? "" : "|") + name;
+  json += GrammarRule("meta.preprocessor.quarn-basic", "(?i)^\\\\s*#(" + directives + ")\\\\b") + ",\n";
   json += GrammarRule("constant.numeric.quarn-basic", "(?i)(&H[0-9A-F]+|0x[0-9A-F]+|\\\\b[0-9]+(\\\\.[0-9]*)?|\\\\.[0-9]+)") + ",\n";
   json += GrammarRule("keyword.operator.word.quarn-basic", "(?i)\\\\b(AND|OR|XOR|NOT|MOD)\\\\b") + ",\n";
   json += GrammarRule("keyword.control.quarn-basic", WordPattern(control)) + ",\n";

@@ -86,6 +86,36 @@ SourceFile SourceFromText(const std::string& path, const std::string& utf8, Diag
   return file;
 }
 
+std::u16string Utf16FromAnsi(const std::string& ansi) {
+  std::u16string text;
+  for (char byte : ansi) {
+    const auto b = static_cast<unsigned char>(byte);
+    text += static_cast<char16_t>(b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] ? kHighControls[b - 0x80] : b);
+  }
+  return text;
+}
+
+std::u16string Utf16FromUtf8(const std::string& utf8) {
+  std::u16string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::uint32_t c = 0;
+    const std::size_t length = DecodeUtf8(utf8, at, c);
+    if (length == 0) {
+      text += u'\uFFFD';
+      ++at;
+      continue;
+    }
+    at += length;
+    if (c < 0x10000) {
+      text += static_cast<char16_t>(c);
+    } else {
+      text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return text;
+}
+
 SourceFile ReadSourceFile(const std::string& path, Diagnostics& diagnostics) {
   const Bytes bytes = ReadFileBytes(path);
   return SourceFromText(path, std::string(bytes.begin(), bytes.end()), diagnostics);

@@ -23,6 +23,11 @@ struct SourceFile {
 // mark tokens in the image (U+00FE, U+00FF) are reported and become '?'.
 SourceFile SourceFromText(const std::string& path, const std::string& utf8, Diagnostics& diagnostics);
 
+// Texts of the program (Windows-1252) and of the command line (UTF-8) as UTF-16, which the
+// resources of an executable hold; bytes that are no UTF-8 become U+FFFD.
+std::u16string Utf16FromAnsi(const std::string& ansi);
+std::u16string Utf16FromUtf8(const std::string& utf8);
+
 // Throws Error when the file cannot be read.
 SourceFile ReadSourceFile(const std::string& path, Diagnostics& diagnostics);
 

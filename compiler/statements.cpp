@@ -117,9 +117,7 @@ ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, 
 bool StatementTranslator::TranslateStatement(TokenCursor& cursor, ImageLines& out) {
   const Token& first = *cursor.Peek();
   const Token* second = cursor.Peek(1);
-  if (first.Is("#") && second &&
-      (second->IsWord("ICON") || second->IsWord("RESOURCE") || second->IsWord("CONSOLE")))
-    return TranslateDirective(cursor);
+  if (first.Is("#") && second && IsDirective(*second)) return TranslateDirective(cursor);
   if (first.kind == TokenKind::kName) return TranslateWord(cursor, out);
   if (first.Is("#")) return TranslateAssignment(cursor, out);
   Error(first.column, "a statement cannot start with '" + first.text + "'");
@@ -155,43 +153,13 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
 }
 
 bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
-  const Token& hash = cursor.Next();
-  const Token& word = cursor.Next();
+  const Token& hash = *cursor.Peek();
+  const Token& word = *cursor.Peek(1);
   if (statement_index_ != 0 || InsideBlock()) {
     Error(hash.column, "#" + UpperAscii(word.text) + " stands on a line of its own, outside blocks");
     return false;
   }
-  const auto string_or_number = [&](std::string& value, bool unquote) {
-    const Token* t = cursor.Peek();
-    if (!t || (t->kind != TokenKind::kString && t->kind != TokenKind::kNumber)) return false;
-    cursor.Next();
-    value = t->kind == TokenKind::kString && unquote ? t->text.substr(1, t->text.size() - 2) : t->text;
-    return true;
-  };
-  if (word.IsWord("CONSOLE")) {
-    directives_.console = true;
-    return ExpectEnd(cursor, "#CONSOLE");
-  }
-  if (word.IsWord("ICON")) {
-    const Token* file = cursor.Peek();
-    if (!file || file->kind != TokenKind::kString) {
-      Error(word.column, "#ICON needs a file name in quotes");
-      return false;
-    }
-    string_or_number(directives_.icon, true);
-    return ExpectEnd(cursor, "#ICON \"file\"");
-  }
-  ResourceRequest request;
-  request.line = line_;
-  const Token* file = cursor.Peek(4);
-  if (!string_or_number(request.type, true) || !cursor.Accept(",") || !string_or_number(request.name, true) ||
-      !cursor.Accept(",") || !file || file->kind != TokenKind::kString) {
-    Error(word.column, "#RESOURCE needs a type, a name and a file: #RESOURCE 10, \"DATA\", \"data.bin\"");
-    return false;
-  }
-  string_or_number(request.file, true);
-  directives_.resources.push_back(request);
-  return ExpectEnd(cursor, "#RESOURCE type, name, \"file\"");
+  return ReadDirective(cursor, line_, diagnostics_, directives_);
 }
 
 // ---------------------------------------------------------------- arguments

@@ -3,23 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "directives.h"
 #include "expressions.h"
 
 namespace quarn {
-
-// Compile-time directives found in the source (#ICON, #RESOURCE, #CONSOLE).
-struct ResourceRequest {
-  std::string type;  // a number, or a name
-  std::string name;  // a number, or a name
-  std::string file;  // as written; relative to the source's folder
-  int line = 0;
-};
-
-struct Directives {
-  std::string icon;
-  bool console = false;
-  std::vector<ResourceRequest> resources;
-};
 
 using ImageLines = std::vector<std::string>;
 

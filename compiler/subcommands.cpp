@@ -14,6 +14,8 @@
 #include "reference.h"
 #include "run_program.h"
 #include "runtime_location.h"
+#include "source_text.h"
+#include "version_info.h"
 
 namespace quarn {
 namespace {
@@ -25,6 +27,12 @@ const KnownOption kRuntime{"--runtime", ""};
 const KnownOption kIcon{"--icon", ""};
 const KnownOption kConsole{"--console", "", false};
 const KnownOption kJson{"--json", "", false};
+// The version information; --version after a command is the program's, not quarnc's.
+const KnownOption kVersion{"--version", ""};
+const KnownOption kProduct{"--product", ""};
+const KnownOption kCompany{"--company", ""};
+const KnownOption kDescription{"--description", ""};
+const KnownOption kCopyright{"--copyright", ""};
 
 std::string OneOperand(const ParsedArguments& parsed, const char* what) {
   if (parsed.operands.size() != 1)
@@ -51,16 +59,38 @@ std::vector<std::string> TakeResources(Arguments& args) {
   return resources;
 }
 
+std::u16string VersionText(const ParsedArguments& parsed, const KnownOption& option) {
+  const std::string text = parsed.Value(option.name).value_or("");
+  const std::u16string wide = Utf16FromUtf8(text);
+  if (wide.size() > kMaxVersionText)
+    throw UsageError(option.name + " takes at most " + std::to_string(kMaxVersionText) + " characters");
+  return wide;
+}
+
+VersionInfo ParseVersionOptions(const ParsedArguments& parsed) {
+  VersionInfo version;
+  version.version = parsed.Value(kVersion.name).value_or("");
+  std::size_t bad_at = 0;
+  if (parsed.Has(kVersion.name) && !ParseVersion(version.version, bad_at))
+    throw UsageError(std::string("--version: ") + kVersionRule + ", not '" + version.version + "'");
+  version.product = VersionText(parsed, kProduct);
+  version.company = VersionText(parsed, kCompany);
+  version.description = VersionText(parsed, kDescription);
+  version.copyright = VersionText(parsed, kCopyright);
+  return version;
+}
+
 BuildOptions ParseBuildOptions(Arguments args, bool with_output) {
   BuildOptions options;
   options.resources = TakeResources(args);
-  std::vector<KnownOption> known = {kRuntime, kIcon, kConsole};
+  std::vector<KnownOption> known = {kRuntime, kIcon, kConsole, kVersion, kProduct, kCompany, kDescription, kCopyright};
   if (with_output) known.push_back(kOutput);
   const ParsedArguments parsed = ParseArguments(args, known);
   options.source = OneOperand(parsed, "PROG.bas");
   options.output = parsed.Value(kOutput.name).value_or("");
   options.icon = parsed.Value(kIcon.name).value_or("");
   options.console = parsed.Has(kConsole.name);
+  options.version = ParseVersionOptions(parsed);
   options.runtime = FindRuntime(parsed.Value(kRuntime.name).value_or(""), OwnDirectory());
   return options;
 }

@@ -184,6 +184,18 @@ class ReportTest(unittest.TestCase):
                       "| C with USER32 under Wine | 50.0 ms | 15.0 MiB |", text)
         self.assertIn("Machine: Test CPU, 4 cores", text)
 
+    def test_sizes_of_the_shipped_files(self):
+        sizes = {rb.RUNTIME_FILE: 617998, rb.HELLO_FILE: None}
+        text = self.report(rb.Figures(fixture(QUARN_MS, PEERS_MS), sizes=sizes))
+        section = text.split("### Sizes of the shipped files")[1]
+        self.assertIn("| quarnrt.exe (the run-time that quarnc packs) | 617,998 bytes (603.5 KiB) |", section)
+        self.assertIn("| hello.exe (examples/hello.bas packed into it) | - |", section)
+        with tempfile.TemporaryDirectory() as folder:
+            runtime = Path(folder) / "quarnrt.exe"
+            runtime.write_bytes(b"MZ" * 1000)
+            self.assertEqual(rb.file_sizes(runtime, Path(folder) / "hello.exe"),
+                             {rb.RUNTIME_FILE: 2000, rb.HELLO_FILE: None})
+
     def test_startup_error_spreads_to_engine_times(self):
         data = fixture(QUARN_MS, PEERS_MS)
         data["B0", "Python"] = rb.Summary(problem="timed out after 120 s")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,30 @@ TEST_F(QuarncSource, SourceErrorsExitWith1AndWriteNothing) {
   EXPECT_EQ(good.exit_code, 0);
   EXPECT_EQ(good.out + good.err, "");
   EXPECT_EQ(dir_.FileCount(), 3u);  // rt.exe bad.bas good.bas: check writes nothing
+}
+
+TEST_F(QuarncSource, AWrongVersionIsAnErrorAtItsPlaceAndBadOptionsAreUsageErrors) {
+  const std::string runtime = Runtime();
+  const std::string source = Source("v.bas", "#PRODUCT \"P\"\n#VERSION \"1.2.x\"\nEND\n");
+  const Outcome build = Quarn({"build", source, "--runtime", runtime});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_EQ(build.err, source + ":2:15: error: a version is one to four numbers from 0 to 65535 joined by dots, "
+                                "like \"1.2.3.4\"\n#VERSION \"1.2.x\"\n              ^\n1 error in " + source + "\n");
+  EXPECT_FALSE(fs::exists(dir_.File("v.exe")));
+  const std::string good = Source("g.bas", "END\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--version", "1.2.3.4.5"}, {"--version", "x"}, {"--product", std::string(256, 'p')}}) {
+    std::vector<std::string> args = {"build", good, "--runtime", runtime};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(Quarn(args).exit_code, 2) << options[0] << " " << options[1];
+  }
+  EXPECT_FALSE(fs::exists(dir_.File("g.exe")));
+  ASSERT_EQ(Quarn({"build", good, "--runtime", runtime, "--version", "2.0", "--product", "Caf\xC3\xA9"}).exit_code, 0);
+  const quarn::ResourceTable table = quarn::ReadResources(quarn::PeFile::Parse(dir_.Read("g.exe")));
+  const auto* version = table.Find(quarn::ResourceId::Number(16), quarn::ResourceId::Number(1), 0x0409);
+  ASSERT_NE(version, nullptr);
+  const Bytes wide = {'C', 0, 'a', 0, 'f', 0, 0xE9, 0, 0, 0};
+  EXPECT_NE(std::search(version->bytes.begin(), version->bytes.end(), wide.begin(), wide.end()), version->bytes.end());
 }
 
 TEST_F(QuarncSource, IconAndResourcesBecomeResources) {

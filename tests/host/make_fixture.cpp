@@ -1,5 +1,5 @@
 // Writes a fixture PE32 for the shell tests, or a scrambled copy of an image.
-//   make_fixture OUT.exe [--section-after-resources] [--certificate]
+//   make_fixture OUT.exe [--section-after-resources] [--relocations-and-debug] [--certificate]
 //   make_fixture --scramble IMAGE OUT
 #include <cstdio>
 #include <fstream>
@@ -28,7 +28,8 @@ int Scramble(const std::string& in_path, const std::string& out_path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--scramble") return Scramble(argv[2], argv[3]);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_fixture OUT.exe [--section-after-resources] [--certificate]\n");
+    std::fprintf(stderr,
+                 "usage: make_fixture OUT.exe [--section-after-resources] [--relocations-and-debug] [--certificate]\n");
     return 2;
   }
   fixture::Options options;
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--section-after-resources") {
       options.section_after_resources = true;
+    } else if (arg == "--relocations-and-debug") {
+      options.relocations_and_debug_after_resources = true;
     } else if (arg == "--certificate") {
       options.with_certificate = true;
     } else {

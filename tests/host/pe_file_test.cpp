@@ -149,6 +149,7 @@ TEST(PeFile, ResourcesBeforeAnotherSectionGoToANewLastSection) {
   ASSERT_EQ(pe.sections().size(), 4u);
   const quarn::Section& r = pe.sections()[3];
   EXPECT_EQ(r.name, ".rsrc");
+  EXPECT_EQ(pe.sections()[1].name, ".oldrsrc");  // kept where it was: .data must not move
   EXPECT_EQ(r.virtual_address, 0x4000u);
   EXPECT_EQ(r.raw_offset, 0x800u);
   EXPECT_EQ(r.raw_size, 0x1400u);
@@ -167,6 +168,96 @@ TEST(PeFile, ResourcesBeforeAnotherSectionGoToANewLastSection) {
   EXPECT_EQ(pe.bytes().size(), 0xA00u);
   EXPECT_EQ(Field(pe, kSizeOfImage), 0x5000u);
 }
+
+std::size_t CountNamed(const PeFile& pe, const std::string& name) {
+  return std::count_if(pe.sections().begin(), pe.sections().end(),
+                       [&](const quarn::Section& s) { return s.name == name; });
+}
+
+Bytes Slice(const Bytes& b, std::size_t at, std::size_t size) { return Bytes(b.begin() + at, b.begin() + at + size); }
+
+constexpr fixture::Options kBetween{false, false, true};
+constexpr std::size_t kDebugEntry = fixture::kDebugTableOffset;
+
+TEST(PeFile, SectionsAfterTheResourcesMoveWithWhatPointsIntoThem) {
+  const Bytes original = fixture::MakePe(kBetween);
+  PeFile pe = PeFile::Parse(original);
+  std::uint32_t rva = 0;
+  pe.InstallResources(TreeOf(0x1300, &rva));
+  EXPECT_EQ(rva, fixture::kResourceRva);
+  ASSERT_EQ(pe.sections().size(), 4u);
+  EXPECT_EQ(CountNamed(pe, ".rsrc"), 1u);
+  const quarn::Section &r = pe.sections()[1], &reloc = pe.sections()[2], &debug = pe.sections()[3];
+  EXPECT_EQ(r.raw_offset, fixture::kResourceOffset);
+  EXPECT_EQ(r.raw_size, 0x1400u);
+  EXPECT_EQ(reloc.virtual_address, 0x4000u);  // the slot grew from one page to two
+  EXPECT_EQ(reloc.raw_offset, 0x1800u);
+  EXPECT_EQ(debug.virtual_address, 0x5000u);
+  EXPECT_EQ(debug.raw_offset, 0x1A00u);
+  EXPECT_EQ(pe.Directory(5).rva, 0x4000u);
+  EXPECT_EQ(Slice(pe.bytes(), reloc.raw_offset, 12), fixture::RelocationBytes());
+  EXPECT_EQ(Field(pe, kDebugEntry + 20), 0x5000u);
+  EXPECT_EQ(Field(pe, kDebugEntry + 24), 0x1A00u);
+  EXPECT_EQ(pe.bytes()[0x1A00 + 0xFF], fixture::kDebugFill);
+  const std::uint32_t symbols = Field(pe, fixture::kFileHeader + 8);
+  EXPECT_EQ(symbols, fixture::kStringTableOffset + 0x1200);
+  EXPECT_EQ(Slice(pe.bytes(), symbols + 4, 11), Slice(original, fixture::kStringTableOffset + 4, 11));
+  EXPECT_EQ(Field(pe, kSizeOfImage), 0x6000u);
+  EXPECT_TRUE(ChecksumIsValid(pe.bytes()));
+
+  // Smaller again: everything after the resources returns to where the linker had put it.
+  pe.InstallResources(TreeOf(0x10, &rva));
+  EXPECT_EQ(pe.sections()[2].virtual_address, fixture::kRelocationRva);
+  EXPECT_EQ(Field(pe, kSizeOfImage), 0x5000u);
+  const std::size_t after = fixture::kResourceOffset + 0x200;
+  ASSERT_EQ(pe.bytes().size(), original.size());
+  EXPECT_EQ(Slice(pe.bytes(), after, original.size() - after), Slice(original, after, original.size() - after));
+  EXPECT_EQ(Slice(pe.bytes(), 0x200, 0x200), Slice(original, 0x200, 0x200));  // .text and its debug table
+}
+
+// Whatever could hold an address after the resources keeps them from moving.
+struct Pinned {
+  const char* what;
+  std::function<void(Bytes&)> apply;
+};
+
+class PinnedSection : public testing::TestWithParam<Pinned> {};
+
+TEST_P(PinnedSection, SendsTheResourcesToANewLastSection) {
+  Bytes b = fixture::MakePe(kBetween);
+  GetParam().apply(b);
+  PeFile pe = PeFile::Parse(b);
+  std::uint32_t rva = 0;
+  pe.InstallResources(TreeOf(0x1300, &rva));
+  ASSERT_EQ(pe.sections().size(), 5u);
+  EXPECT_EQ(rva, 0x5000u);
+  EXPECT_EQ(pe.sections()[4].name, ".rsrc");
+  EXPECT_EQ(pe.sections()[1].name, ".oldrsrc");
+  EXPECT_EQ(CountNamed(pe, ".rsrc"), 1u);
+  EXPECT_EQ(pe.sections()[2].virtual_address, fixture::kRelocationRva);
+  ASSERT_GE(pe.bytes().size(), b.size());
+  EXPECT_EQ(Slice(pe.bytes(), 0x400, b.size() - 0x400), Slice(b, 0x400, b.size() - 0x400));  // nothing moved
+  EXPECT_TRUE(ChecksumIsValid(pe.bytes()));
+}
+
+constexpr std::size_t kRelocationHeader = fixture::kSectionTable + 2 * 40;
+constexpr std::size_t kDebugHeader = fixture::kSectionTable + 3 * 40;
+
+INSTANTIATE_TEST_SUITE_P(
+    PeFile, PinnedSection,
+    testing::Values(
+        Pinned{"code loads an address in the debug section", [](Bytes& b) { Write32(b, 0x201, 0x404010); }},
+        Pinned{"a relocation is applied in the debug section", [](Bytes& b) { Write16(b, 0x600, 0x4000); }},
+        Pinned{"a relocation of an unknown kind", [](Bytes& b) { Write16(b, 0x608, 0xA001); }},
+        Pinned{"the debug section stays loaded", [](Bytes& b) { Write32(b, kDebugHeader + 36, 0x40000040); }},
+        Pinned{"the relocations section is code", [](Bytes& b) { Write32(b, kRelocationHeader + 36, 0x62000020); }},
+        Pinned{"the import table lies after the resources", [](Bytes& b) { Write32(b, kOpt + 96 + 8, 0x4080); }}),
+    [](const testing::TestParamInfo<Pinned>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 class CertificateTable : public testing::TestWithParam<bool> {};
 

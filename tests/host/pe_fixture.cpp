@@ -14,6 +14,7 @@ constexpr std::uint32_t kSectionAlignment = 0x1000;
 constexpr std::uint32_t kCode = 0x60000020;          // code, execute, read
 constexpr std::uint32_t kReadOnlyData = 0x40000040;  // initialized data, read
 constexpr std::uint32_t kReadWriteData = 0xC0000040;
+constexpr std::uint32_t kDiscardableData = 0x42000040;
 
 // Offsets inside .rsrc of the hand-laid tree:
 //   root (2 id entries: 3, 14), type 3 dir, type 14 dir (1 named entry),
@@ -71,6 +72,38 @@ void PutSection(Bytes& b, std::size_t index, const char* name, std::uint32_t vir
   Write32(b, at + 36, characteristics);
 }
 
+// mov eax, [0x401010]; ret, with the 42 at 0x401010 and a relocation for the address.
+void PutRelocatedCode(Bytes& b) {
+  const Bytes code = {0xA1, 0x10, 0x10, 0x40, 0x00, 0xC3};
+  std::copy(code.begin(), code.end(), b.begin() + 0x200);
+  Write32(b, 0x210, 42);
+  Write16(b, kFileHeader + 18, 0x0102);  // executable, 32-bit, relocations kept
+  const Bytes relocations = RelocationBytes();
+  std::copy(relocations.begin(), relocations.end(), b.begin() + 0x600);
+  Write32(b, kOptionalHeader + 96 + 8 * 5, kRelocationRva);
+  Write32(b, kOptionalHeader + 96 + 8 * 5 + 4, static_cast<std::uint32_t>(relocations.size()));
+}
+
+// One CodeView-type entry whose data is the first 16 bytes of the debug section.
+void PutDebugTable(Bytes& b) {
+  const std::size_t at = kDebugTableOffset;
+  Write32(b, at + 12, 2);  // type: CodeView
+  Write32(b, at + 16, 16);
+  Write32(b, at + 20, kDebugRva);
+  Write32(b, at + 24, static_cast<std::uint32_t>(kDebugOffset));
+  Write32(b, kOptionalHeader + 96 + 8 * 6, 0x1000 + (kDebugTableOffset - 0x200));
+  Write32(b, kOptionalHeader + 96 + 8 * 6 + 4, 28);
+}
+
+// A symbol table of no symbols, then the string table with the debug section's name.
+void PutStringTable(Bytes& b) {
+  const std::string name = ".debug_info";
+  b.resize(kStringTableOffset + 4 + name.size() + 1, 0);
+  Write32(b, kStringTableOffset, static_cast<std::uint32_t>(4 + name.size() + 1));
+  std::copy(name.begin(), name.end(), b.begin() + kStringTableOffset + 4);
+  Write32(b, kFileHeader + 8, static_cast<std::uint32_t>(kStringTableOffset));  // PointerToSymbolTable
+}
+
 void PutHeaders(Bytes& b, std::uint16_t sections, std::uint32_t size_of_image) {
   b[0] = 'M';
   b[1] = 'Z';
@@ -115,10 +148,14 @@ Bytes IconBytes() {
 
 Bytes GroupIconBytes() { return {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 1, 0}; }
 
+Bytes RelocationBytes() { return {0x00, 0x10, 0, 0, 12, 0, 0, 0, 0x01, 0x30, 0x00, 0x00}; }
+
 Bytes CertificateBytes() { return {16, 0, 0, 0, 0, 2, 2, 0, 'S', 'I', 'G', 'N', 'A', 'T', 'U', 'R'}; }
 
 Bytes MakePe(const Options& options) {
-  const std::uint16_t sections = options.section_after_resources ? 3 : 2;
+  const std::uint16_t sections = options.relocations_and_debug_after_resources ? 4
+                                 : options.section_after_resources            ? 3
+                                                                              : 2;
   Bytes b(kFileAlignment * (sections + 1), 0);
   PutHeaders(b, sections, kSectionAlignment * (sections + 1));
   PutSection(b, 0, ".text", 6, 0x1000, 0x200, kCode);
@@ -129,6 +166,15 @@ Bytes MakePe(const Options& options) {
   if (options.section_after_resources) {
     PutSection(b, 2, ".data", 16, 0x3000, 0x600, kReadWriteData);
     std::fill_n(b.begin() + 0x600, 16, 0x5D);
+  }
+  if (options.relocations_and_debug_after_resources) {
+    PutSection(b, 0, ".text", 0x3C, 0x1000, 0x200, kCode);
+    PutRelocatedCode(b);
+    PutDebugTable(b);
+    PutSection(b, 2, ".reloc", 12, kRelocationRva, 0x600, kDiscardableData);
+    PutSection(b, 3, "/4", 0x100, kDebugRva, static_cast<std::uint32_t>(kDebugOffset), kDiscardableData);
+    std::fill_n(b.begin() + kDebugOffset, 0x100, kDebugFill);
+    PutStringTable(b);
   }
   if (options.with_certificate) {
     const Bytes cert = CertificateBytes();

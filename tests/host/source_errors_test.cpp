@@ -26,6 +26,7 @@ TEST_P(SourceErrors, AreReportedAtTheirPlace) {
 const std::string kLongString = "\"" + std::string(260, 'x') + "\"";
 const std::string kLongCondition = "IF a = " + std::string(250, '1') + " THEN PRINT 123456";
 const std::string kLongPrint = "PRINT " + kLongString;
+const std::string kLongCopyright = "#COPYRIGHT \"" + std::string(256, 'c') + "\"";
 const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"SUB a\nEND SUB\nSUB a\nEND SUB", 3, 5, "already defined on line 1"},
         SourceError{"x = 1\xC2\x80", 1, 6, "U+0080 cannot be written"},
         SourceError{"PRINT \"\xC3\xBF\"", 1, 8, "U+00FF cannot be written"},
-        SourceError{"a_very_long_variable_name_over_30 = 1", 1, 1, "longer than 30 characters"}));
+        SourceError{"a_very_long_variable_name_over_30 = 1", 1, 1, "longer than 30 characters"},
+        SourceError{"#VERSION \"1.2.x\"", 1, 15, "one to four numbers from 0 to 65535"},
+        SourceError{"#VERSION \"1.2.3.4.5\"", 1, 18, "one to four numbers from 0 to 65535"},
+        SourceError{"#VERSION \"70000\"", 1, 15, "one to four numbers from 0 to 65535"},
+        SourceError{"#VERSION \"\"", 1, 11, "one to four numbers from 0 to 65535"},
+        SourceError{"#VERSION 1.2", 1, 2, "#VERSION needs a version in quotes"},
+        SourceError{"#PRODUCT", 1, 2, "#PRODUCT needs a text in quotes"},
+        SourceError{"#COMPANY \"a\" \"b\"", 1, 14, "unexpected '\"b\"' after #COMPANY \"text\""},
+        SourceError{kLongCopyright.c_str(), 1, 12, "#COPYRIGHT takes at most 255 characters"},
+        SourceError{"IF 1 THEN\n#DESCRIPTION \"d\"\nEND IF", 2, 1, "stands on a line of its own"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
