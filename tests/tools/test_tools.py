@@ -128,18 +128,22 @@ class JudgeTests(unittest.TestCase):
         self.case = rc.parse_case("== image\nx\n== stdout\na\nb\n== box\n3 1\n")
 
     def test_verdicts(self):
+        # The case expects the fatal box, so a run that ends correctly exits with 1.
+        def run(stdout, boxes=(), exit_code=1, timed_out=""):
+            return outcome(stdout, boxes, exit_code, timed_out)
         table = [
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1]), None),
-            (outcome(b"a\nb\n", [FATAL_3_1]), None),
-            (outcome(b"a\r\nb", [FATAL_3_1]), "standard output"),
-            (outcome(b"a\rb\r\n", [FATAL_3_1]), "{x:0D}"),
-            (outcome(b"a\r\nb\r\n\r\n", [FATAL_3_1]), "standard output"),
-            (outcome(b"a\r\nb\r\n"), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))]), "Line number: 4"),
-            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (3, 2))]), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1, FATAL_3_1]), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1], exit_code=5), "crashed"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1], 124, "boxwatch stopped"), "timed out"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1]), None),
+            (run(b"a\nb\n", [FATAL_3_1]), None),
+            (run(b"a\r\nb", [FATAL_3_1]), "standard output"),
+            (run(b"a\rb\r\n", [FATAL_3_1]), "{x:0D}"),
+            (run(b"a\r\nb\r\n\r\n", [FATAL_3_1]), "standard output"),
+            (run(b"a\r\nb\r\n"), "message boxes"),
+            (run(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))]), "Line number: 4"),
+            (run(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (3, 2))]), "message boxes"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1, FATAL_3_1]), "message boxes"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], exit_code=5), "exit code 5, expected 1"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], exit_code=0), "exit code 0, expected 1"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], 124, "boxwatch stopped"), "timed out"),
         ]
         for result, problem in table:
             with self.subTest(stdout=result.stdout, boxes=result.boxes, code=result.exit_code):
@@ -154,11 +158,19 @@ class JudgeTests(unittest.TestCase):
         case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
         self.assertEqual(rc.judge(case, outcome()), [])
         self.assertTrue(rc.judge(case, outcome(boxes=[("Info", "hello")])))
+        self.assertTrue(rc.judge(case, outcome(exit_code=1)))
+
+    def test_exit_section_names_the_status(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n== exit\n1\n")
+        self.assertEqual(rc.judge(case, outcome(exit_code=1)), [])
+        self.assertIn("exit code 0, expected 1", rc.judge(case, outcome())[0])
+        with self.assertRaisesRegex(rc.CaseError, "== exit wants one number"):
+            rc.parse_case("== image\nx\n== stdout\n== box\nnone\n== exit\nzero\n")
 
     def test_listed_boxes_come_before_the_fatal_box(self):
         case = rc.parse_case("== image\nx\n== stdout\n== boxes\nInfo|hello\n== box\n3 1\n")
-        self.assertEqual(rc.judge(case, outcome(boxes=[("Info", "hello"), FATAL_3_1])), [])
-        self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")])))
+        self.assertEqual(rc.judge(case, outcome(boxes=[("Info", "hello"), FATAL_3_1], exit_code=1)), [])
+        self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")], exit_code=1)))
 
 
 def wine_paths():
