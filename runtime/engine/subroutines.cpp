@@ -39,6 +39,11 @@ bool DeclareParameter(Quarn& q, const char* text, Variable* head) {
   }
   if (!p) return false;
   p->IsParam = true;
+  if (type == T_STRING && !subscripted) {
+    // A single string, not an array of them: it receives one element (ShareElement).
+    p->Limit = 1;
+    p->Dims[0] = 255;
+  }
   return true;
 }
 
@@ -75,6 +80,21 @@ void ShareStorage(Variable* p, const Variable* arg) {
   p->Limit = arg->Limit;
   p->Extra = arg->Extra;
   p->Count = arg->Count;
+  p->SharedData = true;
+}
+
+// A single STRING parameter given an element of a string array (a record's string member
+// array too) receives that element as a string of its own, read and written in place.
+void ShareElement(Variable* p, const Variable* arg) {
+  std::int32_t room = arg->Capacity > 0 ? arg->Capacity : 0;  // the element's usable bytes
+  p->Storage.reset();
+  p->Data = p->Base = arg->Data;
+  p->Dims[0] = room;
+  p->Dims[1] = p->Dims[2] = 0;
+  p->Capacity = room;
+  p->Limit = 1;
+  p->Extra = arg->Extra;
+  p->Count = static_cast<std::uint32_t>(room);
   p->SharedData = true;
 }
 
@@ -144,7 +164,8 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
   const Variable* arg = v.Var;
   if (arg && p->IsArray) {
     if (arg->Type != p->Type || !arg->IsArray) return q.Fail(14), false;
-    ShareStorage(p, arg);
+    if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1) ShareElement(p, arg);
+    else ShareStorage(p, arg);
     return true;
   }
   switch (p->Type) {
