@@ -148,9 +148,9 @@ bool FillNumber(Variable* p, const Value& v) {
     }
     case T_INT64: case T_UINT64: {
       if (!IsIntegerSource(t) && !IsFloatSource(t) && t != T_INT64 && t != T_UINT64) return false;
-      std::int64_t n = (t == T_INT64 || t == T_UINT64) ? v.Int64
-                       : IsFloatSource(t)             ? TruncateToInt64(v.Double)
-                                                      : static_cast<std::int64_t>(v.Int);
+      // A real's Int64 is its truncation, or the exact value of a 64-bit integer result.
+      std::int64_t n = (t == T_INT64 || t == T_UINT64 || IsFloatSource(t)) ? v.Int64
+                                                                       : static_cast<std::int64_t>(v.Int);
       std::memcpy(p->Data, &n, 8);
       return true;
     }
@@ -224,6 +224,10 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
       line.ResultType = T_FLOAT;
       return true;
     case T_DOUBLE:
+      if (v.WideInteger) {  // 64-bit integer arithmetic: its exact result
+        q.SetInt64Result(line, v.Int64);
+        return true;
+      }
       std::memcpy(q.SystemDouble->Data, &v.Double, 8);
       line.ResultType = T_DOUBLE;
       return true;

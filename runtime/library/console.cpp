@@ -358,7 +358,12 @@ void AppendValue(PrintText& text, const Value& value, int decimals) {
   switch (value.Type) {
     case T_FLOAT:
     case T_DOUBLE:
-      AppendNumber(text, value.Double, decimals);
+      if (value.WideInteger) {  // a 64-bit integer result: its exact value, as a whole number
+        AppendDecimal(text, value.Int64);
+        text.Append(" ", 1);
+      } else {
+        AppendNumber(text, value.Double, decimals);
+      }
       break;
     case T_WINDOW:
       break;
