@@ -173,21 +173,35 @@ class JudgeTests(unittest.TestCase):
         self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")], exit_code=1)))
 
 
-def wine_paths():
-    names = ("QUARN_BOXWATCH", "QUARN_PROBE", "QUARN_WINE_ENV")
+def paths_from_environment(*names):
+    """The values of the environment variables NAMES, or None unless all are set."""
     return None if not all(os.environ.get(n) for n in names) else [os.environ[n] for n in names]
 
 
-@unittest.skipUnless(wine_paths(), "needs QUARN_BOXWATCH, QUARN_PROBE and QUARN_WINE_ENV")
-class BoxwatchTests(unittest.TestCase):
+class WineToolTest(unittest.TestCase):
+    """Tests of a Windows tool with boxprobe under Wine: TOOL names the environment variable of
+    the tool; each test has a folder of its own."""
+    TOOL = None
+
     @classmethod
     def setUpClass(cls):
-        cls.boxwatch, cls.probe, cls.env_file = wine_paths()
+        cls.tool, cls.probe, cls.env_file = paths_from_environment(cls.TOOL, "QUARN_PROBE",
+                                                                   "QUARN_WINE_ENV")
         cls.env = rc.read_wine_env(cls.env_file)
 
     def setUp(self):
-        self.workdir = tempfile.TemporaryDirectory(prefix="quarn-boxwatch-")
+        self.workdir = tempfile.TemporaryDirectory(prefix="quarn-tool-")
         self.addCleanup(self.workdir.cleanup)
+
+
+@unittest.skipUnless(paths_from_environment("QUARN_BOXWATCH", "QUARN_PROBE", "QUARN_WINE_ENV"),
+                     "needs QUARN_BOXWATCH, QUARN_PROBE and QUARN_WINE_ENV")
+class BoxwatchTests(WineToolTest):
+    TOOL = "QUARN_BOXWATCH"
+
+    def setUp(self):
+        super().setUp()
+        self.boxwatch = self.tool
         self.marker = "marker-%d-%s" % (os.getpid(), self.id().rsplit(".", 1)[-1])
 
     def run_probe(self, *args, stdin=b"", **options):
@@ -280,6 +294,41 @@ class BoxwatchTests(unittest.TestCase):
         self.assertIn("FAIL failing", report)
         self.assertIn("+++ actual stdout", report)
         self.assertIn("-Error|An error has occured\\nLine number: 2", report)
+
+
+
+@unittest.skipUnless(paths_from_environment("QUARN_WATCH", "QUARN_PROBE", "QUARN_WINE_ENV"),
+                     "needs QUARN_WATCH, QUARN_PROBE and QUARN_WINE_ENV")
+class QuarnwatchTests(WineToolTest):
+    """quarnwatch answers the fatal box alone, and reports its line and code."""
+    TOOL = "QUARN_WATCH"
+
+    def setUp(self):
+        super().setUp()
+        self.report = Path(self.workdir.name) / "report.txt"
+
+    def run_watched(self, seconds, *args):
+        command = ["timeout", "-k", "5", str(seconds), "wine", self.tool, "--report",
+                   rc.windows_path(self.report), rc.windows_path(self.probe)] + list(args)
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env, cwd=self.workdir.name)
+
+    def test_fatal_box_is_answered_and_reported(self):
+        start = time.monotonic()
+        done = self.run_watched(60, "out", "before", "box", "Error", rc.FATAL_TEXT % (12, 8),
+                                "out", "after", "exit", "1")
+        self.assertLess(time.monotonic() - start, 20)
+        self.assertEqual((done.returncode, done.stdout), (1, b"before\r\nafter\r\n"))
+        self.assertEqual(self.report.read_text(), "12 8\n")
+
+    def test_other_boxes_wait_for_their_user(self):
+        # A box of the program's own, even one called "Error", is not answered: the probe is
+        # still waiting when the time limit stops it, and nothing is reported.
+        for caption, text in (("Info", "hello"), ("Error", "not the fatal box")):
+            with self.subTest(caption=caption):
+                done = self.run_watched(4, "box", caption, text, "out", "after")
+                self.assertEqual((done.returncode, done.stdout), (124, b""))
+                self.assertFalse(self.report.exists())
 
 
 if __name__ == "__main__":
