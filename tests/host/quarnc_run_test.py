@@ -7,6 +7,7 @@ answered, so that the run never waits for a click; a program that ends normally 
 """
 
 import argparse
+import os
 import subprocess
 import sys
 import tempfile
@@ -27,12 +28,16 @@ class QuarncRunTests(unittest.TestCase):
         cls.env = run_case.read_wine_env(Path(BUILD) / "wine.env")
 
     def run_source(self, source, stdin=b""):
+        """Runs SOURCE under a name of its own, by which no process may be found once quarnc run
+        has returned; the name reads as prog in the error line."""
+        name = "prog_%d_%s" % (os.getpid(), self.id().rsplit(".", 1)[-1])
         with tempfile.TemporaryDirectory(prefix="quarn-run-") as folder:
-            (Path(folder) / "prog.bas").write_text(source)
-            done = subprocess.run([self.quarnc, "run", "prog.bas"], input=stdin, stdout=subprocess.PIPE,
+            (Path(folder) / (name + ".bas")).write_text(source)
+            done = subprocess.run([self.quarnc, "run", name + ".bas"], input=stdin, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, env=self.env, cwd=folder, timeout=RUN_LIMIT_S)
-            left = subprocess.run(["pgrep", "-f", folder], stdout=subprocess.PIPE).stdout
+            left = subprocess.run(["pgrep", "-f", name + ".exe"], stdout=subprocess.PIPE).stdout
             self.assertEqual(left, b"", "the program is still running after quarnc run ended")
+            done.stderr = done.stderr.replace(name.encode(), b"prog")
             return done
 
     def test_fatal_error_goes_to_standard_error_with_status_1(self):
