@@ -43,7 +43,8 @@ void SetWide(Operand& o, std::int64_t bits) {
 // Applies a number operand's minus sign; a 64-bit integer wraps as two's complement does.
 void Negate(Operand& o) {
   o.number = -o.number;
-  if (o.form == NumberForm::kWide) SetWide(o, static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(o.bits)));
+  if (o.form == NumberForm::kWide)
+    SetWide(o, static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(o.bits)));
   o.negated = false;
 }
 
@@ -395,8 +396,8 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
     bool number = markers[i] == kNumberSlot;
     bool valid = slot >= 1 && slot <= (number ? numberCount_ : stringCount_);
     args[count++] = {markers[i], valid, valid && number ? numbers_[slot] : 0,
-                     valid && !number ? &strings_[slot] : nullptr, valid && number && wideSlots_[slot],
-                     valid && number ? wideBits_[slot] : 0};
+                     valid && !number ? &strings_[slot] : nullptr,
+                     valid && number && wideSlots_[slot], valid && number ? wideBits_[slot] : 0};
   }
   CallResult value;
   if (!q_->CallFromExpression(callee, args, count, value)) return false;
@@ -541,7 +542,8 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
 
 bool Evaluator::FormedItem(Operand* operands, const int* ops, int count, Operand& item) {
   FormedNumber values[kMaxOperands], result;
-  for (int i = 0; i < count; ++i) values[i] = {operands[i].number, operands[i].form, operands[i].bits};
+  for (int i = 0; i < count; ++i)
+    values[i] = {operands[i].number, operands[i].form, operands[i].bits};
   if (std::uint8_t error = CombineFormed(values, ops, count, result)) return q_->Fail(error), false;
   item.number = result.number;
   item.form = result.form;
@@ -814,8 +816,10 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
     const CallArgument& a = args[i];
     if (!a.valid) return Fail(1), false;  // a stray marker byte in the text
     if (a.slot == kNumberSlot) {
-      if (a.wide && a.bits != static_cast<std::int32_t>(a.bits)) SetWideArgText(line, arg++, a.bits);
-      else SetNumberArgText(line, arg++, a.number);
+      if (a.wide && a.bits != static_cast<std::int32_t>(a.bits))
+        SetWideArgText(line, arg++, a.bits);
+      else
+        SetNumberArgText(line, arg++, a.number);
     } else if (a.slot == kStringSlot) {
       SetArgText(line, arg++, ("\"" + *a.text + "\"").c_str(), kStringLiteral);
     } else {

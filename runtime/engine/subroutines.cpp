@@ -148,9 +148,10 @@ bool FillNumber(Variable* p, const Value& v) {
     }
     case T_INT64: case T_UINT64: {
       if (!IsIntegerSource(t) && !IsFloatSource(t) && t != T_INT64 && t != T_UINT64) return false;
-      // A real's Int64 is its truncation, or the exact value of a 64-bit integer result.
-      std::int64_t n = (t == T_INT64 || t == T_UINT64 || IsFloatSource(t)) ? v.Int64
-                                                                       : static_cast<std::int64_t>(v.Int);
+      // The 64-bit form of INT64, UINT64 and reals (a real's is its truncation, or the exact
+      // value of a 64-bit integer result); the smaller integers extend their Int's sign.
+      bool hasWideForm = t == T_INT64 || t == T_UINT64 || IsFloatSource(t);
+      std::int64_t n = hasWideForm ? v.Int64 : static_cast<std::int64_t>(v.Int);
       std::memcpy(p->Data, &n, 8);
       return true;
     }
