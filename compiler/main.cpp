@@ -86,7 +86,8 @@ void PrintHelp() {
       "\nAfter build or run, --version, --product, --company, --description and --copyright give the\n"
       "program's version information; each wins over its directive (#VERSION, #PRODUCT, ...).\n"
       "\nExit status: 0 success, 1 errors in the source or input, 2 wrong usage;\n"
-      "run returns the program's own exit status.\n");
+      "run returns the program's own exit status: 1 when an error stopped it, which run\n"
+      "writes on standard error as FILE:LINE: run-time error CODE: meaning.\n");
 }
 
 const Command* FindCommand(const std::string& name) {

@@ -1,14 +1,19 @@
 #include "run_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <vector>
 
 #include "error.h"
+#include "keywords.h"
 
 #ifdef _WIN32
 #include <direct.h>
-#include <process.h>
+
+#include "watched_process.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,17 +41,41 @@ ScratchDirectory::~ScratchDirectory() {
   fs::remove_all(path_, ignored);
 }
 
-int RunExecutable(const std::string& exe, const std::string& directory) {
+namespace {
+
+// The path a Windows program is given for `path`: the path itself on Windows; under Wine,
+// on the drive Z: that is the Unix root.
+std::string WindowsPath(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::string out = "Z:" + fs::absolute(path).lexically_normal().string();
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+#endif
+}
+
+// Runs the Windows program command[0] with the arguments after it, in `directory`, through
+// Wine where quarnc is no Windows program itself; its exit code, or 127.
+int RunWindowsProgram(const std::vector<std::string>& command, const std::string& directory) {
 #ifdef _WIN32
   if (_chdir(directory.c_str()) != 0) return 127;
-  const intptr_t status = _spawnl(_P_WAIT, exe.c_str(), exe.c_str(), nullptr);
-  return status < 0 ? 127 : static_cast<int>(status);
+  Child child;
+  if (!StartChild(command, &child)) return 127;
+  WaitForSingleObject(child.process.get(), INFINITE);
+  return ExitCodeOf(child);
 #else
+  std::vector<char*> argv;
+  std::string wine = "wine";
+  argv.push_back(&wine[0]);
+  std::vector<std::string> words = command;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) return 127;
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
+    execvp("wine", argv.data());
     _exit(127);
   }
   int status = 0;
@@ -54,6 +83,29 @@ int RunExecutable(const std::string& exe, const std::string& directory) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 #endif
+}
+
+}  // namespace
+
+int RunExecutable(const std::string& exe, const std::string& directory) {
+  return RunWindowsProgram({exe}, directory);
+}
+
+int RunWatched(const std::string& watcher, const std::string& exe, const std::string& report,
+               const std::string& directory) {
+  return RunWindowsProgram({watcher, "--report", WindowsPath(report), WindowsPath(exe)}, directory);
+}
+
+bool ReadFatalReport(const std::string& report, FatalError& error) {
+  std::ifstream in(report);
+  return static_cast<bool>(in >> error.line >> error.code);
+}
+
+std::string FatalErrorMessage(const std::string& source, const FatalError& error) {
+  std::string message = source + ":" + std::to_string(error.line) + ": run-time error " +
+                        std::to_string(error.code);
+  if (const ErrorCodeInfo* info = FindErrorCode(static_cast<int>(error.code))) message += ": " + info->meaning;
+  return message;
 }
 
 }  // namespace quarn

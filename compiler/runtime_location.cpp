@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kRuntimeFileName = "quarnrt.exe";
+constexpr const char* kWatcherFileName = "quarnwatch.exe";
 }
 
 fs::path OwnDirectory() {
@@ -45,6 +46,17 @@ std::string FindRuntime(const std::string& explicit_path, const fs::path& own_di
   }
   if (searched.empty()) searched = "nowhere: the location of quarnc is unknown";
   throw Error(std::string(kRuntimeFileName) + " not found (searched " + searched + "); use --runtime PATH");
+}
+
+std::string FindWatcher(const std::string& runtime, const fs::path& own_directory) {
+  std::vector<fs::path> candidates = {fs::path(runtime).parent_path() / kWatcherFileName};
+  for (const fs::path& place : RuntimeCandidates(own_directory))
+    candidates.push_back(place.parent_path() / kWatcherFileName);
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return "";
 }
 
 }  // namespace quarn

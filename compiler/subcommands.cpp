@@ -114,8 +114,20 @@ int RunRunCommand(const Arguments& args) {
   if (status != 0) return status;
   std::fflush(stdout);
   const fs::path folder = fs::absolute(options.source).parent_path();
-  const int exit_code = RunExecutable(fs::absolute(options.output).string(), folder.string());
+  const std::string exe = fs::absolute(options.output).string();
+  // Through the watcher, where there is one, so that the fatal error box never waits for a
+  // click that nobody may be there to give, and its error is reported here instead.
+  const std::string watcher = FindWatcher(options.runtime, OwnDirectory());
+  const std::string report = (fs::path(scratch.path()) / "fatal-error.txt").string();
+  const int exit_code = watcher.empty() ? RunExecutable(exe, folder.string())
+                                        : RunWatched(watcher, exe, report, folder.string());
   if (exit_code == 127) throw Error("cannot start " + options.output);
+  FatalError fatal;
+  if (!watcher.empty() && ReadFatalReport(report, fatal)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", FatalErrorMessage(options.source, fatal).c_str());
+    return 1;
+  }
   return exit_code;
 }
 

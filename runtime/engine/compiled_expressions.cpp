@@ -226,7 +226,10 @@ bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
     p += 3;
   } else if (IsDigit(*p) || *p == '.' || *p == '&') {
     o.kind = Kind::kLiteral;
-    p = ReadNumberLiteral(p, o.number);
+    NumberForm form;
+    std::int64_t bits;
+    p = ReadNumberLiteral(p, o.number, form, bits);
+    if (form == NumberForm::kWide) return false;  // 64-bit arithmetic is the text path's
   } else if (c == kCommandByte && callsAllowed_) {
     char* marks = NameEnd(p);
     if (!IsSlotMarker(*marks) || !ReadCall(p, marks, o)) return false;
@@ -425,6 +428,7 @@ Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
     return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
   }
   q.StringResult = joins_;
+  q.WideResult = false;
   result = joins_ ? 0 : groups[groups_.size() - 1];
   return Evaluated::kValue;
 }
@@ -435,7 +439,7 @@ Evaluated CompiledExpression::EvaluateWithCalls(Quarn& q, double& result) {
   double groups[kNumericSlots + 1];
   CallState calls;
   if (Run(q, groups, &calls)) {
-    q.StringResult = false;
+    q.StringResult = q.WideResult = false;
     result = groups[groups_.size() - 1];
     return Evaluated::kValue;
   }
@@ -459,7 +463,7 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
     if (count == kMaxArgs) break;
     bool number = slot == kNumberSlot;
     args[count++] = {slot, true, number ? groups[index] : 0,
-                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)]};
+                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)], false, 0};
   }
   if (!q.CallFromExpression(site.callee, args, count, calls.results[index])) {
     calls.failed = true;
@@ -563,7 +567,7 @@ Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {
   }
   ApplyOperator(c[2].index, value, c[1].number, inner);
   ApplyOperator('+', c[4].number, inner, result);
-  q.StringResult = false;
+  q.StringResult = q.WideResult = false;
   return Evaluated::kValue;
 }
 
@@ -578,7 +582,7 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         continue;
       case Instruction::kCallResult: {
         const CallResult& made = calls->results[in->index];
-        if (made.isText) return false;
+        if (made.isText || made.form == NumberForm::kWide) return false;
         v = made.number;
         break;
       }

@@ -55,10 +55,10 @@ inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
 }
 
 // The number a reference names, as the text evaluator reads a numeric variable; false when
-// it names none (the text path decides then).
+// it names none, or a 64-bit integer, whose arithmetic is exact (the text path decides then).
 inline bool ReadNumber(Quarn& q, VariableRef& ref, double& value) {
   Variable* v = LocateVariable(q, ref);
-  if (!v || !IsNumericType(v->Type)) return false;
+  if (!v || !IsNumericType(v->Type) || v->Type == T_INT64 || v->Type == T_UINT64) return false;
   value = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
   return true;
 }

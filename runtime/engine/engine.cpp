@@ -7,6 +7,7 @@
 
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
+#include "fatal_box.h"
 #include "handlers.h"
 #include "quarn.h"
 #include "text.h"
@@ -14,9 +15,6 @@
 
 namespace quarn {
 namespace {
-
-constexpr char kFatalBoxFormat[] =
-    "An error has occured\nLine number: %d\nPlease contact the program vendor\n%d";
 
 void NameBuiltin(Variable& v, const char* name, TypeCode type) {
   CopyCut(v.Name, name, sizeof v.Name);
@@ -148,7 +146,7 @@ void Quarn::ReportError() {
   char text[160];
   std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
                 static_cast<unsigned>(ErrorCode));
-  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
+  MessageBoxA(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR);
 }
 
 void Quarn::Cleanup() {

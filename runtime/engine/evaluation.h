@@ -24,15 +24,29 @@ constexpr char kNameSlot = 0x06;
 constexpr char kEmptyGroup = 0x07;
 inline bool IsSlotMarker(char c) { return c >= kNumberSlot && c <= kEmptyGroup; }
 
+// What an expression knows of a number: a real (FLOAT or DOUBLE), a whole number that its
+// double holds exactly, or a 64-bit integer (INT64 and UINT64 values, integer literals beyond
+// 32 bits, and what they compute), whose exact bits are kept beside the nearest double.
+enum class NumberForm : std::uint8_t { kReal, kWhole, kWide };
+
+// The largest magnitude up to which every whole number is a double exactly.
+constexpr double kExactDoubleLimit = 9007199254740992.0;
+inline bool IsExactWhole(double d) {
+  return d >= -kExactDoubleLimit && d <= kExactDoubleLimit && d == std::trunc(d);
+}
+
 // One argument of a call from an expression: a slot's kind, with its number or its text
 // (a name's text as written, a leading '-' included). `valid` is false for a marker whose
-// slot holds nothing, which fails the call when it comes to that argument. Left without
-// initial values: calls fill arrays of them, only as far as they have arguments.
+// slot holds nothing, which fails the call when it comes to that argument; `wide` marks a
+// number that is a 64-bit integer with the exact value `bits`. Left without initial
+// values: calls fill arrays of them, only as far as they have arguments.
 struct CallArgument {
   char slot;
   bool valid;
   double number;
   const std::string* text;
+  bool wide;
+  std::int64_t bits;
 };
 
 // What a call from an expression gave, read from the result variables right after it.
@@ -40,6 +54,8 @@ struct CallResult {
   bool isText = false;
   double number = 0;
   std::string text;
+  NumberForm form = NumberForm::kWhole;
+  std::int64_t bits = 0;  // the exact value of a kWide number
 };
 
 // Operator codes: the character itself, or these for the two-character operators.
@@ -100,7 +116,9 @@ int ReadOperator(const char*& p);
 // or nullptr when none is left.
 char* InnermostGroup(char* text);
 // Reads a number literal at p into `number`; returns where it ends (p + 1 at least).
-char* ReadNumberLiteral(char* p, double& number);
+// `form` tells a decimal point (kReal), a decimal integer beyond 32 bits (kWide, its value
+// in `bits`) or any other integer (kWhole).
+char* ReadNumberLiteral(char* p, double& number, NumberForm& form, std::int64_t& bits);
 // One operation of a group's combination: values[left] = values[left] op values[right].
 struct CombineStep {
   int op;
@@ -112,5 +130,17 @@ void PlanCombination(const int* ops, int n, CombineStep* steps);
 // Combines values[0..n) as one group of an expression does; `values` is scratch. Returns 0,
 // or the ErrorCode of a division by zero.
 std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result);
+
+// A number of an expression with what is known of it.
+struct FormedNumber {
+  double number = 0;
+  NumberForm form = NumberForm::kWhole;
+  std::int64_t bits = 0;  // kWide: the exact value
+};
+// The same for a group with a 64-bit integer among its values (engine/expressions.cpp): an
+// operation of two integers one of which is 64-bit is exact, with the wrap-around of
+// two's complement (+, -, *, MOD, AND, OR, comparisons, and / where it divides evenly);
+// every other one is the double operation CombineNumbers does. `values` is scratch.
+std::uint8_t CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result);
 
 }  // namespace quarn

@@ -29,7 +29,23 @@ struct Operand {
   double number = 0;
   std::string text;
   bool negated = false;
+  NumberForm form = NumberForm::kWhole;
+  std::int64_t bits = 0;  // kWide: the exact value
 };
+
+void SetWide(Operand& o, std::int64_t bits) {
+  o.form = NumberForm::kWide;
+  o.bits = bits;
+  o.number = static_cast<double>(bits);
+}
+
+// Applies a number operand's minus sign; a 64-bit integer wraps as two's complement does.
+void Negate(Operand& o) {
+  o.number = -o.number;
+  if (o.form == NumberForm::kWide)
+    SetWide(o, static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(o.bits)));
+  o.negated = false;
+}
 
 bool IsComparison(int op) { return Precedence(op) == 2; }
 
@@ -83,6 +99,7 @@ class Evaluator {
       operands[i].number = 0;
       operands[i].text.clear();
       operands[i].negated = false;
+      operands[i].form = NumberForm::kWhole;
     }
   };
   Flat flat_;  // one pass's operands, reused by every pass
@@ -97,6 +114,7 @@ class Evaluator {
   bool ValueOfVariable(Variable* v, Operand& operand);
   bool EvaluateItem(Operand* operands, const int* ops, int count, Operand& item);
   bool NumericItem(Operand* operands, const int* ops, int count, Operand& item);
+  bool FormedItem(Operand* operands, const int* ops, int count, Operand& item);
   bool StringItem(Operand* operands, const int* ops, int count, Operand& item);
   bool WriteBack(char* start, char* groupEnd, const std::vector<Operand>& items);
   double Finish(const std::vector<Operand>& items);
@@ -106,6 +124,9 @@ class Evaluator {
   // two-byte marker over its '(' and the terminating zero.
   char work_[kWorkingCopy + 3];
   double numbers_[kNumericSlots + 1] = {};
+  // Number slots that hold a 64-bit integer, with its exact value.
+  bool wideSlots_[kNumericSlots + 1] = {};
+  std::int64_t wideBits_[kNumericSlots + 1] = {};
   std::string strings_[kStringSlots + 1];
   int numberCount_ = 0;
   int stringCount_ = 0;
@@ -120,6 +141,8 @@ class Evaluator {
 void TakeResult(const CallResult& result, Operand& operand) {
   operand.kind = result.isText ? kString : kNumber;
   operand.number = result.number;
+  operand.form = result.form;
+  operand.bits = result.bits;
   if (result.isText) operand.text = result.text;
 }
 
@@ -138,7 +161,7 @@ double Evaluator::Resume(const char* text, std::size_t length, const double* num
                          int numberCount, const std::string* names, int nameCount) {
   std::memcpy(work_, text, length);
   std::memset(work_ + length, 0, 3);
-  for (int i = 0; i < numberCount; ++i) numbers_[i + 1] = numbers[i];
+  for (int i = 0; i < numberCount; ++i) numbers_[i + 1] = numbers[i], wideSlots_[i + 1] = false;
   for (int i = 0; i < nameCount; ++i) strings_[i + 1] = names[i];
   numberCount_ = numberCount;
   stringCount_ = nameCount;
@@ -167,6 +190,8 @@ bool Evaluator::WriteBack(char* start, char* groupEnd, const std::vector<Operand
     if (item.kind == kNumber) {
       if (numberCount_ == kNumericSlots) return q_->Fail(32), false;
       numbers_[++numberCount_] = item.number;
+      wideSlots_[numberCount_] = item.form == NumberForm::kWide;
+      wideBits_[numberCount_] = item.bits;
       *out++ = kNumberSlot;
       *out++ = static_cast<char>(numberCount_);
       continue;
@@ -191,15 +216,26 @@ double Evaluator::Finish(const std::vector<Operand>& items) {
       return 0;
     }
     q_->StringResult = false;
-    return value.negated ? -value.number : value.number;
+    q_->WideResult = value.form == NumberForm::kWide;
+    q_->WideBits = value.bits;
+    return value.number;
   }
   lastNumber_ = numbers_[numberCount_];
+  bool wide = wideSlots_[numberCount_];
+  std::int64_t bits = wideBits_[numberCount_];
   if (stringCount_ > 0) lastString_ = &strings_[stringCount_];
   for (const Operand& item : items) {
-    if (item.kind == kNumber) lastNumber_ = item.number;
-    else lastString_ = &item.text;
+    if (item.kind == kNumber) {
+      lastNumber_ = item.number;
+      wide = item.form == NumberForm::kWide;
+      bits = item.bits;
+    } else {
+      lastString_ = &item.text;
+    }
   }
   if (q_->StringResult && lastString_) q_->SetSystemString(lastString_->c_str());
+  q_->WideResult = wide && !q_->StringResult;
+  q_->WideBits = bits;
   return lastNumber_;
 }
 
@@ -218,7 +254,7 @@ bool Evaluator::FlatEvaluate(char* start, std::vector<Operand>& items, char*& gr
   }
   for (int i = 0; i < flat.operandCount; ++i) {
     Operand& o = flat.operands[i];
-    if (o.kind == kNumber && o.negated) o.number = -o.number, o.negated = false;
+    if (o.kind == kNumber && o.negated) Negate(o);
   }
   Operand* first = flat.operands;
   stringResult_ = flat.operandCount > 0 && first->kind == kString &&
@@ -309,6 +345,10 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
       return q_->Fail(1), nullptr;  // a stray marker byte in the text
     if (c == kNumberSlot) {
       operand.number = numbers_[slot];
+      // A group's result counts as whole when its double is exact: compiled groups, which
+      // never compute 64-bit integers, leave nothing else to go by.
+      operand.form = IsExactWhole(operand.number) ? NumberForm::kWhole : NumberForm::kReal;
+      if (wideSlots_[slot]) SetWide(operand, wideBits_[slot]);
     } else {
       operand.kind = c == kStringSlot ? kString : kName;
       operand.text = strings_[slot];
@@ -320,7 +360,8 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
     return p + 2;
   }
   if (c == kEmptyGroup) return p[1] ? p + 2 : p + 1;
-  if (IsDigit(*p) || *p == '.' || *p == '&') return ReadNumberLiteral(p, operand.number);
+  if (IsDigit(*p) || *p == '.' || *p == '&')
+    return ReadNumberLiteral(p, operand.number, operand.form, operand.bits);
   if (IsLetter(*p) || c == kCommandByte || *p == '#') return ReadNameOrCall(p, operand);
   return p;
 }
@@ -354,12 +395,15 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
     bool number = markers[i] == kNumberSlot;
     bool valid = slot >= 1 && slot <= (number ? numberCount_ : stringCount_);
     args[count++] = {markers[i], valid, valid && number ? numbers_[slot] : 0,
-                     valid && !number ? &strings_[slot] : nullptr};
+                     valid && !number ? &strings_[slot] : nullptr,
+                     valid && number && wideSlots_[slot], valid && number ? wideBits_[slot] : 0};
   }
   CallResult value;
   if (!q_->CallFromExpression(callee, args, count, value)) return false;
   result.kind = value.isText ? kString : kNumber;
   result.number = value.number;
+  result.form = value.form;
+  result.bits = value.bits;
   if (value.isText) result.text = std::move(value.text);
   return true;
 }
@@ -368,22 +412,38 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
 void ReadCallResult(const Quarn& q, int resultType, CallResult& result) {
   result.isText = false;
   result.number = 0;  // a command that leaves no value counts as 0
+  result.form = NumberForm::kWhole;
   switch (resultType) {
     case T_STRING:
       result.isText = true;
       result.text = reinterpret_cast<const char*>(q.SystemString->Base);
       break;
-    case T_DOUBLE: result.number = ReadDouble(q.SystemDouble->Data); break;
-    case T_FLOAT: result.number = ReadFloat(q.SystemFloat->Data); break;
+    case T_DOUBLE:
+      result.number = ReadDouble(q.SystemDouble->Data);
+      result.form = NumberForm::kReal;
+      break;
+    case T_FLOAT:
+      result.number = ReadFloat(q.SystemFloat->Data);
+      result.form = NumberForm::kReal;
+      break;
     case T_INT: case T_UINT:
       result.number = static_cast<std::int32_t>(ReadCell(q.SystemInt->Data));
       break;
     case T_POINTER: result.number = ReadCell(q.SystemPointer->Data); break;
     case T_INT64: case T_UINT64:
-      result.number = static_cast<double>(ReadInt64(q.SystemInt64->Data));
+      result.bits = ReadInt64(q.SystemInt64->Data);
+      result.number = static_cast<double>(result.bits);
+      result.form = NumberForm::kWide;
       break;
     default: break;
   }
+}
+
+// The argument text of a 64-bit integer beyond 32 bits: an expression that gives it exactly
+// (a literal cannot be the lowest one, whose magnitude is one beyond the highest).
+void SetWideArgText(ParsedLine& line, int index, std::int64_t bits) {
+  std::string text = bits == INT64_MIN ? "-9223372036854775807-1" : std::to_string(bits);
+  SetArgText(line, index, text.c_str(), kExpression);
 }
 
 // The argument text of a number, as a literal that reads back as the same value where
@@ -412,7 +472,7 @@ bool Evaluator::ResolveName(Operand& operand) {
   } else if (!ValueOfVariable(v, operand)) {
     return false;
   }
-  if (operand.kind == kNumber && operand.negated) operand.number = -operand.number;
+  if (operand.kind == kNumber && operand.negated) Negate(operand);
   operand.negated = false;
   return true;
 }
@@ -428,6 +488,8 @@ bool Evaluator::ValueOfVariable(Variable* v, Operand& operand) {
     return true;
   }
   operand.number = v->Data ? NumberOfElement(v->Type, v->Data) : 0;
+  operand.form = v->Type == T_FLOAT || v->Type == T_DOUBLE ? NumberForm::kReal : NumberForm::kWhole;
+  if (v->Data && (v->Type == T_INT64 || v->Type == T_UINT64)) SetWide(operand, ReadInt64(v->Data));
   return true;
 }
 
@@ -463,13 +525,28 @@ bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand
 
 bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operand& item) {
   double values[kMaxOperands];
+  bool wide = false;
   for (int i = 0; i < count; ++i) {
     if (operands[i].kind != kNumber) return q_->Fail(1), false;
     values[i] = operands[i].number;
+    wide = wide || operands[i].form == NumberForm::kWide;
   }
   item.kind = kNumber;
+  item.form = NumberForm::kReal;
+  if (wide) return FormedItem(operands, ops, count, item);
   if (std::uint8_t error = CombineNumbers(values, ops, count, item.number))
     return q_->Fail(error), false;
+  return true;
+}
+
+bool Evaluator::FormedItem(Operand* operands, const int* ops, int count, Operand& item) {
+  FormedNumber values[kMaxOperands], result;
+  for (int i = 0; i < count; ++i)
+    values[i] = {operands[i].number, operands[i].form, operands[i].bits};
+  if (std::uint8_t error = CombineFormed(values, ops, count, result)) return q_->Fail(error), false;
+  item.number = result.number;
+  item.form = result.form;
+  item.bits = result.bits;
   return true;
 }
 
@@ -538,8 +615,10 @@ char* InnermostGroup(char* text) {
   return group;
 }
 
-char* ReadNumberLiteral(char* p, double& number) {
+char* ReadNumberLiteral(char* p, double& number, NumberForm& form, std::int64_t& bits) {
   char* end = p;
+  form = NumberForm::kWhole;
+  bits = 0;
   if (*p == '&') {
     unsigned long v = std::strtoul(p[1] ? p + 2 : p + 1, &end, 16);
     number = static_cast<std::uint32_t>(v);
@@ -548,10 +627,13 @@ char* ReadNumberLiteral(char* p, double& number) {
   std::size_t digits = std::strspn(p, "0123456789");
   if (p[digits] == '.') {
     number = std::strtod(p, &end);
+    form = NumberForm::kReal;
   } else if (p[1] == 'x' || p[1] == 'X') {
     number = static_cast<std::uint32_t>(std::strtoul(p, &end, 0));
   } else {
-    number = static_cast<double>(ParseDecimal(p, &end));
+    std::int64_t value = ParseDecimal(p, &end);
+    number = static_cast<double>(value);
+    if (value != static_cast<std::int32_t>(value)) form = NumberForm::kWide, bits = value;
   }
   return end == p ? p + 1 : end;
 }
@@ -586,6 +668,73 @@ std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& resul
   return 0;
 }
 
+namespace {
+
+// a op b of two integers one of which is 64-bit, with the wrap-around of two's complement;
+// false for what is not exact here (a division that leaves a remainder, a power), which
+// the double operation computes, and for a division by zero (`byZero` set).
+bool ApplyWide(int op, std::int64_t x, std::int64_t y, FormedNumber& r, bool& byZero) {
+  std::uint64_t ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
+  r.form = NumberForm::kWide;
+  switch (op) {
+    case '+': r.bits = static_cast<std::int64_t>(ux + uy); break;
+    case '-': r.bits = static_cast<std::int64_t>(ux - uy); break;
+    case '*': r.bits = static_cast<std::int64_t>(ux * uy); break;
+    case '/': case '%':
+      if (y == 0) return byZero = true, false;
+      if (y == -1) r.bits = op == '/' ? static_cast<std::int64_t>(0 - ux) : 0;
+      else if (op == '%') r.bits = x % y;
+      else if (x % y == 0) r.bits = x / y;
+      else return false;
+      break;
+    case '|': r.bits = x | y; break;
+    case '&': r.bits = x & y; break;
+    case '^': return false;
+    case kXor:  // a 32-bit result, as for any operands
+      r.form = NumberForm::kWhole;
+      r.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(ux ^ uy));
+      return true;
+    default:
+      r.form = NumberForm::kWhole;
+      r.number = Compare(op, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0;
+      return true;
+  }
+  r.number = static_cast<double>(r.bits);
+  return true;
+}
+
+std::int64_t IntegerOf(const FormedNumber& n) {
+  return n.form == NumberForm::kWide ? n.bits : static_cast<std::int64_t>(n.number);
+}
+
+}  // namespace
+
+std::uint8_t CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result) {
+  CombineStep steps[kMaxOperators];
+  PlanCombination(ops, n, steps);
+  for (int s = 0; s + 1 < n; ++s) {
+    FormedNumber& a = values[steps[s].left];
+    const FormedNumber& b = values[steps[s].right];
+    int op = steps[s].op;
+    bool integers = a.form != NumberForm::kReal && b.form != NumberForm::kReal;
+    if (integers && (a.form == NumberForm::kWide || b.form == NumberForm::kWide)) {
+      FormedNumber exact;
+      bool byZero = false;
+      if (ApplyWide(op, IntegerOf(a), IntegerOf(b), exact, byZero)) {
+        a = exact;
+        continue;
+      }
+      if (byZero) return 8;
+    }
+    double r;
+    if (!ApplyOperator(op, a.number, b.number, r)) return 8;
+    a.number = r;
+    a.form = integers && IsExactWhole(r) ? NumberForm::kWhole : NumberForm::kReal;
+  }
+  result = values[0];
+  return 0;
+}
+
 void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
   std::size_t length = std::strlen(text);
   if (length < kArgSlot) {
@@ -615,7 +764,7 @@ double WithEvaluator(Quarn& q, Evaluate evaluate) {
   evaluator.Reset(q);
   double result = evaluate(evaluator);
   if (q.Failed()) {
-    q.StringResult = false;
+    q.StringResult = q.WideResult = false;
     return 0;
   }
   return result;
@@ -624,7 +773,7 @@ double WithEvaluator(Quarn& q, Evaluate evaluate) {
 }  // namespace
 
 double Quarn::EvalExpression(const char* text) {
-  StringResult = false;
+  StringResult = WideResult = false;
 #if QUARN_FAST_PATHS
   if (ErrorCode == 0 && Expressions) {
     double result;
@@ -666,7 +815,10 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
     const CallArgument& a = args[i];
     if (!a.valid) return Fail(1), false;  // a stray marker byte in the text
     if (a.slot == kNumberSlot) {
-      SetNumberArgText(line, arg++, a.number);
+      if (a.wide && a.bits != static_cast<std::int32_t>(a.bits))
+        SetWideArgText(line, arg++, a.bits);
+      else
+        SetNumberArgText(line, arg++, a.number);
     } else if (a.slot == kStringSlot) {
       SetArgText(line, arg++, ("\"" + *a.text + "\"").c_str(), kStringLiteral);
     } else {
@@ -816,6 +968,12 @@ void Quarn::FillExpressionValue(double result, Value& value) {
   } else {
     SetNumberForms(value, result);
     value.Type = T_DOUBLE;
+    if (WideResult) {
+      // A DOUBLE still, but its integer forms are the exact ones.
+      value.WideInteger = true;
+      value.Int64 = WideBits;
+      value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(WideBits));
+    }
   }
 }
 

@@ -282,6 +282,10 @@ class Quarn {
   std::int32_t ConstantTable[kConstantCount] = {};
   bool Loaded = false;
   bool StringResult = false;
+  // Set with EvalExpression's number when it is a 64-bit integer: its exact value is
+  // WideBits, and the double returned the nearest one.
+  bool WideResult = false;
+  std::int64_t WideBits = 0;
   bool ConsoleOpen = false;
   bool AutoDeclare = true;
   std::int32_t DecimalPlaces = 2;

@@ -39,6 +39,11 @@ bool DeclareParameter(Quarn& q, const char* text, Variable* head) {
   }
   if (!p) return false;
   p->IsParam = true;
+  if (type == T_STRING && !subscripted) {
+    // A single string, not an array of them: it receives one element (ShareElement).
+    p->Limit = 1;
+    p->Dims[0] = 255;
+  }
   return true;
 }
 
@@ -75,6 +80,21 @@ void ShareStorage(Variable* p, const Variable* arg) {
   p->Limit = arg->Limit;
   p->Extra = arg->Extra;
   p->Count = arg->Count;
+  p->SharedData = true;
+}
+
+// A single STRING parameter given an element of a string array (a record's string member
+// array too) receives that element as a string of its own, read and written in place.
+void ShareElement(Variable* p, const Variable* arg) {
+  std::int32_t room = arg->Capacity > 0 ? arg->Capacity : 0;  // the element's usable bytes
+  p->Storage.reset();
+  p->Data = p->Base = arg->Data;
+  p->Dims[0] = room;
+  p->Dims[1] = p->Dims[2] = 0;
+  p->Capacity = room;
+  p->Limit = 1;
+  p->Extra = arg->Extra;
+  p->Count = static_cast<std::uint32_t>(room);
   p->SharedData = true;
 }
 
@@ -128,9 +148,10 @@ bool FillNumber(Variable* p, const Value& v) {
     }
     case T_INT64: case T_UINT64: {
       if (!IsIntegerSource(t) && !IsFloatSource(t) && t != T_INT64 && t != T_UINT64) return false;
-      std::int64_t n = (t == T_INT64 || t == T_UINT64) ? v.Int64
-                       : IsFloatSource(t)             ? TruncateToInt64(v.Double)
-                                                      : static_cast<std::int64_t>(v.Int);
+      // The 64-bit form of INT64, UINT64 and reals (a real's is its truncation, or the exact
+      // value of a 64-bit integer result); the smaller integers extend their Int's sign.
+      bool hasWideForm = t == T_INT64 || t == T_UINT64 || IsFloatSource(t);
+      std::int64_t n = hasWideForm ? v.Int64 : static_cast<std::int64_t>(v.Int);
       std::memcpy(p->Data, &n, 8);
       return true;
     }
@@ -144,7 +165,8 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
   const Variable* arg = v.Var;
   if (arg && p->IsArray) {
     if (arg->Type != p->Type || !arg->IsArray) return q.Fail(14), false;
-    ShareStorage(p, arg);
+    if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1) ShareElement(p, arg);
+    else ShareStorage(p, arg);
     return true;
   }
   switch (p->Type) {
@@ -203,6 +225,10 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
       line.ResultType = T_FLOAT;
       return true;
     case T_DOUBLE:
+      if (v.WideInteger) {  // 64-bit integer arithmetic: its exact result
+        q.SetInt64Result(line, v.Int64);
+        return true;
+      }
       std::memcpy(q.SystemDouble->Data, &v.Double, 8);
       line.ResultType = T_DOUBLE;
       return true;

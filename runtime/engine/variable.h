@@ -96,6 +96,8 @@ struct Value {
   std::int64_t Int64 = 0;
   char Char = 0;
   std::uint8_t Type = 0;
+  // An expression's result that is a 64-bit integer: a DOUBLE whose Int64 is exact.
+  bool WideInteger = false;
 };
 
 }  // namespace quarn

@@ -326,7 +326,12 @@ void AppendValue(PrintText& text, const Value& value, int decimals) {
   switch (value.Type) {
     case T_FLOAT:
     case T_DOUBLE:
-      AppendNumber(text, value.Double, decimals);
+      if (value.WideInteger) {  // a 64-bit integer result: its exact value, as a whole number
+        AppendDecimal(text, value.Int64);
+        text.Append(" ", 1);
+      } else {
+        AppendNumber(text, value.Double, decimals);
+      }
       break;
     case T_WINDOW:
       break;
@@ -352,7 +357,16 @@ bool FormatPrintLine(Quarn& q, ParsedLine& line, PrintText& text) {
 }
 
 bool PrintValues(Quarn& q, ParsedLine& line) {
-  PrintText text(q.PrintBuffer.get());
+  // An argument may call a subroutine that prints while this print is formatting: the
+  // inner print formats in a buffer of its own, and both texts come out whole.
+  static int printsFormatting = 0;
+  std::unique_ptr<char[]> own;
+  if (printsFormatting > 0) own = std::make_unique<char[]>(kPrintBufferSize);
+  struct Formatting {
+    Formatting() { ++printsFormatting; }
+    ~Formatting() { --printsFormatting; }
+  } formatting;
+  PrintText text(own ? own.get() : q.PrintBuffer.get());
   bool ok = FormatPrintLine(q, line, text) && WritePrintText(q, line, text);
   line.FileOutput = 0;
   return ok;

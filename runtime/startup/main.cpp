@@ -40,13 +40,15 @@ std::unique_ptr<std::uint8_t[]> LoadProgramImage() {
   return image;
 }
 
-void RunProgram(std::uint8_t* image) {
+// The process's exit status: 0 when the program ran to its end, 1 when it failed (an error
+// stopped it, or it could not start), so that scripts see the failure.
+int RunProgram(std::uint8_t* image) {
   auto engine = std::make_unique<quarn::Quarn>();
   quarn::InstallSubsystems(*engine);
   engine->ProgramImage = image;
-  if (!engine->Load()) return;
+  if (!engine->Load()) return 1;
   engine->ModuleDirectory = ModuleDirectory();
-  engine->Run();
+  return engine->Run() ? 0 : 1;
 }
 
 }  // namespace
@@ -54,6 +56,6 @@ void RunProgram(std::uint8_t* image) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // OLE starts with the window system, when the program first needs it.
-  if (auto image = LoadProgramImage()) RunProgram(image.get());
-  return 0;
+  auto image = LoadProgramImage();
+  return image ? RunProgram(image.get()) : 0;
 }

@@ -27,41 +27,16 @@
 #include <string>
 #include <vector>
 
+#include "watched_process.h"
+
 namespace {
+
+using quarn::Child;
 
 constexpr DWORD kPollMs = 20;
 constexpr int kExitTimeout = 124;
 constexpr int kExitUsage = 125;
 constexpr int kExitCannotStart = 127;
-constexpr int kMessageTextId = 0xFFFF;
-
-// Owns a kernel handle.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = nullptr; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      h_ = other.h_;
-      other.h_ = nullptr;
-    }
-    return *this;
-  }
-  ~Handle() { Close(); }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  void Close() {
-    if (h_) CloseHandle(h_);
-    h_ = nullptr;
-  }
-  HANDLE h_ = nullptr;
-};
 
 struct Answer {
   int id = IDOK;
@@ -125,34 +100,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return !options->command.empty();
 }
 
-// Quotes one argument the way the C run-time's command-line parser splits it again.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
-}
-
-std::string BuildCommandLine(const std::vector<std::string>& command) {
-  std::string line;
-  for (const std::string& arg : command) {
-    if (!line.empty()) line += ' ';
-    line += QuoteArgument(arg);
-  }
-  return line;
-}
-
 std::string EscapeField(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
@@ -196,24 +143,6 @@ class RecordSink {
   std::string path_;
 };
 
-std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(window, &text[0], length + 1);
-  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return text;
-}
-
-bool IsDialogOf(HWND window, DWORD process_id) {
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != process_id || !IsWindowVisible(window)) return false;
-  char class_name[16] = {};
-  GetClassNameA(window, class_name, sizeof class_name);
-  return std::string(class_name) == "#32770";
-}
-
 BOOL CALLBACK FindEdit(HWND child, LPARAM param) {
   char class_name[16] = {};
   GetClassNameA(child, class_name, sizeof class_name);
@@ -239,9 +168,7 @@ class BoxWatcher {
       : process_id_(process_id), answers_(options.answers), sink_(options.boxes_path) {}
 
   void Poll() {
-    std::vector<HWND> found;
-    Search search{process_id_, &found};
-    EnumWindows(&BoxWatcher::Collect, reinterpret_cast<LPARAM>(&search));
+    const std::vector<HWND> found = quarn::DialogsOf(process_id_);
     // Forget windows that are gone, so that a new box that reuses a handle is not missed.
     std::set<HWND> live(found.begin(), found.end());
     for (auto it = seen_.begin(); it != seen_.end();) it = live.count(*it) ? ++it : seen_.erase(it);
@@ -253,25 +180,11 @@ class BoxWatcher {
   void RecordTimeout() const { sink_.Write("TIMEOUT"); }
 
  private:
-  struct Search {
-    DWORD process_id;
-    std::vector<HWND>* found;
-  };
-
-  static BOOL CALLBACK Collect(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    if (IsDialogOf(window, search->process_id)) search->found->push_back(window);
-    return TRUE;
-  }
-
   void RecordAndAnswer(HWND window) {
-    const std::string caption = WindowText(window);
-    const HWND text_item = GetDlgItem(window, kMessageTextId);
-    const std::string text = text_item ? WindowText(text_item) : std::string();
-    sink_.Write(EscapeField(caption) + "\t" + EscapeField(text));
+    sink_.Write(EscapeField(quarn::WindowText(window)) + "\t" + EscapeField(quarn::MessageBoxText(window)));
     const Answer answer = NextAnswer();
     if (answer.types) TypeInto(window, answer.text);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(answer.id, BN_CLICKED), 0);
+    quarn::PressButton(window, answer.id);
   }
 
   Answer NextAnswer() {
@@ -287,50 +200,6 @@ class BoxWatcher {
   std::size_t boxes_ = 0;
 };
 
-// Standard handles are passed on only if inheritable; make them so.
-HANDLE InheritableStdHandle(DWORD which) {
-  const HANDLE h = GetStdHandle(which);
-  if (h && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  return h;
-}
-
-Handle CreateKillOnCloseJob() {
-  Handle job(CreateJobObjectA(nullptr, nullptr));
-  if (!job) return job;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  return job;
-}
-
-struct Child {
-  Handle process;
-  Handle job;
-  DWORD id = 0;
-};
-
-bool StartChild(const std::vector<std::string>& command, Child* child) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = InheritableStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = InheritableStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
-  std::string line = BuildCommandLine(command);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                      &startup, &info)) {
-    return false;
-  }
-  child->process = Handle(info.hProcess);
-  Handle thread(info.hThread);
-  child->id = info.dwProcessId;
-  child->job = CreateKillOnCloseJob();
-  if (child->job) AssignProcessToJobObject(child->job.get(), child->process.get());
-  ResumeThread(thread.get());
-  return true;
-}
-
 // Waits for the child while answering its boxes; returns boxwatch's exit code.
 int Watch(const Child& child, const Options& options) {
   BoxWatcher watcher(child.id, options);
@@ -344,9 +213,7 @@ int Watch(const Child& child, const Options& options) {
     }
     watcher.Poll();
   }
-  DWORD code = 0;
-  GetExitCodeProcess(child.process.get(), &code);
-  return static_cast<int>(code);
+  return quarn::ExitCodeOf(child);
 }
 
 }  // namespace
@@ -358,7 +225,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   Child child;
-  if (!StartChild(options.command, &child)) {
+  if (!quarn::StartChild(options.command, &child)) {
     std::fprintf(stderr, "boxwatch: cannot start %s (error %lu)\n", options.command[0].c_str(),
                  GetLastError());
     return kExitCannotStart;

@@ -55,6 +55,12 @@ class Case:
     boxes: list  # other expected boxes: (caption, text), in order
     answers: list = dataclasses.field(default_factory=list)  # boxwatch --answer values, in order
     files: dict = dataclasses.field(default_factory=dict)  # name -> bytes, beside the source
+    exit_code: int = None  # from == exit; None: 1 after a fatal box, else 0
+
+    def expected_exit(self):
+        if self.exit_code is not None:
+            return self.exit_code
+        return 1 if self.fatal else 0
 
     def expected_boxes(self):
         fatal = [(FATAL_CAPTION, FATAL_TEXT % self.fatal)] if self.fatal else []
@@ -62,7 +68,7 @@ class Case:
 
 
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
-            "answers": False}
+            "answers": False, "exit": False}
 HEADER = re.compile(r"== (\S+)\s*")
 # A file written beside the source before it is built: "== file NAME" (a plain name).
 FILE_HEADER = re.compile(r"== file ([A-Za-z0-9_.-]+)\s*")
@@ -117,6 +123,15 @@ def parse_box(lines):
     if len(words) == 2 and all(w.isdigit() for w in words):
         return (int(words[0]), int(words[1]))
     raise CaseError("== box wants 'none' or '<line> <code>', got %r" % " ".join(words))
+
+
+def parse_exit(lines):
+    words = " ".join(lines).split()
+    if not words:
+        return None
+    if len(words) == 1 and words[0].isdigit():
+        return int(words[0])
+    raise CaseError("== exit wants one number, got %r" % " ".join(words))
 
 
 def parse_boxes(lines):
@@ -181,6 +196,7 @@ def parse_case(text, name="case"):
                 fatal=parse_box(s["box"]),
                 boxes=parse_boxes(s.get("boxes", [])),
                 answers=parse_answers(s.get("answers", [])),
+                exit_code=parse_exit(s.get("exit", [])),
                 files={key[5:]: decode_text(lines, b"\n")
                        for key, lines in s.items() if key.startswith("file:")})
 
@@ -348,9 +364,9 @@ def judge(case, outcome):
     problems = []
     if outcome.timed_out:
         problems.append("timed out: " + outcome.timed_out)
-    elif outcome.exit_code != 0:
-        problems.append("exit code %d: the run-time always exits with 0, so it crashed"
-                        % outcome.exit_code)
+    elif outcome.exit_code != case.expected_exit():
+        problems.append("exit code %d, expected %d (any other code is a crash)"
+                        % (outcome.exit_code, case.expected_exit()))
     stdout = outcome.stdout.replace(b"\r\n", b"\n")
     if stdout != case.stdout:
         problems.append("standard output differs (CR LF compared as LF):\n"

@@ -128,18 +128,22 @@ class JudgeTests(unittest.TestCase):
         self.case = rc.parse_case("== image\nx\n== stdout\na\nb\n== box\n3 1\n")
 
     def test_verdicts(self):
+        # The case expects the fatal box, so a run that ends correctly exits with 1.
+        def run(stdout, boxes=(), exit_code=1, timed_out=""):
+            return outcome(stdout, boxes, exit_code, timed_out)
         table = [
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1]), None),
-            (outcome(b"a\nb\n", [FATAL_3_1]), None),
-            (outcome(b"a\r\nb", [FATAL_3_1]), "standard output"),
-            (outcome(b"a\rb\r\n", [FATAL_3_1]), "{x:0D}"),
-            (outcome(b"a\r\nb\r\n\r\n", [FATAL_3_1]), "standard output"),
-            (outcome(b"a\r\nb\r\n"), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))]), "Line number: 4"),
-            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (3, 2))]), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1, FATAL_3_1]), "message boxes"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1], exit_code=5), "crashed"),
-            (outcome(b"a\r\nb\r\n", [FATAL_3_1], 124, "boxwatch stopped"), "timed out"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1]), None),
+            (run(b"a\nb\n", [FATAL_3_1]), None),
+            (run(b"a\r\nb", [FATAL_3_1]), "standard output"),
+            (run(b"a\rb\r\n", [FATAL_3_1]), "{x:0D}"),
+            (run(b"a\r\nb\r\n\r\n", [FATAL_3_1]), "standard output"),
+            (run(b"a\r\nb\r\n"), "message boxes"),
+            (run(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))]), "Line number: 4"),
+            (run(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (3, 2))]), "message boxes"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1, FATAL_3_1]), "message boxes"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], exit_code=5), "exit code 5, expected 1"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], exit_code=0), "exit code 0, expected 1"),
+            (run(b"a\r\nb\r\n", [FATAL_3_1], 124, "boxwatch stopped"), "timed out"),
         ]
         for result, problem in table:
             with self.subTest(stdout=result.stdout, boxes=result.boxes, code=result.exit_code):
@@ -154,28 +158,50 @@ class JudgeTests(unittest.TestCase):
         case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
         self.assertEqual(rc.judge(case, outcome()), [])
         self.assertTrue(rc.judge(case, outcome(boxes=[("Info", "hello")])))
+        self.assertTrue(rc.judge(case, outcome(exit_code=1)))
+
+    def test_exit_section_names_the_status(self):
+        case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n== exit\n1\n")
+        self.assertEqual(rc.judge(case, outcome(exit_code=1)), [])
+        self.assertIn("exit code 0, expected 1", rc.judge(case, outcome())[0])
+        with self.assertRaisesRegex(rc.CaseError, "== exit wants one number"):
+            rc.parse_case("== image\nx\n== stdout\n== box\nnone\n== exit\nzero\n")
 
     def test_listed_boxes_come_before_the_fatal_box(self):
         case = rc.parse_case("== image\nx\n== stdout\n== boxes\nInfo|hello\n== box\n3 1\n")
-        self.assertEqual(rc.judge(case, outcome(boxes=[("Info", "hello"), FATAL_3_1])), [])
-        self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")])))
+        self.assertEqual(rc.judge(case, outcome(boxes=[("Info", "hello"), FATAL_3_1], exit_code=1)), [])
+        self.assertTrue(rc.judge(case, outcome(boxes=[FATAL_3_1, ("Info", "hello")], exit_code=1)))
 
 
-def wine_paths():
-    names = ("QUARN_BOXWATCH", "QUARN_PROBE", "QUARN_WINE_ENV")
+def paths_from_environment(*names):
+    """The values of the environment variables NAMES, or None unless all are set."""
     return None if not all(os.environ.get(n) for n in names) else [os.environ[n] for n in names]
 
 
-@unittest.skipUnless(wine_paths(), "needs QUARN_BOXWATCH, QUARN_PROBE and QUARN_WINE_ENV")
-class BoxwatchTests(unittest.TestCase):
+class WineToolTest(unittest.TestCase):
+    """Tests of a Windows tool with boxprobe under Wine: TOOL names the environment variable of
+    the tool; each test has a folder of its own."""
+    TOOL = None
+
     @classmethod
     def setUpClass(cls):
-        cls.boxwatch, cls.probe, cls.env_file = wine_paths()
+        cls.tool, cls.probe, cls.env_file = paths_from_environment(cls.TOOL, "QUARN_PROBE",
+                                                                   "QUARN_WINE_ENV")
         cls.env = rc.read_wine_env(cls.env_file)
 
     def setUp(self):
-        self.workdir = tempfile.TemporaryDirectory(prefix="quarn-boxwatch-")
+        self.workdir = tempfile.TemporaryDirectory(prefix="quarn-tool-")
         self.addCleanup(self.workdir.cleanup)
+
+
+@unittest.skipUnless(paths_from_environment("QUARN_BOXWATCH", "QUARN_PROBE", "QUARN_WINE_ENV"),
+                     "needs QUARN_BOXWATCH, QUARN_PROBE and QUARN_WINE_ENV")
+class BoxwatchTests(WineToolTest):
+    TOOL = "QUARN_BOXWATCH"
+
+    def setUp(self):
+        super().setUp()
+        self.boxwatch = self.tool
         self.marker = "marker-%d-%s" % (os.getpid(), self.id().rsplit(".", 1)[-1])
 
     def run_probe(self, *args, stdin=b"", **options):
@@ -268,6 +294,41 @@ class BoxwatchTests(unittest.TestCase):
         self.assertIn("FAIL failing", report)
         self.assertIn("+++ actual stdout", report)
         self.assertIn("-Error|An error has occured\\nLine number: 2", report)
+
+
+
+@unittest.skipUnless(paths_from_environment("QUARN_WATCH", "QUARN_PROBE", "QUARN_WINE_ENV"),
+                     "needs QUARN_WATCH, QUARN_PROBE and QUARN_WINE_ENV")
+class QuarnwatchTests(WineToolTest):
+    """quarnwatch answers the fatal box alone, and reports its line and code."""
+    TOOL = "QUARN_WATCH"
+
+    def setUp(self):
+        super().setUp()
+        self.report = Path(self.workdir.name) / "report.txt"
+
+    def run_watched(self, seconds, *args):
+        command = ["timeout", "-k", "5", str(seconds), "wine", self.tool, "--report",
+                   rc.windows_path(self.report), rc.windows_path(self.probe)] + list(args)
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env, cwd=self.workdir.name)
+
+    def test_fatal_box_is_answered_and_reported(self):
+        start = time.monotonic()
+        done = self.run_watched(60, "out", "before", "box", "Error", rc.FATAL_TEXT % (12, 8),
+                                "out", "after", "exit", "1")
+        self.assertLess(time.monotonic() - start, 20)
+        self.assertEqual((done.returncode, done.stdout), (1, b"before\r\nafter\r\n"))
+        self.assertEqual(self.report.read_text(), "12 8\n")
+
+    def test_other_boxes_wait_for_their_user(self):
+        # A box of the program's own, even one called "Error", is not answered: the probe is
+        # still waiting when the time limit stops it, and nothing is reported.
+        for caption, text in (("Info", "hello"), ("Error", "not the fatal box")):
+            with self.subTest(caption=caption):
+                done = self.run_watched(4, "box", caption, text, "out", "after")
+                self.assertEqual((done.returncode, done.stdout), (124, b""))
+                self.assertFalse(self.report.exists())
 
 
 if __name__ == "__main__":

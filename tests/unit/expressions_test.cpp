@@ -164,6 +164,66 @@ TEST_F(ExpressionTest, CommandsCalledInsideExpressions) {
   EXPECT_EQ(Eval(Cmd(200) + "+1"), 1);  // without arguments the command runs as a line
 }
 
+// A command that gives back the 64-bit form of its argument as an INT64 result.
+bool Wide64Command(Quarn& q, ParsedLine& line) {
+  Value v;
+  if (!q.EvalArg(v, line, 0, kAnyNumber)) return false;
+  q.SetInt64Result(line, v.Int64);
+  return true;
+}
+
+TEST_F(ExpressionTest, SixtyFourBitIntegersAreExact) {
+  q.CommandTable[202] = Wide64Command;
+  const std::int64_t big = 9007199254740993;  // 2^53 + 1: no double holds it
+  auto set = [this](const char* name, int type, std::int64_t bits) {
+    Variable* v = q.CreateVariable(name, type, true);
+    std::memcpy(v->Data, &bits, 8);
+  };
+  set("a", T_INT64, big);
+  set("m", T_INT64, INT64_MAX);
+  set("u", T_UINT64, big);
+  Variable* d = q.CreateVariable("d", T_DOUBLE, true);
+  const double one = 1;
+  std::memcpy(d->Data, &one, 8);
+  struct Case { std::string text; std::int64_t exact; };
+  const Case exact[] = {
+      {"a+1", big + 1}, {"a-1", big - 1}, {"a*3", big * 3}, {"-a", -big}, {"(a)", big},
+      {"a%10", 3}, {"a/3", big / 3}, {"(a+1)/2", (big + 1) / 2}, {"a&1", 1}, {"a|2", big | 2},
+      {"m+1", INT64_MIN}, {"m*2", -2}, {"0-m-2", INT64_MAX}, {"u+a", 2 * big},
+      {"9007199254740993+0", big}, {"a+2*3", big + 6}, {"(a+1)+(2*3)", big + 7},
+      {Cmd(202) + "(a*2)", 2 * big}, {Cmd(202) + "(m+1)", INT64_MIN}, {Cmd(202) + "(a)+1", big + 1},
+  };
+  for (const Case& c : exact) {
+    Eval(c.text);
+    EXPECT_EQ(q.ErrorCode, 0) << c.text;
+    EXPECT_TRUE(q.WideResult) << c.text;
+    EXPECT_EQ(q.WideBits, c.exact) << c.text;
+  }
+  // Comparisons give 1 or 0; with a DOUBLE, a remainder or a power the result is a double.
+  struct Plain { const char* text; double result; };
+  const Plain plain[] = {
+      {"a=9007199254740993", 1}, {"a=9007199254740992", 0}, {"a>9007199254740992", 1},
+      {"a+d", 9007199254740992.0}, {"a/2", 4503599627370496.5}, {"a^1", 9007199254740992.0},
+      {"a+0.5", 9007199254740992.0}, {"2147483647*2", 4294967294.0},
+  };
+  for (const Plain& c : plain) {
+    EXPECT_EQ(Eval(c.text), c.result) << c.text;
+    EXPECT_FALSE(q.WideResult) << c.text;
+  }
+  const char* byZero[] = {"a/(a-a)", "a%(a-a)"};
+  for (const char* text : byZero) {
+    Eval(text);
+    EXPECT_EQ(q.ErrorCode, 8) << text;
+  }
+  // An argument: a DOUBLE, whose integer forms are the exact ones.
+  Value* v = Arg("a+1", kAnyType);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Type, T_DOUBLE);
+  EXPECT_TRUE(v->WideInteger);
+  EXPECT_EQ(v->Int64, big + 1);
+  EXPECT_EQ(v->Int, static_cast<std::int32_t>(static_cast<std::uint32_t>(big + 1)));
+}
+
 TEST_F(ExpressionTest, LongStringResultsReachCalledCommands) {
   q.CommandTable[201] = GreetCommand;
   Variable* s = q.CreateVariable("s", T_STRING, true);
