@@ -7,7 +7,7 @@
 
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
-#include "fatal_box.h"
+#include "quarn/fatal_box.h"
 #include "handlers.h"
 #include "quarn.h"
 #include "text.h"

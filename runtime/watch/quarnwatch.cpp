@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "fatal_box.h"
+#include "quarn/fatal_box.h"
 #include "watched_process.h"
 
 namespace {

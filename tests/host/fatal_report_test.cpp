@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fatal_box.h"
+#include "quarn/fatal_box.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
