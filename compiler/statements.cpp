@@ -11,8 +11,7 @@ constexpr int kPrint = 0, kInput = 1, kForStart = 2, kForEnd = 3, kWhileStart = 
               kTypeEnd = 75, kRepeatStart = 78, kRepeatEnd = 79, kParameters = 83, kExternalCall = 120,
               kConstants = 123, kThen = 218;
 
-constexpr std::size_t kMaxArguments = 25;
-constexpr std::size_t kMaxArgumentText = 255;
+constexpr std::size_t kMaxArgumentText = kArgumentSlot - 1;  // the slot's zero byte aside
 
 bool IsBuiltinType(const std::string& name) {
   for (const std::string& type : TypeNames())
@@ -244,8 +243,8 @@ bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argume
 }
 
 bool StatementTranslator::CheckArguments(const std::vector<Argument>& arguments) {
-  if (arguments.size() <= kMaxArguments) return true;
-  Error(arguments[kMaxArguments].column, "more than 25 arguments");
+  if (arguments.size() <= static_cast<std::size_t>(kMaxArguments)) return true;
+  Error(arguments[static_cast<std::size_t>(kMaxArguments)].column, "more than 25 arguments");
   return false;
 }
 
@@ -276,7 +275,7 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   name = cursor.Peek();
   if (name && name->kind == TokenKind::kName && !IsReservedWord(name->text, Context())) {
     cursor.Next();
-    if (name->text.size() <= kMaxNameLength) return true;
+    if (name->text.size() <= static_cast<std::size_t>(kMaxNameLength)) return true;
     Error(name->column, "name '" + name->text + "' is longer than 30 characters");
     return false;
   }

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "conversions.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "objects.h"
 #include "text.h"
 

@@ -17,7 +17,7 @@
 #include "compiled_expressions.h"
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -434,6 +434,8 @@ class CompiledBareLine : public CompiledLine {
 
 std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& p) {
   // Only the standard handlers have compiled forms; a host may have put others in the table.
+  // A line's count is fixed: one that the dispatcher refuses is left to it, to report.
+  if (!CountAccepted(p)) return nullptr;
   Handler handler = q.CommandTable[p.Code];
   if (handler == NoOp || handler == WhileEnd) return std::make_unique<CompiledBareLine>(p.Code, handler);
   if (handler == Assignment && p.Code == 20) return CompiledAssignment::Compile(p);

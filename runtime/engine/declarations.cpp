@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 #include "typedefs.h"
 
@@ -211,7 +211,6 @@ bool DeclareVariables(Quarn& q, ParsedLine& line) {
 }
 
 bool DefineType(Quarn& q, ParsedLine& line) {
-  if (line.Count < 1 || line.Count > 2) return q.Fail(1), false;
   std::int64_t end = FindTypeEnd(q);
   if (end < 0) return false;
   auto type = std::make_unique<TypeDef>();
@@ -230,7 +229,6 @@ bool DefineType(Quarn& q, ParsedLine& line) {
 }
 
 bool DeclareConstants(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(56), false;
   for (int i = 0; i < line.Count; ++i) {
     if (!std::strchr(line.Args[i], '=')) return q.Fail(1), false;
     std::string text = line.Args[i];
@@ -245,7 +243,6 @@ bool DeclareConstants(Quarn& q, ParsedLine& line) {
 }
 
 bool AllocateObject(Quarn& q, ParsedLine& line) {
-  if (line.Count != 2) return q.Fail(56), false;
   const char* typeText = SkipBlanks(line.Args[0]);
   std::string typeName(typeText, std::strcspn(typeText, " \t"));
   Value count;
@@ -270,7 +267,6 @@ bool AllocateObject(Quarn& q, ParsedLine& line) {
 }
 
 bool FreeObject(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return q.Fail(56), false;
   Value v;
   if (!q.EvalArg(v, line, 0, T_POINTER)) return false;
   if (!v.Var) return q.Fail(14), false;

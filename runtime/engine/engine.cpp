@@ -1,6 +1,7 @@
 // The engine object: construction, Load, Run, Cleanup and the fatal error box.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,7 +9,8 @@
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
 #include "console.h"
-#include "handlers.h"
+#include "quarn/constant_names.h"
+#include "quarn/engine_commands.h"
 #include "quarn.h"
 #include "text.h"
 #include "objects.h"
@@ -45,7 +47,10 @@ bool RegisterWindowClass(const char* name, UINT style, HBRUSH background) {
 
 Quarn::Quarn() {
   BuildBuiltins();
-  FillCommandTable(CommandTable);
+  // The layers above the engine register their handlers (RegisterAllCommands); until then
+  // their codes stop the program.
+  std::fill(CommandTable, CommandTable + kCommandCount, Unimplemented);
+  RegisterEngineCommands(*this);
   FillConstantTable(ConstantTable);
 }
 
@@ -149,7 +154,7 @@ bool Quarn::Dispatch(ParsedLine& line) {
   if (ParseLine(line, LineTable[LineIndex]) != 0) return false;
   ErrorCode = 0;
   if (StopIfRequested()) return false;
-  return CommandTable[line.Code](*this, line);
+  return RunCommand(line);
 }
 
 std::uint32_t Quarn::SourceLineOf(std::uint32_t lineIndex) const {
@@ -222,11 +227,11 @@ void Quarn::StartWindowSystem() {
 
 CWnd* Quarn::CurrentWindow() const {
   return reinterpret_cast<CWnd*>(
-      static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ConstantTable[kCurrentWindowEntry])));
+      static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ConstantTable[CONST_CURRENTWINDOW])));
 }
 
 void Quarn::SetCurrentWindow(CWnd* window) {
-  ConstantTable[kCurrentWindowEntry] =
+  ConstantTable[CONST_CURRENTWINDOW] =
       static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
 }
 

@@ -679,7 +679,7 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   line.Count = static_cast<std::uint16_t>(arg);
   line.Rest = line.Args[0];
   line.ResultType = kNoResult;
-  if (!CommandTable[line.Code](*this, line) && Failed()) return false;
+  if (!RunCommand(line) && Failed()) return false;
   if (Failed()) return false;
   ReadCallResult(*this, line.ResultType, result);
   return true;

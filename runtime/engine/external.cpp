@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "call_thunk.h"
-#include "handlers.h"
+#include "external.h"
+#include "quarn/engine_commands.h"
 #include "objects.h"
 #include "text.h"
 
@@ -391,7 +392,6 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
 // call, so it does not matter whether the function popped its arguments (CallerPops only
 // records how the function was declared).
 bool CallExternal(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(56), false;
   Variable* function = q.FindVariable(line.Args[0]);
   if (!function && q.ErrorCode != 10) return false;  // a faulty subscript keeps its code
   if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(14), false;
@@ -412,7 +412,6 @@ bool CallExternal(Quarn& q, ParsedLine& line) {
 }
 
 bool ReleaseLibrary(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return q.Fail(56), false;
   Value name;
   if (!q.EvalArg(name, line, 0, T_STRING)) return false;
   // An empty name would give the executable's own handle.

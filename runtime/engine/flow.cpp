@@ -8,7 +8,7 @@
 
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -77,23 +77,18 @@ bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t leng
   line.Statement.assign(text, length);
   if (q.ParseLine(line, &line.Statement[0]) != 0) return false;
   q.ErrorCode = 0;
-  return q.CommandTable[line.Code](q, line);
+  return q.RunCommand(line);
 }
 
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
-// With no argument the program ends quietly; any argument is an error.
-bool End(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) q.Fail(1);
+// The program ends quietly (the dispatcher refuses any argument with ErrorCode 1).
+bool End(Quarn&, ParsedLine&) {
   return false;
 }
 
 // Labels are defined before the run starts; reaching one defines it only if it is new.
 bool DefineLabel(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) {
-    q.Fail(1);
-    return false;
-  }
   const char* name = SkipBlanks(line.Args[0]);
   std::size_t length = std::strcspn(name, " \t(");
   return q.DefineLabelNamed(name, length);
@@ -123,7 +118,6 @@ void StartCountedLoop(Quarn& q, Variable* v, std::int32_t start, std::int32_t en
 }
 
 bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(1), false;
   Variable* v = q.FindVariable(line.Args[0]);
   return v && AdvanceCountedLoop(q, v);
 }
@@ -276,7 +270,6 @@ bool RepeatEnd(Quarn& q, ParsedLine& line) {
 }
 
 bool Jump(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(1), false;
   Variable* label = q.FindLabel(line.Args[0]);
   if (!label) return false;
   q.LineIndex = static_cast<std::uint32_t>(label->Capacity);

@@ -9,6 +9,9 @@
 
 #include "control_stack.h"
 #include "parsed_line.h"
+#include "quarn/command_info.h"
+#include "quarn/error_codes.h"
+#include "quarn/image_format.h"
 #include "types.h"
 #include "variable.h"
 
@@ -29,13 +32,15 @@ struct EventValues {
   std::int32_t Notify = 0, MenuId = 0, ControlId = 0, Window = 0;
 };
 
+// Whether the command table lets a line's count of arguments through to its handler.
+inline bool CountAccepted(const ParsedLine& line) {
+  const CommandInfo& info = kCommandInfo[line.Code];
+  return line.Count >= info.Least && line.Count <= info.Most;
+}
+
 // Every command handler has this shape: true to go on with the next line, false to stop.
 using Handler = bool (*)(Quarn&, ParsedLine&);
 
-constexpr int kCommandCount = 249;
-constexpr int kConstantCount = 498;
-constexpr int kCurrentWindowEntry = 72;
-constexpr int kFileResultEntry = 70;
 constexpr std::size_t kPrintBufferSize = 65535;
 // The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
 constexpr std::uint8_t kStoppedByHost = 100;
@@ -77,6 +82,13 @@ class Quarn {
   int ParseLine(ParsedLine& line, char* text);
   // Parses and runs the handler; false when the line failed or asked to stop.
   bool Dispatch(ParsedLine& line);
+  // Runs the handler of a parsed line, the one way every caller does: a count of arguments
+  // outside the command's range (kCommandInfo) stops with the command's count ErrorCode
+  // before the handler runs. False when the line failed or asked to stop.
+  bool RunCommand(ParsedLine& line) {
+    if (!CountAccepted(line)) return Fail(kCommandInfo[line.Code].CountError), false;
+    return CommandTable[line.Code](*this, line);
+  }
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
   // Defines a label at LineIndex unless a label of that name exists.
   bool DefineLabelNamed(const char* name, std::size_t length);
@@ -345,9 +357,9 @@ SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal);
 // to three texts; returns how many, or -1 without ']'.
 int SplitSubscripts(const char* text, char out[3][kArgSlot]);
 
-// Fills a command table with the handlers of every code (engine/command_table.cpp).
-void FillCommandTable(Handler table[kCommandCount + 1]);
-// The name of a command code, for messages and tools.
+// The handler of the codes that no layer of this build registers: ErrorCode 1.
+bool Unimplemented(Quarn& q, ParsedLine& line);
+// The operation of a command code, for messages and tools.
 const char* CommandName(int code);
 // Fills the constant table with its initial values (engine/constants.cpp).
 void FillConstantTable(std::int32_t table[kConstantCount]);

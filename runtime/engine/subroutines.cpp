@@ -9,7 +9,9 @@
 
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "external.h"
+#include "quarn/constant_names.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -300,7 +302,9 @@ bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
 bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result) {
   result = 0;
   if (ErrorCode != 0 || LineTable.empty()) return false;
-  static constexpr int kEventEntries[] = {0, 1, 2, 3, 4, 47, 55, 63, kCurrentWindowEntry};
+  static constexpr int kEventEntries[] = {
+      CONST_EVENTMESSAGE, CONST_EVENTPARAM1, CONST_EVENTPARAM2, CONST_EVENTX,      CONST_EVENTY,
+      CONST_EVENTNOTIFY,  CONST_EVENTMENUID, CONST_EVENTCONTROLID, CONST_CURRENTWINDOW};
   std::int32_t saved[9];
   for (int i = 0; i < 9; ++i) saved[i] = ConstantTable[kEventEntries[i]];
   const std::int32_t values[9] = {event.Message, event.Param1, event.Param2, event.X, event.Y,

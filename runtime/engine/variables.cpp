@@ -338,7 +338,7 @@ Variable* Quarn::RunFallbackCall(const char* text) {
     return nullptr;
   }
   ErrorCode = 0;
-  if (!CommandTable[line.Code](*this, line) || Failed()) return nullptr;
+  if (!RunCommand(line) || Failed()) return nullptr;
   switch (line.ResultType) {
     case T_STRING: return SystemString;
     case T_INT: case T_UINT: return SystemInt;

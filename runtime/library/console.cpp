@@ -23,7 +23,7 @@
 #include <cstring>
 #include <memory>
 
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -456,7 +456,6 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
 bool Print(Quarn& q, ParsedLine& line) { return PrintValues(q, line); }
 
 bool ReadLine(Quarn& q, ParsedLine& line) {
-  if (line.Count < 1) return WrongCount(q);
   int target = 0;
   if (*SkipBlanks(line.Args[0]) == '"') {
     if (line.Count < 2) return WrongCount(q);
@@ -476,10 +475,6 @@ bool ReadLine(Quarn& q, ParsedLine& line) {
 }
 
 bool ReadKey(Quarn& q, ParsedLine& line) {
-  if (line.Count >= 2) {
-    q.Fail(1);
-    return false;
-  }
   Value flag;
   if (line.Count == 1 && !NumberArg(q, line, 0, flag)) return false;
   bool raw = line.Count == 1 && flag.Double != 0;
@@ -500,7 +495,6 @@ bool ReadKey(Quarn& q, ParsedLine& line) {
 
 bool SetConsoleCursor(Quarn& q, ParsedLine& line) {
   EnsureConsole(q);
-  if (line.Count != 2) return WrongCount(q);
   Value row, column;
   if (!NumberArg(q, line, 0, row) || !NumberArg(q, line, 1, column)) return false;
   COORD at;
@@ -512,7 +506,6 @@ bool SetConsoleCursor(Quarn& q, ParsedLine& line) {
 
 bool SetConsoleColors(Quarn& q, ParsedLine& line) {
   EnsureConsole(q);
-  if (line.Count < 1 || line.Count > 2) return WrongCount(q);
   Value fore, back;
   int f = 0;
   if (!IsEmptyText(line.Args[0])) {
@@ -527,9 +520,8 @@ bool SetConsoleColors(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-bool ClearConsole(Quarn& q, ParsedLine& line) {
+bool ClearConsole(Quarn& q, ParsedLine&) {
   EnsureConsole(q);
-  if (line.Count != 0) return WrongCount(q);
   HANDLE out = ConsoleOutput();
   CONSOLE_SCREEN_BUFFER_INFO info = {};
   GetConsoleScreenBufferInfo(out, &info);
@@ -543,14 +535,12 @@ bool ClearConsole(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-bool OpenConsole(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) return WrongCount(q);
+bool OpenConsole(Quarn& q, ParsedLine&) {
   BringUpConsole(q);
   return true;
 }
 
-bool CloseConsole(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) return WrongCount(q);
+bool CloseConsole(Quarn& q, ParsedLine&) {
   StandardStreams::Get();  // the redirections are taken before the handles are cleared
   FreeConsole();
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
@@ -560,7 +550,6 @@ bool CloseConsole(Quarn& q, ParsedLine& line) {
 }
 
 bool SetDecimalPrecision(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return WrongCount(q);
   Value count;
   if (!NumberArg(q, line, 0, count)) return false;
   q.DecimalPlaces = count.Int;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "objects.h"
 #include "text.h"
 
@@ -122,7 +122,6 @@ bool RunDialog(const DialogRequest& request, std::string& chosen) {
 }  // namespace
 
 bool FileDialog(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, kMaxArgs, 1)) return false;
   DialogRequest request;
   if (!ReadRequest(q, line, request)) return false;
   std::string chosen;

@@ -22,7 +22,8 @@
 
 #include "arguments.h"
 #include "console.h"
-#include "handlers.h"
+#include "quarn/constant_names.h"
+#include "quarn/library_commands.h"
 #include "instances.h"
 #include "storage.h"
 #include "text.h"
@@ -209,7 +210,6 @@ bool WriteVariables(Quarn& q, ParsedLine& line, std::FILE* stream) {
 
 // Commands 118 and 119.
 bool TransferRecord(Quarn& q, ParsedLine& line, bool write) {
-  if (!CountIs(q, line, 3, 1)) return false;
   std::FILE* stream = BinaryStreamArgument(q, line);
   if (!stream) return false;
   Value number;
@@ -253,7 +253,7 @@ void CloseFileStream(std::FILE* stream) {
 
 bool SetFileResult(Quarn& q, ParsedLine& line, std::int32_t value) {
   q.SetIntResult(line, value);
-  q.ConstantTable[kFileResultEntry] = value;
+  q.ConstantTable[CONST_FILERESULT] = value;
   return true;
 }
 
@@ -261,7 +261,6 @@ bool SetFileResult(Quarn& q, ParsedLine& line, std::int32_t value) {
 // Handlers
 
 bool OpenFileVariable(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 3, 1)) return false;
   Value file;
   if (!q.EvalArg(file, line, 0, kAnyType)) return false;
   if (!IsFileType(file.Type) || !file.DataPtr) return q.Fail(14), false;
@@ -277,7 +276,6 @@ bool OpenFileVariable(Quarn& q, ParsedLine& line) {
 }
 
 bool CloseFileVariable(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 1, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   if (!file) return false;
   if (!IsFileType(file->Type)) return q.Fail(14), false;
@@ -298,7 +296,6 @@ bool EndOfFileTest(Quarn& q, ParsedLine& line) {
 }
 
 bool ReadFromFile(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 2, kMaxArgs, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   if (!file) return false;
   std::int32_t status = 0;
@@ -311,7 +308,6 @@ bool ReadFromFile(Quarn& q, ParsedLine& line) {
 }
 
 bool WriteToFile(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, kMaxArgs, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   std::FILE* stream = file ? OpenStreamOf(q, *file) : nullptr;
   if (!stream) return false;
@@ -324,7 +320,6 @@ bool ReadRecord(Quarn& q, ParsedLine& line) { return TransferRecord(q, line, fal
 bool WriteRecord(Quarn& q, ParsedLine& line) { return TransferRecord(q, line, true); }
 
 bool FilePosition(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, 2, 1)) return false;
   std::FILE* stream = BinaryStreamArgument(q, line);
   if (!stream) return false;
   if (line.Count == 1) return SetFileResult(q, line, static_cast<std::int32_t>(_ftelli64(stream)));

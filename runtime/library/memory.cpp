@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "instances.h"
 #include "storage.h"
 
@@ -75,7 +75,7 @@ bool PlaceElement(Quarn& q, ElementTransfer& t, long long n, long long offset, b
 // Without a block nothing else is evaluated and nothing moves.
 bool PrepareTransfer(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer& t) {
   Value memory, number, offset;
-  if (!CountBetween(q, line, 3, 4) || !MemoryArgument(q, line, 0, memory)) return false;
+  if (!MemoryArgument(q, line, 0, memory)) return false;
   t.block = BlockAt(memory.DataPtr);
   t.recorded = memory.Var->Extra > 0 ? static_cast<std::size_t>(memory.Var->Extra) : 0;
   if (!t.block) return true;
@@ -90,7 +90,7 @@ bool PrepareTransfer(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer
 
 bool AllocateMemory(Quarn& q, ParsedLine& line) {
   Value memory, count, elementSize;
-  if (!CountIs(q, line, 3) || !MemoryArgument(q, line, 0, memory) ||
+  if (!MemoryArgument(q, line, 0, memory) ||
       !NumberArgument(q, line, 1, count) || !NumberArgument(q, line, 2, elementSize))
     return false;
   std::uint32_t size =
@@ -103,7 +103,7 @@ bool AllocateMemory(Quarn& q, ParsedLine& line) {
 
 bool FreeMemory(Quarn& q, ParsedLine& line) {
   Value memory;
-  if (!CountIs(q, line, 1) || !MemoryArgument(q, line, 0, memory)) return false;
+  if (!MemoryArgument(q, line, 0, memory)) return false;
   std::uint8_t* block = BlockAt(memory.DataPtr);
   if (!block) return true;
   ReleaseBlock(block);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "storage.h"
 
 namespace quarn {
@@ -84,7 +84,7 @@ int StoreResource(Quarn& q, const Value& target, const ResourceBytes& bytes) {
 bool LoadProgramResource(Quarn& q, ParsedLine& line) {
   ResourceKey name, type;
   Value target;
-  if (!CountIs(q, line, 3) || !KeyArgument(q, line, 0, name) || !KeyArgument(q, line, 1, type) ||
+  if (!KeyArgument(q, line, 0, name) || !KeyArgument(q, line, 1, type) ||
       !q.EvalArg(target, line, 2, kAnyType))
     return false;
   ResourceBytes bytes;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../engine/quarn.h"
+#include "commands.h"
 #include "image_scramble.h"
 
 namespace {
@@ -41,6 +42,7 @@ std::unique_ptr<std::uint8_t[]> LoadProgramImage() {
 
 void RunProgram(std::uint8_t* image) {
   auto engine = std::make_unique<quarn::Quarn>();
+  quarn::RegisterAllCommands(*engine);
   engine->ProgramImage = image;
   if (!engine->Load()) return;
   engine->ModuleDirectory = ModuleDirectory();

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands.h"
 #include "quarn.h"
 #include "thread.h"
 
@@ -144,6 +145,7 @@ std::size_t CommitChargeMb() {
 // An engine that keeps the fatal box's code and line instead of showing the box.
 class FuzzEngine : public quarn::Quarn {
  public:
+  FuzzEngine() { quarn::RegisterAllCommands(*this); }
   void ReportError() override {
     boxCode = ErrorCode;
     if (ErrorCode) boxLine = SourceLineOf(LineIndex);

@@ -7,6 +7,7 @@
 #include "compiler_fixture.h"
 #include "error.h"
 #include "keywords.h"
+#include "quarn/command_info.h"
 #include "statements.h"
 
 namespace {
@@ -82,6 +83,25 @@ TEST(Keywords, ArgumentCountsComeFromTheArgumentList) {
   EXPECT_EQ(table.Find("left$"), table.Find("LEFT$"));
 }
 
+// The run-time's dispatcher lets through exactly the counts quarnc accepts for a statement
+// or function whose row has a count: both come from keywords.txt, read by two readers.
+TEST(Keywords, TheRuntimesCountsAreTheCompilersCounts) {
+  int checked = 0;
+  for (const Keyword& k : quarn::BuiltinKeywords().all()) {
+    const quarn::CommandInfo& info = quarn::kCommandInfo[k.code];
+    if (k.form == KeywordForm::kSpecial || info.CountError == quarn::ERR_NONE) continue;
+    ++checked;
+    EXPECT_EQ(info.Least, k.min_args) << k.name;
+    EXPECT_EQ(info.Most, k.max_args < 0 ? quarn::kMaxArguments : k.max_args) << k.name;
+  }
+  EXPECT_GT(checked, 50);
+  // The rows settled by what the run-time does: WRITE with the file alone, FILEDIALOG$ and
+  // JUMP with arguments they ignore.
+  EXPECT_EQ(quarn::BuiltinKeywords().Find("WRITE")->min_args, 1);
+  EXPECT_EQ(quarn::BuiltinKeywords().Find("FILEDIALOG$")->max_args, -1);
+  EXPECT_EQ(quarn::BuiltinKeywords().Find("JUMP")->max_args, -1);
+}
+
 TEST(Keywords, WrongArgumentCountIsASourceError) {
   EXPECT_NE(fixture::Compile("x = LEFT$(\"a\")").FirstError().find("LEFT$ takes 2 arguments, not 1"), std::string::npos);
   EXPECT_NE(fixture::Compile("LOCATE 1").FirstError().find("LOCATE takes 2 arguments"), std::string::npos);
@@ -91,19 +111,20 @@ TEST(Keywords, WrongArgumentCountIsASourceError) {
 std::string AllRows(const std::string& replace_row, int code) {
   std::string text;
   for (int c = 0; c < 249; ++c)
-    text += c == code ? replace_row : std::to_string(c) + " | K" + std::to_string(c) + " | statement | - | none | - | s\n";
+    text += c == code ? replace_row : std::to_string(c) + " | K" + std::to_string(c) + " | statement | - | none | - | - | - | op | s\n";
   return text;
 }
 
 TEST(Keywords, LoaderRejectsBrokenTables) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {AllRows("", 7), "no keyword for code 7"},
-      {AllRows("7 | K8 | statement | - | none | - | s\n", 7), "keyword K8 given twice"},
-      {AllRows("7 | K7 | statement | - | none | - | s\n7 | X | statement | - | none | - | s\n", 7), "code 7 given twice"},
-      {AllRows("7 | K7 | verb | - | none | - | s\n", 7), "unknown form"},
-      {AllRows("7 | K7 | statement | - | INT | - | s\n", 7), "form function"},
-      {AllRows("7 | K7 | statement | - | none | s\n", 7), "6 fields"},
-      {AllRows("7 | k7 | statement | - | none | - | s\n", 7), "upper case"},
+      {AllRows("7 | K8 | statement | - | none | - | - | - | op | s\n", 7), "keyword K8 given twice"},
+      {AllRows("7 | K7 | statement | - | none | - | - | - | op | s\n7 | X | statement | - | none | - | - | - | op | s\n", 7),
+       "code 7 given twice"},
+      {AllRows("7 | K7 | verb | - | none | - | - | - | op | s\n", 7), "unknown form"},
+      {AllRows("7 | K7 | statement | - | INT | - | - | - | op | s\n", 7), "form function"},
+      {AllRows("7 | K7 | statement | - | none | - | - | op | s\n", 7), "9 fields"},
+      {AllRows("7 | k7 | statement | - | none | - | - | - | op | s\n", 7), "upper case"},
   };
   for (const auto& [text, message] : cases) {
     try {

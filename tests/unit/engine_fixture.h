@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands.h"
 #include "quarn.h"
 
 namespace quarn {
@@ -11,6 +12,7 @@ namespace quarn {
 // An engine that records the fatal box instead of showing it.
 class RecordingEngine : public Quarn {
  public:
+  RecordingEngine() { RegisterAllCommands(*this); }
   void ReportError() override {
     if (ErrorCode == 0) return;
     boxCode = ErrorCode;
