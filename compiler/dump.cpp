@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "keywords.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
 
-constexpr int kThenCode = 218, kElseCode = 55;
 
 std::string HexByte(unsigned char c) {
   char text[8];
@@ -44,7 +44,7 @@ std::string ReadableLine(const std::string& line) {
       text += "{command " + std::to_string(value) + "}";
       continue;
     }
-    if (value == kThenCode || (value == kElseCode && !text.empty())) {
+    if (value == CMD_THEN || (value == CMD_ELSE && !text.empty())) {
       text += " " + BuiltinKeywords().ByCode(value).name + " ";
       continue;
     }

@@ -10,7 +10,7 @@ const char* CommandName(int code) {
 
 // A command code whose handler is not part of this build stops the program.
 bool Unimplemented(Quarn& q, ParsedLine&) {
-  q.Fail(1);
+  q.Fail(ERR_MALFORMED);
   return false;
 }
 

@@ -127,7 +127,7 @@ class Quarn {
   // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
   // selection of the element (ErrorCode 7 outside the storage).
   bool SubscriptIndex(const Variable* index, std::int64_t& out) {
-    if (index->Type != T_INT && index->Type != T_UINT) return Fail(14), false;
+    if (index->Type != T_INT && index->Type != T_UINT) return Fail(ERR_WRONG_TYPE), false;
     out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
                                : static_cast<std::int64_t>(ReadCell(index->Data));
     return true;
@@ -136,7 +136,7 @@ class Quarn {
     bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
     // Further subscripts of a single string only mean "the rest".
     if (v->Type == T_STRING && v->Limit == 1 && dimension > 0) outside = false;
-    return outside ? (Fail(7), false) : true;
+    return outside ? (Fail(ERR_OUT_OF_RANGE), false) : true;
   }
   // `index` holds `count` subscripts that passed SubscriptInRange (the others 0), so the
   // element's number is below the array's 2^30 elements.
@@ -145,7 +145,7 @@ class Quarn {
       // The most common case: the element's bytes are within the storage exactly when its
       // number is below Count.
       auto element = static_cast<std::uint32_t>(index[0]);
-      if (!v->Base || element >= v->Count) return Fail(7), nullptr;
+      if (!v->Base || element >= v->Count) return Fail(ERR_OUT_OF_RANGE), nullptr;
       v->Data = v->Base + static_cast<std::size_t>(element) * kTypeSize[v->Type];
       return v;
     }
@@ -157,7 +157,7 @@ class Quarn {
     std::uint32_t stride = static_cast<std::uint32_t>(v->Type == T_STRING ? v->Limit : kTypeSize[v->Type]);
     std::uint64_t bytes = static_cast<std::uint64_t>(v->Count) * static_cast<std::uint32_t>(kTypeSize[v->Type]);
     if (!v->Base || static_cast<std::uint64_t>(element + 1) * stride > bytes) {
-      Fail(7);
+      Fail(ERR_OUT_OF_RANGE);
       return nullptr;
     }
     v->Data = v->Base + static_cast<std::uint64_t>(element) * stride;
@@ -210,8 +210,8 @@ class Quarn {
     std::size_t stride = 0, offset = 0, end = 0;
   };
   bool BeginAssignment(Variable* target, int values, AssignmentShape& shape) {
-    if (target->ReadOnly) return Fail(58), false;
-    if (values > 1 && !target->IsArray) return Fail(1), false;
+    if (target->ReadOnly) return Fail(ERR_ASSIGN_TO_CONSTANT), false;
+    if (values > 1 && !target->IsArray) return Fail(ERR_MALFORMED), false;
     // Evaluating a value may move the target's current element (a[1] = a[0]): keep it.
     shape.first = target->Data;
     shape.capacity = target->Capacity;
@@ -223,8 +223,8 @@ class Quarn {
   }
   std::uint8_t* AssignmentElement(const Variable* target, const AssignmentShape& shape, int k) {
     std::size_t at = shape.offset + static_cast<std::size_t>(k) * shape.stride;
-    if (target->IsArray && target->Base && at >= shape.end) return Fail(65), nullptr;
-    if (!shape.first) return Fail(11), nullptr;  // a variable without storage
+    if (target->IsArray && target->Base && at >= shape.end) return Fail(ERR_BEYOND_ARRAY_END), nullptr;
+    if (!shape.first) return Fail(ERR_CANNOT_ASSIGN), nullptr;  // a variable without storage
     return shape.first + static_cast<std::size_t>(k) * shape.stride;
   }
   // Stores a number an expression gave into an element of a numeric type, as StoreValue

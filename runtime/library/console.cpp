@@ -120,12 +120,12 @@ bool WriteToTextFile(Quarn& q, ParsedLine& line, const PrintText& text) {
   Variable* file = q.FindVariable(line.Args[0]);
   if (!file) return false;
   if (file->Type != T_FILE) {
-    q.Fail(14);
+    q.Fail(ERR_WRONG_TYPE);
     return false;
   }
   std::FILE* stream = file->Data ? CellPointer<std::FILE>(file->Data) : nullptr;
   if (!stream) {
-    q.Fail(52);
+    q.Fail(ERR_FILE_NOT_OPEN);
     return false;
   }
   std::fwrite(text.Text(), 1, text.Length(), stream);
@@ -279,7 +279,7 @@ bool NumberArg(Quarn& q, ParsedLine& line, int index, Value& value) {
 }
 
 bool WrongCount(Quarn& q) {
-  q.Fail(56);
+  q.Fail(ERR_WRONG_COUNT);
   return false;
 }
 
@@ -414,7 +414,7 @@ bool ReadInputLine(std::FILE* in, char* buffer, std::size_t size) {
 bool StoreInputText(Quarn& q, Variable& target, const char* text) {
   // A parameter that got no argument has no storage to take the text, as in assignment.
   if (!target.Data) {
-    q.Fail(11);
+    q.Fail(ERR_CANNOT_ASSIGN);
     return false;
   }
   switch (target.Type) {
@@ -434,7 +434,7 @@ bool StoreInputText(Quarn& q, Variable& target, const char* text) {
     case T_INT64:
     case T_UINT64: StoreBytes(target, ParseDecimal64(text)); break;
     default:
-      q.Fail(14);
+      q.Fail(ERR_WRONG_TYPE);
       return false;
   }
   return true;
@@ -468,7 +468,7 @@ bool ReadLine(Quarn& q, ParsedLine& line) {
   if (!v) return !q.Failed();
   char text[kLineBufferSize];
   if (!ReadInputLine(CellPointer<std::FILE>(q.StdIn.Data), text, sizeof text)) {
-    q.Fail(13);
+    q.Fail(ERR_END_OF_INPUT);
     return false;
   }
   return StoreInputText(q, *v, text);

@@ -126,7 +126,7 @@ bool FileDialog(Quarn& q, ParsedLine& line) {
   if (!ReadRequest(q, line, request)) return false;
   std::string chosen;
   q.StartWindowSystem();
-  if (!RunDialog(request, chosen)) return q.Fail(29), false;
+  if (!RunDialog(request, chosen)) return q.Fail(ERR_FILE_DIALOG_FAILED), false;
   return ReturnText(q, line, chosen);
 }
 

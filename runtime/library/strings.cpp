@@ -36,7 +36,7 @@ bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool OpenFileLength(Quarn& q, const Value& value, std::int64_t& length) {
   std::FILE* stream = reinterpret_cast<std::FILE*>(value.Object);
-  if (!stream) return q.Fail(52), false;
+  if (!stream) return q.Fail(ERR_FILE_NOT_OPEN), false;
   length = _filelength(_fileno(stream));
   return true;
 }
@@ -45,7 +45,7 @@ bool OpenFileLength(Quarn& q, const Value& value, std::int64_t& length) {
 bool StorageLength(Quarn& q, ParsedLine& line, const Value& value, std::int64_t& length) {
   const Variable* v = value.Var ? value.Var : q.FindVariable(line.Args[0]);
   if (!v) {
-    if (!q.Failed()) q.Fail(10);
+    if (!q.Failed()) q.Fail(ERR_NO_VARIABLE);
     return false;
   }
   length = static_cast<std::int64_t>(kTypeSize[v->Type]) * v->Count;
@@ -103,7 +103,7 @@ bool FillCharacter(Quarn& q, const Value& value, char& c) {
     case T_CHAR: case T_INT: case T_FLOAT: case T_DOUBLE:
       c = static_cast<char>(value.Int & 0xFF);
       return true;
-    default: return q.Fail(14), false;
+    default: return q.Fail(ERR_WRONG_TYPE), false;
   }
 }
 
@@ -245,7 +245,7 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
   if (!q.EvalArg(text, line, 0, T_STRING) || !NumberArgument(q, line, 1, start) ||
       !NumberArgument(q, line, 2, length))
     return false;
-  if (length.Int < 0 || start.Int < 1) return q.Fail(46), false;
+  if (length.Int < 0 || start.Int < 1) return q.Fail(ERR_NEGATIVE_COUNT), false;
   std::uint64_t end = static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
   std::size_t size = TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), size);
@@ -261,7 +261,7 @@ bool Substring(Quarn& q, ParsedLine& line) {
   if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, start)) return false;
   if (line.Count == 3 && !NumberArgument(q, line, 2, length)) return false;
   std::int64_t n = line.Count == 3 ? length.Int : static_cast<std::int64_t>(text.size());
-  if (n < 0 || start.Int < 1) return q.Fail(46), false;
+  if (n < 0 || start.Int < 1) return q.Fail(ERR_NEGATIVE_COUNT), false;
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), text.size());
   return ReturnText(q, line, text.substr(from, static_cast<std::size_t>(n)));
 }
@@ -272,7 +272,7 @@ static bool TextAndCount(Quarn& q, ParsedLine& line, std::string& text, std::siz
   Value n;
   if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n))
     return false;
-  if (n.Int < 0) return q.Fail(46), false;
+  if (n.Int < 0) return q.Fail(ERR_NEGATIVE_COUNT), false;
   count = std::min(static_cast<std::size_t>(n.Int), text.size());
   return true;
 }

@@ -93,7 +93,7 @@ bool OpenDocument(Quarn& q, ParsedLine& line) {
 bool PlaySoundEffect(Quarn& q, ParsedLine& line) {
   Value sound, flags;
   if (!q.EvalArg(sound, line, 0, kAnyType)) return false;
-  if (sound.Type != T_STRING && sound.Type != T_MEMORY) return q.Fail(14), false;
+  if (sound.Type != T_STRING && sound.Type != T_MEMORY) return q.Fail(ERR_WRONG_TYPE), false;
   std::string name;  // copied now: evaluating the flags may rewrite SYSTEM_STRING0
   if (sound.Type == T_STRING && sound.Str) name.assign(sound.Str, TextLength(sound));
   if (!NumberArgument(q, line, 1, flags)) return false;
@@ -159,7 +159,7 @@ bool SetAutoDeclare(Quarn& q, ParsedLine& line) {
   std::string word(text.Str, TextLength(text));
   if (EqualNoCase(word.c_str(), "ON")) q.AutoDeclare = true;
   else if (EqualNoCase(word.c_str(), "OFF")) q.AutoDeclare = false;
-  else return q.Fail(15), false;
+  else return q.Fail(ERR_BAD_SWITCH), false;
   return true;
 }
 
