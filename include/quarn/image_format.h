@@ -15,11 +15,14 @@ inline constexpr unsigned char kConstantByte = 0xFE;
 inline constexpr unsigned char kNibbleBase = 0xE0;
 inline constexpr unsigned char kConstantHighMask = 0x1F;
 
-inline constexpr int kMaxArguments = 25;        // arguments of one line
-inline constexpr int kArgumentSlot = 256;       // bytes of one argument text, zero byte included
-inline constexpr int kMaxNameLength = 30;       // names are cut to this many characters
-inline constexpr int kMaxOperatorsPerGroup = 14;  // operators of one parenthesis level
-inline constexpr int kMaxGroups = 28;           // parenthesis groups of one expression
+inline constexpr int kMaxArguments = 25;           // arguments of one line
+inline constexpr int kArgumentSlot = 256;          // bytes of one argument text, zero byte included
+inline constexpr int kMaxNameLength = 30;          // names are cut to this many characters
+inline constexpr int kMaxOperatorsPerGroup = 14;   // operators of one parenthesis level
+// Parenthesis groups of one expression whose results are held at once: numbers, and texts
+// or names (ErrorCode 32 beyond).
+inline constexpr int kMaxNumberGroups = 29;
+inline constexpr int kMaxTextGroups = 28;
 
 // A token's three bytes and a terminating zero, for comparing with and searching in lines.
 struct TokenText {

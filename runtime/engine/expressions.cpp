@@ -290,8 +290,7 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
   }
   if (c == kConstantByte) {
     if (p[1] == 0 || p[2] == 0) return q_->Fail(ERR_MALFORMED), nullptr;
-    int index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 +
-                (static_cast<unsigned char>(p[2]) - 0xE0);
+    int index = ConstantNumber(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
     if (index < 0 || index >= kConstantCount) return q_->Fail(ERR_MALFORMED), nullptr;
     operand.number = static_cast<std::uint32_t>(q_->ConstantTable[index]);
     return p + 3;
@@ -471,7 +470,7 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
     values[i] = operands[i].number;
   }
   item.kind = kNumber;
-  if (std::uint8_t error = CombineNumbers(values, ops, count, item.number))
+  if (ErrorNumber error = CombineNumbers(values, ops, count, item.number))
     return q_->Fail(error), false;
   return true;
 }
@@ -578,15 +577,15 @@ void PlanCombination(const int* ops, int n, CombineStep* steps) {
   }
 }
 
-std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result) {
+ErrorNumber CombineNumbers(double* values, const int* ops, int n, double& result) {
   CombineStep steps[kMaxOperators];
   PlanCombination(ops, n, steps);
   for (int s = 0; s + 1 < n; ++s)
     if (!ApplyOperator(steps[s].op, values[steps[s].left], values[steps[s].right],
                        values[steps[s].left]))
-      return 8;
+      return ERR_DIVISION_BY_ZERO;
   result = values[0];
-  return 0;
+  return ERR_NONE;
 }
 
 void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
@@ -654,10 +653,9 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
     if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
-    int high = static_cast<unsigned char>(callee[1]) - 0xE0;
-    int low = static_cast<unsigned char>(callee[2]) - 0xE0;
-    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return Fail(ERR_MALFORMED), false;
-    line.Code = static_cast<std::uint16_t>(high * 16 + low);
+    int code = CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
+    if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
+    line.Code = static_cast<std::uint16_t>(code);
   } else {
     Variable* sub = FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;

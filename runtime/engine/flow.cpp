@@ -60,9 +60,9 @@ bool PushBlock(Quarn& q, std::int32_t line, std::int32_t marker) {
 namespace {
 
 // Pops a block's pair; false (with `code`) when the marker on top is not `marker`.
-bool PopBlock(Quarn& q, std::int32_t marker, int code, std::int32_t& line) {
+bool PopBlock(Quarn& q, std::int32_t marker, ErrorNumber code, std::int32_t& line) {
   if (q.Stack.Pop() != marker) {
-    q.Fail(static_cast<std::uint8_t>(code));
+    q.Fail(code);
     return false;
   }
   line = q.Stack.Pop();

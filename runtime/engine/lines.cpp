@@ -175,8 +175,7 @@ bool Quarn::RegisterLabels() {
     bool isLabel = false;
     const char* name = nullptr;
     if (coded && wordLength == 3) {
-      int code = (static_cast<unsigned char>(text[1]) - 0xE0) * 16 +
-                 (static_cast<unsigned char>(text[2]) - 0xE0);
+      int code = CommandNumber(static_cast<unsigned char>(text[1]), static_cast<unsigned char>(text[2]));
       isLabel = code == CMD_LABEL || code == CMD_DEFLABEL;
       name = SkipBlanks(wordEnd);
     } else if (coded) {
@@ -216,11 +215,12 @@ int Quarn::ParseLine(ParsedLine& line, char* text) {
 bool Quarn::ParseCodedLine(ParsedLine& line, char* text) {
   unsigned high = static_cast<unsigned char>(text[1]);
   unsigned low = high ? static_cast<unsigned char>(text[2]) : 0;
-  if (high < 0xE0 || low < 0xE0 || (high - 0xE0) * 16 + (low - 0xE0) >= kCommandCount) {
+  int code = CommandNumber(static_cast<unsigned char>(high), static_cast<unsigned char>(low));
+  if (code < 0 || code >= kCommandCount) {
     Fail(ERR_MALFORMED);  // a token without a handler, or a truncated one
     return false;
   }
-  line.Code = static_cast<std::uint16_t>((high - 0xE0) * 16 + (low - 0xE0));
+  line.Code = static_cast<std::uint16_t>(code);
   char* rest = SkipBlanks(text + 3);
   line.Count = 0;
   line.Rest = rest;

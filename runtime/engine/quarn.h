@@ -43,7 +43,7 @@ using Handler = bool (*)(Quarn&, ParsedLine&);
 
 constexpr std::size_t kPrintBufferSize = 65535;
 // The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
-constexpr std::uint8_t kStoppedByHost = 100;
+constexpr ErrorNumber kStoppedByHost = ERR_STOPPED_BY_HOST;
 
 // OLE as the window system started it, ended when the engine ends.
 class OleSession {
@@ -258,7 +258,7 @@ class Quarn {
   // The value of a number literal argument.
   static bool NumberLiteralValue(const char* text, Value& value);
 
-  void Fail(std::uint8_t code) { ErrorCode = code; }
+  void Fail(ErrorNumber code) { ErrorCode = code; }
   bool Failed() const { return ErrorCode != 0; }
 
   // Asks the running program to stop; safe to call from any thread. Every line started

@@ -227,8 +227,7 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
 
 int Quarn::LineCode(std::uint32_t index) const {
   const unsigned char* text = reinterpret_cast<const unsigned char*>(LineTable[index]);
-  if (text[0] != kCommandByte || text[1] < 0xE0 || text[2] < 0xE0) return -1;
-  return (text[1] - 0xE0) * 16 + (text[2] - 0xE0);
+  return text[0] == kCommandByte ? CommandNumber(text[1], text[2]) : -1;
 }
 
 Variable* Quarn::FindLabel(const char* argument) {

@@ -7,7 +7,10 @@
 #include "compiler_fixture.h"
 #include "error.h"
 #include "keywords.h"
+#include "quarn/command_codes.h"
 #include "quarn/command_info.h"
+#include "quarn/constant_names.h"
+#include "quarn/error_codes.h"
 #include "statements.h"
 
 namespace {
@@ -100,6 +103,17 @@ TEST(Keywords, TheRuntimesCountsAreTheCompilersCounts) {
   EXPECT_EQ(quarn::BuiltinKeywords().Find("WRITE")->min_args, 1);
   EXPECT_EQ(quarn::BuiltinKeywords().Find("FILEDIALOG$")->max_args, -1);
   EXPECT_EQ(quarn::BuiltinKeywords().Find("JUMP")->max_args, -1);
+}
+
+// The run-time's names and quarnc's tables are read from the same rows: the compiler's
+// reader finds each generated name's entry where the generator put it.
+TEST(Keywords, GeneratedNamesAndTheCompilersTablesAgree) {
+  EXPECT_EQ(quarn::BuiltinKeywords().ByCode(quarn::CMD_FILEDIALOG).name, "FILEDIALOG$");
+  EXPECT_EQ(quarn::BuiltinKeywords().ByCode(quarn::CMD_THEN).name, "THEN");
+  EXPECT_EQ(quarn::BuiltinConstants().Find("CURRENTWINDOW")->index, quarn::CONST_CURRENTWINDOW);
+  EXPECT_EQ(quarn::BuiltinConstants().Find("FILERESULT")->index, quarn::CONST_FILERESULT);
+  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_WRONG_COUNT)->meaning, "wrong number of arguments");
+  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_DIVISION_BY_ZERO)->meaning, "division or remainder by zero");
 }
 
 TEST(Keywords, WrongArgumentCountIsASourceError) {
