@@ -100,9 +100,11 @@ TEST(Keywords, TheRuntimesCountsAreTheCompilersCounts) {
   EXPECT_GT(checked, 50);
   // The rows settled by what the run-time does: WRITE with the file alone, FILEDIALOG$ and
   // JUMP with arguments they ignore.
-  EXPECT_EQ(quarn::BuiltinKeywords().Find("WRITE")->min_args, 1);
-  EXPECT_EQ(quarn::BuiltinKeywords().Find("FILEDIALOG$")->max_args, -1);
-  EXPECT_EQ(quarn::BuiltinKeywords().Find("JUMP")->max_args, -1);
+  for (const char* source : {"WRITE f", "x$ = FILEDIALOG$(\"t\", 0, 0, \"\", \"\", 0, \"\", 1, 2)",
+                             "l:\nJUMP l, 1"}) {
+    const fixture::Compiled compiled = fixture::Compile(source);
+    EXPECT_TRUE(compiled.diagnostics.empty()) << source << ": " << compiled.FirstError();
+  }
 }
 
 // The run-time's names and quarnc's tables are read from the same rows: the compiler's
