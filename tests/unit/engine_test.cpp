@@ -52,11 +52,11 @@ TEST(Tables, AnEngineAloneRunsOnlyItsOwnCommands) {
 }
 
 // The dispatcher checks the count from the command's row before the handler runs, with the
-// row's ErrorCode; a code without a handler answers ErrorCode 1 whatever its count.
+// row's ErrorCode; a code without a handler answers ErrorCode 1.
 TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
   struct Case { std::string line; int code; };
   const Case cases[] = {
-      {Cmd(CMD_LEN) + " 1, 2", 56},       {Cmd(CMD_LEN), 56},
+      {Cmd(CMD_LEN) + " 1/0, 2", 56},     {Cmd(CMD_LEN), 56},  // before any argument
       {Cmd(CMD_OPEN) + " f, \"x\"", 1}, {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
       {Cmd(CMD_END) + " 1", 1},           {Cmd(CMD_OPENWINDOW) + " 1, 2", 1},
       {Cmd(CMD_OPENWINDOW), 1},
