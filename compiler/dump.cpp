@@ -4,12 +4,11 @@
 #include <cstdio>
 
 #include "keywords.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
 
-constexpr unsigned char kCommandByte = 0xFF, kConstantByte = 0xFE;
-constexpr int kThenCode = 218, kElseCode = 55;
 
 std::string HexByte(unsigned char c) {
   char text[8];
@@ -29,13 +28,13 @@ std::string ReadableLine(const std::string& line) {
   std::string text;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
-    const bool token = (c == kCommandByte || c == kConstantByte) && i + 2 < line.size() + 0 &&
-                       static_cast<unsigned char>(line[i + 1]) >= 0xE0 && static_cast<unsigned char>(line[i + 2]) >= 0xE0;
-    if (!token) {
+    const int value = i + 2 < line.size() ? CommandNumber(static_cast<unsigned char>(line[i + 1]),
+                                                          static_cast<unsigned char>(line[i + 2]))
+                                          : -1;
+    if ((c != kCommandByte && c != kConstantByte) || value < 0) {
       text += (c < 0x20 || c >= 0x7F) ? HexByte(c) : std::string(1, static_cast<char>(c));
       continue;
     }
-    const int value = (static_cast<unsigned char>(line[i + 1]) - 0xE0) * 16 + (static_cast<unsigned char>(line[i + 2]) - 0xE0);
     i += 2;
     if (c == kConstantByte) {
       text += value < kConstantCount ? ConstantName(value) : "CONSTANT(" + std::to_string(value) + ")";
@@ -45,7 +44,7 @@ std::string ReadableLine(const std::string& line) {
       text += "{command " + std::to_string(value) + "}";
       continue;
     }
-    if (value == kThenCode || (value == kElseCode && !text.empty())) {
+    if (value == CMD_THEN || (value == CMD_ELSE && !text.empty())) {
       text += " " + BuiltinKeywords().ByCode(value).name + " ";
       continue;
     }

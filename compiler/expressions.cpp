@@ -178,7 +178,7 @@ class ExpressionParser {
   }
 
   bool CheckNameLength(const Token& name) {
-    if (name.text.size() <= kMaxNameLength) return true;
+    if (name.text.size() <= static_cast<std::size_t>(kMaxNameLength)) return true;
     context_.Error(name.column, "name '" + name.text + "' is longer than 30 characters");
     return false;
   }
@@ -370,13 +370,9 @@ int TokenCursor::Column() const {
   return last.column + static_cast<int>(last.text.size());
 }
 
-std::string CommandToken(int code) {
-  return {static_cast<char>(0xFF), static_cast<char>(0xE0 + code / 16), static_cast<char>(0xE0 + code % 16)};
-}
+std::string CommandToken(int code) { return CommandTokenText(code).text; }
 
-std::string ConstantToken(int index) {
-  return {static_cast<char>(0xFE), static_cast<char>(0xE0 + index / 16), static_cast<char>(0xE0 + index % 16)};
-}
+std::string ConstantToken(int index) { return ConstantTokenText(index).text; }
 
 bool IsReservedWord(const std::string& name, const CompileContext& context) {
   const std::string upper = UpperAscii(name);

@@ -89,7 +89,4 @@ bool IsReservedWord(const std::string& name, const CompileContext& context);
 std::string CommandToken(int code);
 std::string ConstantToken(int index);
 
-inline constexpr std::size_t kMaxNameLength = 30;
-inline constexpr int kMaxOperatorsPerGroup = 14;
-
 }  // namespace quarn

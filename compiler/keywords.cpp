@@ -7,7 +7,9 @@
 namespace quarn {
 namespace {
 
-enum KeywordField { kCode, kName, kForm, kArguments, kResult, kErrors, kSummary, kKeywordFields };
+// The run-time's columns (count, handler, operation) are read by cmake/generate_tables.py.
+enum KeywordField { kCode, kName, kForm, kArguments, kResult, kErrors, kCount, kHandler, kOperation, kSummary,
+                   kKeywordFields };
 
 KeywordForm ParseForm(const TableRow& row, const std::string& file) {
   const std::string& form = row.fields[kForm];
@@ -94,8 +96,10 @@ const Keyword* KeywordTable::Find(const std::string& name) const {
 
 ConstantNames ConstantNames::Parse(const std::string& text, const std::string& name) {
   ConstantNames names;
-  for (const TableRow& row : ReadTableRows(text, name, 3)) {
-    NamedConstant c{TableNumber(row, 0, 0, kConstantCount - 1, name), row.fields[1], row.fields[2]};
+  // index | value | NAME | meaning; the values are the run-time's (cmake/generate_tables.py).
+  for (const TableRow& row : ReadTableRows(text, name, 4)) {
+    NamedConstant c{TableNumber(row, 0, 0, kConstantCount - 1, name), row.fields[2], row.fields[3]};
+    if (c.name.empty()) continue;
     if (UpperAscii(c.name) != c.name || names.by_name_.count(c.name))
       throw Error(name + ":" + std::to_string(row.line) + ": constant names are upper case and unique");
     names.by_name_[c.name] = names.constants_.size();
@@ -111,8 +115,8 @@ const NamedConstant* ConstantNames::Find(const std::string& name) const {
 
 std::vector<ErrorCodeInfo> ParseErrorCodes(const std::string& text, const std::string& name) {
   std::vector<ErrorCodeInfo> codes;
-  for (const TableRow& row : ReadTableRows(text, name, 2))
-    codes.push_back({TableNumber(row, 0, 1, 255, name), row.fields[1]});
+  for (const TableRow& row : ReadTableRows(text, name, 3))
+    codes.push_back({TableNumber(row, 0, 1, 255, name), row.fields[2]});
   return codes;
 }
 

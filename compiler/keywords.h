@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "quarn/image_format.h"
+
 namespace quarn {
 
-inline constexpr int kCommandCount = 249;
-inline constexpr int kConstantCount = 498;
 
 enum class KeywordForm { kStatement, kFunction, kSpecial };
 

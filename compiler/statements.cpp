@@ -1,18 +1,13 @@
 #include "statements.h"
 
 #include "table_file.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
 
-constexpr int kPrint = 0, kInput = 1, kForStart = 2, kForEnd = 3, kWhileStart = 4, kWhileEnd = 5, kIf = 6,
-              kEndIf = 7, kJump = 13, kAssign = 20, kDeclare = 21, kEnd = 22, kLabel = 23, kSelectStart = 41,
-              kCase = 42, kSelectEnd = 43, kCall = 44, kReturn = 45, kDefault = 52, kElse = 55, kTypeStart = 74,
-              kTypeEnd = 75, kRepeatStart = 78, kRepeatEnd = 79, kParameters = 83, kExternalCall = 120,
-              kConstants = 123, kThen = 218;
 
-constexpr std::size_t kMaxArguments = 25;
-constexpr std::size_t kMaxArgumentText = 255;
+constexpr std::size_t kMaxArgumentText = kArgumentSlot - 1;  // the slot's zero byte aside
 
 bool IsBuiltinType(const std::string& name) {
   for (const std::string& type : TypeNames())
@@ -95,7 +90,7 @@ ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, 
   // "name:" at the start of a line defines a label.
   if (tokens.size() >= 2 && tokens[0].kind == TokenKind::kName && tokens[1].Is(":") &&
       !IsReservedWord(tokens[0].text, Context())) {
-    out.push_back(CommandToken(kLabel) + tokens[0].text);
+    out.push_back(CommandToken(CMD_LABEL) + tokens[0].text);
     begin = 2;
   }
   statement_index_ = 0;
@@ -212,8 +207,8 @@ bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argume
 }
 
 bool StatementTranslator::CheckArguments(const std::vector<Argument>& arguments) {
-  if (arguments.size() <= kMaxArguments) return true;
-  Error(arguments[kMaxArguments].column, "more than 25 arguments");
+  if (arguments.size() <= static_cast<std::size_t>(kMaxArguments)) return true;
+  Error(arguments[static_cast<std::size_t>(kMaxArguments)].column, "more than 25 arguments");
   return false;
 }
 
@@ -244,7 +239,7 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   name = cursor.Peek();
   if (name && name->kind == TokenKind::kName && !IsReservedWord(name->text, Context())) {
     cursor.Next();
-    if (name->text.size() <= kMaxNameLength) return true;
+    if (name->text.size() <= static_cast<std::size_t>(kMaxNameLength)) return true;
     Error(name->column, "name '" + name->text + "' is longer than 30 characters");
     return false;
   }
@@ -422,7 +417,7 @@ bool StatementTranslator::TranslateCallTo(TokenCursor& cursor, const Token& name
     return false;
   }
   const bool external = symbol && symbol->kind == SymbolKind::kExternal;
-  out.push_back(CodedLine(external ? kExternalCall : kCall, arguments));
+  out.push_back(CodedLine(external ? CMD_CALLDLL : CMD_CALL, arguments));
   return true;
 }
 
@@ -433,7 +428,7 @@ bool StatementTranslator::Call(TokenCursor& cursor, const Token& word, ImageLine
     std::vector<Argument> arguments{{"$" + variable->text, variable->column}};
     cursor.Accept(",");
     if (!ParseArguments(cursor, arguments, false)) return false;
-    out.push_back(CodedLine(kCall, arguments));
+    out.push_back(CodedLine(CMD_CALL, arguments));
     return true;
   }
   const Token* name = cursor.Peek();
@@ -463,7 +458,7 @@ bool StatementTranslator::TranslateAssignment(TokenCursor& cursor, ImageLines& o
     return false;
   }
   if (!ParseArguments(cursor, arguments, false)) return false;
-  out.push_back(CodedLine(kAssign, arguments));
+  out.push_back(CodedLine(CMD_LET, arguments));
   return true;
 }
 
@@ -483,7 +478,7 @@ bool StatementTranslator::Print(TokenCursor& cursor, const Token&, ImageLines& o
   if (!ParseArguments(items, arguments, false)) return false;
   if (open_end) arguments.push_back({"", last->column});
   if (!CheckArguments(arguments)) return false;
-  out.push_back(CodedLine(kPrint, arguments));
+  out.push_back(CodedLine(CMD_PRINT, arguments));
   return true;
 }
 
@@ -506,7 +501,7 @@ bool StatementTranslator::Input(TokenCursor& cursor, const Token& word, ImageLin
   if (!TranslateReference(cursor, Context(), target.text)) return false;
   arguments.push_back(target);
   if (!ExpectEnd(cursor, "the variable of INPUT (it reads one variable)")) return false;
-  out.push_back(CodedLine(kInput, arguments));
+  out.push_back(CodedLine(CMD_INPUT, arguments));
   return true;
 }
 
@@ -538,7 +533,7 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
     arguments.push_back(step);
   }
   if (!ExpectEnd(cursor, "FOR")) return false;
-  out.push_back(CodedLine(kForStart, arguments));
+  out.push_back(CodedLine(CMD_FOR, arguments));
   return true;
 }
 
@@ -563,7 +558,7 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
       name = text;
     }
     blocks_.pop_back();
-    out.push_back(CommandToken(kForEnd) + name);
+    out.push_back(CommandToken(CMD_NEXT) + name);
   } while (cursor.Accept(","));
   return ExpectEnd(cursor, "NEXT");
 }
@@ -573,14 +568,14 @@ bool StatementTranslator::While(TokenCursor& cursor, const Token& word, ImageLin
   std::string condition;
   blocks_.push_back({BlockKind::kWhile, line_, word.column, ""});
   if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE")) return false;
-  out.push_back(CommandToken(kWhileStart) + condition);
+  out.push_back(CommandToken(CMD_WHILE) + condition);
   return true;
 }
 
 bool StatementTranslator::Wend(TokenCursor& cursor, const Token& word, ImageLines& out) {
   Block closed{};
   if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kWhile, word, "WHILE", closed)) return false;
-  out.push_back(CommandToken(kWhileEnd));
+  out.push_back(CommandToken(CMD_WEND));
   return ExpectEnd(cursor, UpperAscii(word.text).c_str());
 }
 
@@ -590,13 +585,13 @@ bool StatementTranslator::Do(TokenCursor& cursor, const Token& word, ImageLines&
   const bool is_until = !is_while && cursor.AcceptWord("UNTIL");
   if (!is_while && !is_until) {
     blocks_.push_back({BlockKind::kDo, line_, word.column, ""});
-    out.push_back(CommandToken(kRepeatStart));
+    out.push_back(CommandToken(CMD_DO));
     return ExpectEnd(cursor, "DO");
   }
   std::string condition;
   blocks_.push_back({BlockKind::kDoWhile, line_, word.column, ""});
   if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO")) return false;
-  out.push_back(CommandToken(kWhileStart) + condition);
+  out.push_back(CommandToken(CMD_WHILE) + condition);
   return true;
 }
 
@@ -609,7 +604,7 @@ bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLine
       Error(cursor.Column(), "a DO WHILE or DO UNTIL loop ends with a plain LOOP");
       return false;
     }
-    out.push_back(CommandToken(kWhileEnd));
+    out.push_back(CommandToken(CMD_WEND));
     return true;
   }
   if (!Close(BlockKind::kDo, word, "DO", closed)) return false;
@@ -617,7 +612,7 @@ bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLine
   const bool is_while = !is_until && cursor.AcceptWord("WHILE");
   std::string condition = "0";
   if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while)) return false;
-  out.push_back(CommandToken(kRepeatEnd) + condition);
+  out.push_back(CommandToken(CMD_LOOP) + condition);
   return ExpectEnd(cursor, "LOOP");
 }
 
@@ -644,7 +639,7 @@ bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines&
   }
   if (cursor.AtEnd()) {
     blocks_.push_back({BlockKind::kIf, line_, word.column, ""});
-    out.push_back(CommandToken(kIf) + condition);
+    out.push_back(CommandToken(CMD_IF) + condition);
     return true;
   }
   // One-line form: IF condition THEN statement [ELSE statement].
@@ -677,8 +672,8 @@ bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines&
   if (!one_statement(cursor.Slice(0, else_at ? else_at : remaining), "THEN", when_true)) return false;
   if (else_at && !one_statement(cursor.Slice(else_at + 1, remaining), "ELSE", when_false)) return false;
   cursor.SkipToEnd();
-  std::string line = CommandToken(kIf) + condition + CommandToken(kThen) + when_true;
-  if (else_at) line += CommandToken(kElse) + when_false;
+  std::string line = CommandToken(CMD_IF) + condition + CommandToken(CMD_THEN) + when_true;
+  if (else_at) line += CommandToken(CMD_ELSE) + when_false;
   // The run-time splits this line into arguments too: the first one must fit its slot.
   const std::size_t first_comma = line.find(',');
   if ((first_comma == std::string::npos ? line.size() : first_comma) - 3 > kMaxArgumentText) {
@@ -703,8 +698,8 @@ bool StatementTranslator::TranslateElseIf(TokenCursor& cursor, const Token& word
   }
   if (!ExpectEnd(cursor, "ELSEIF ... THEN")) return false;
   ++open->else_ifs;
-  out.push_back(CommandToken(kElse));
-  out.push_back(CommandToken(kIf) + condition);
+  out.push_back(CommandToken(CMD_ELSE));
+  out.push_back(CommandToken(CMD_IF) + condition);
   return true;
 }
 
@@ -718,14 +713,14 @@ bool StatementTranslator::Else(TokenCursor& cursor, const Token& word, ImageLine
     cursor.Next();
     return TranslateElseIf(cursor, word, out);
   }
-  out.push_back(CommandToken(kElse));
+  out.push_back(CommandToken(CMD_ELSE));
   return ExpectEnd(cursor, "ELSE");
 }
 
 bool StatementTranslator::EndIf(TokenCursor& cursor, const Token& word, ImageLines& out) {
   Block closed{};
   if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kIf, word, "IF", closed)) return false;
-  for (int i = 0; i <= closed.else_ifs; ++i) out.push_back(CommandToken(kEndIf));
+  for (int i = 0; i <= closed.else_ifs; ++i) out.push_back(CommandToken(CMD_ENDIF));
   return ExpectEnd(cursor, "ENDIF");
 }
 
@@ -743,7 +738,7 @@ bool StatementTranslator::Select(TokenCursor& cursor, const Token& word, ImageLi
   ExprPtr selector = ParseExpression(cursor, Context());
   if (!selector || !ExpectEnd(cursor, "the selector of SELECT")) return false;
   // The run-time tests "selector=value": keep the selector whole on the left of '='.
-  out.push_back(CommandToken(kSelectStart) + Wrapped(*selector, 2, false));
+  out.push_back(CommandToken(CMD_SELECT) + Wrapped(*selector, 2, false));
   return true;
 }
 
@@ -756,7 +751,7 @@ bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLine
   }
   open->has_case = true;
   if (cursor.AcceptWord("ELSE")) {
-    out.push_back(CommandToken(kDefault));
+    out.push_back(CommandToken(CMD_DEFAULT));
     return ExpectEnd(cursor, "CASE ELSE");
   }
   do {
@@ -768,7 +763,7 @@ bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLine
       Error(column, "this case value is too long for the program image");
       return false;
     }
-    out.push_back(CommandToken(kCase) + text);
+    out.push_back(CommandToken(CMD_CASE) + text);
   } while (cursor.Accept(","));
   return ExpectEnd(cursor, "the values of CASE");
 }
@@ -781,14 +776,14 @@ bool StatementTranslator::Default(TokenCursor& cursor, const Token& word, ImageL
     return Close(BlockKind::kSelect, word, "SELECT", ignored);
   }
   open->has_case = true;
-  out.push_back(CommandToken(kDefault));
+  out.push_back(CommandToken(CMD_DEFAULT));
   return ExpectEnd(cursor, "DEFAULT");
 }
 
 bool StatementTranslator::EndSelect(TokenCursor& cursor, const Token& word, ImageLines& out) {
   Block closed{};
   if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kSelect, word, "SELECT", closed)) return false;
-  out.push_back(CommandToken(kSelectEnd));
+  out.push_back(CommandToken(CMD_ENDSELECT));
   return ExpectEnd(cursor, "ENDSELECT");
 }
 
@@ -798,7 +793,7 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
   if (cursor.Accept("$")) {
     const Token* variable = nullptr;
     if (!ExpectName(cursor, "the name of a string variable after $", variable)) return false;
-    out.push_back(CommandToken(kJump) + "$" + variable->text);
+    out.push_back(CommandToken(CMD_GOTO) + "$" + variable->text);
     return ExpectEnd(cursor, "GOTO");
   }
   const Token* label = cursor.Peek();
@@ -813,21 +808,21 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
     return false;
   }
   (void)word;
-  out.push_back(CommandToken(kJump) + label->text);
+  out.push_back(CommandToken(CMD_GOTO) + label->text);
   return ExpectEnd(cursor, "GOTO");
 }
 
 bool StatementTranslator::Label(TokenCursor& cursor, const Token& word, ImageLines& out) {
   const Token* name = nullptr;
   if (!CheckNotInOneLineIf(word) || !ExpectName(cursor, "a label name", name)) return false;
-  out.push_back(CommandToken(kLabel) + name->text);
+  out.push_back(CommandToken(CMD_LABEL) + name->text);
   return ExpectEnd(cursor, "LABEL");
 }
 
 bool StatementTranslator::End(TokenCursor& cursor, const Token& word, ImageLines& out) {
   const Token* what = cursor.Peek();
   if (!what) {
-    out.push_back(CommandToken(kEnd));
+    out.push_back(CommandToken(CMD_END));
     return true;
   }
   return TranslateEndWord(cursor, word, out);
@@ -866,20 +861,20 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
     if (!ParseTypeName(cursor, ignored)) return false;
   }
   if (!ExpectEnd(cursor, "the parameters")) return false;
-  if (parameters != "()") prologue_.push_back(CommandToken(kParameters) + name->text + parameters);
+  if (parameters != "()") prologue_.push_back(CommandToken(CMD_DECLARE) + name->text + parameters);
   const std::string skip = GeneratedLabel(++skip_labels_);
   blocks_.push_back({BlockKind::kSub, line_, word.column, skip});
   // Reached in the normal flow, the subroutine is jumped over.
-  out.push_back(CommandToken(kJump) + skip);
-  out.push_back(CommandToken(kLabel) + name->text);
+  out.push_back(CommandToken(CMD_GOTO) + skip);
+  out.push_back(CommandToken(CMD_LABEL) + name->text);
   return true;
 }
 
 bool StatementTranslator::TranslateEndSub(const Token& word, ImageLines& out) {
   Block closed{};
   if (!Close(BlockKind::kSub, word, "SUB", closed)) return false;
-  out.push_back(CommandToken(kReturn));
-  out.push_back(CommandToken(kLabel) + closed.name);
+  out.push_back(CommandToken(CMD_RETURN));
+  out.push_back(CommandToken(CMD_LABEL) + closed.name);
   return true;
 }
 
@@ -894,7 +889,7 @@ bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLi
     Error(value[1].column, "RETURN gives back one value");
     return false;
   }
-  out.push_back(CodedLine(kReturn, value));
+  out.push_back(CodedLine(CMD_RETURN, value));
   return true;
 }
 
@@ -939,7 +934,7 @@ bool StatementTranslator::Declare(TokenCursor& cursor, const Token& word, ImageL
   if (!ParseParameters(cursor, parameters)) return false;
   if (cursor.AcceptWord("AS") && !ParseTypeName(cursor, result)) return false;
   if (!ExpectEnd(cursor, "DECLARE")) return false;
-  std::string line = CommandToken(kParameters) + "\"" + (caller_cleans ? "!" : "") +
+  std::string line = CommandToken(CMD_DECLARE) + "\"" + (caller_cleans ? "!" : "") +
                      library->text.substr(1, library->text.size() - 2) + "\"," + name->text;
   if (!exported.empty()) line += "| " + exported;
   line += parameters;
@@ -998,7 +993,7 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
       }
       type = "ISTRING";
     }
-    std::string line = CommandToken(kDeclare);
+    std::string line = CommandToken(CMD_DIM);
     for (std::size_t i = 0; i < names.size(); ++i) line += (i ? "," : "") + names[i];
     out.push_back(line + ":" + type);
     names.clear();
@@ -1023,7 +1018,7 @@ bool StatementTranslator::Type(TokenCursor& cursor, const Token& word, ImageLine
   }
   const Token* name = nullptr;
   if (!ExpectName(cursor, "a type name", name)) return false;
-  std::string line = CommandToken(kTypeStart) + name->text;
+  std::string line = CommandToken(CMD_TYPE) + name->text;
   if (cursor.Accept(",")) {
     const Token* pack = cursor.Peek();
     if (!pack || pack->kind != TokenKind::kNumber) {
@@ -1042,7 +1037,7 @@ bool StatementTranslator::Type(TokenCursor& cursor, const Token& word, ImageLine
 bool StatementTranslator::EndType(TokenCursor& cursor, const Token& word, ImageLines& out) {
   Block closed{};
   if (!Close(BlockKind::kType, word, "TYPE", closed)) return false;
-  out.push_back(CommandToken(kTypeEnd));
+  out.push_back(CommandToken(CMD_ENDTYPE));
   return ExpectEnd(cursor, "ENDTYPE");
 }
 
@@ -1060,7 +1055,7 @@ bool StatementTranslator::Const(TokenCursor& cursor, const Token&, ImageLines& o
     items.push_back({name->text + "=" + value.text, name->column});
   } while (cursor.Accept(","));
   if (!ExpectEnd(cursor, "CONST") || !CheckArguments(items)) return false;
-  out.push_back(CodedLine(kConstants, items));
+  out.push_back(CodedLine(CMD_CONST, items));
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "conversions.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -88,7 +88,7 @@ std::size_t TextLength(const Value& v, std::size_t most) {
 // STRING: a copy of a string cut to the capacity; a CHAR variable replaces the first
 // character and leaves the rest.
 bool StoreIntoString(Quarn& q, std::uint8_t* element, std::int32_t capacity, const Value& v) {
-  if (capacity <= 0) return q.Fail(11), false;
+  if (capacity <= 0) return q.Fail(ERR_CANNOT_ASSIGN), false;
   if (v.Type == T_STRING && v.Str) {
     std::size_t n = TextLength(v, static_cast<std::size_t>(capacity) - 1);
     std::memmove(element, v.Str, n);
@@ -99,12 +99,12 @@ bool StoreIntoString(Quarn& q, std::uint8_t* element, std::int32_t capacity, con
     *element = static_cast<std::uint8_t>(v.Char);
     return true;
   }
-  return q.Fail(11), false;
+  return q.Fail(ERR_CANNOT_ASSIGN), false;
 }
 
 // CHAR from a string: its first character (a string without storage shape has none).
 bool StoreFirstCharacter(Quarn& q, std::uint8_t* element, const Value& v) {
-  if (!v.Str || (v.Var && v.Var->Limit == 0)) return q.Fail(11), false;
+  if (!v.Str || (v.Var && v.Var->Limit == 0)) return q.Fail(ERR_CANNOT_ASSIGN), false;
   *element = static_cast<std::uint8_t>(v.Str[0]);
   return true;
 }
@@ -113,13 +113,13 @@ bool StoreFirstCharacter(Quarn& q, std::uint8_t* element, const Value& v) {
 bool StoreIntoNumber(Quarn& q, int type, std::uint8_t* element, const Value& v) {
   if (v.Type == T_STRING) {
     if (type == T_CHAR) return StoreFirstCharacter(q, element, v);
-    return q.Fail(11), false;
+    return q.Fail(ERR_CANNOT_ASSIGN), false;
   }
   if (!v.Var) {
     WriteNumber(type, element, v);
     return true;
   }
-  if ((NumericSources(type) & Bit(v.Type)) == 0 || !v.DataPtr) return q.Fail(11), false;
+  if ((NumericSources(type) & Bit(v.Type)) == 0 || !v.DataPtr) return q.Fail(ERR_CANNOT_ASSIGN), false;
   if (v.Type == type) {
     std::memmove(element, v.DataPtr, kTypeSize[type]);
   } else if (Bit(v.Type) & kWindowObjects) {
@@ -136,7 +136,7 @@ bool StoreIntoNumber(Quarn& q, int type, std::uint8_t* element, const Value& v) 
 // SYSTEM_POINTER0.
 bool StoreIntoPointer(Quarn& q, Variable* target, std::uint8_t* element, const Value& v) {
   if (v.Var && v.Var->Type == T_POINTER) {
-    if (!v.DataPtr) return q.Fail(11), false;
+    if (!v.DataPtr) return q.Fail(ERR_CANNOT_ASSIGN), false;
     std::memmove(element, v.DataPtr, 4);
     target->Target = v.Var->Target;
   } else if (v.Var) {
@@ -145,7 +145,7 @@ bool StoreIntoPointer(Quarn& q, Variable* target, std::uint8_t* element, const V
     std::memmove(element, q.SystemPointer->Data, 4);
     target->Target = q.SystemPointer->Target;
   } else {
-    return q.Fail(11), false;
+    return q.Fail(ERR_CANNOT_ASSIGN), false;
   }
   return true;
 }
@@ -157,14 +157,14 @@ bool StoreIntoMemory(Quarn& q, std::uint8_t* element, const Value& v) {
   } else if (!v.Var && v.Type != T_STRING) {
     WriteCell(element, static_cast<std::uint32_t>(v.Int));
   } else {
-    return q.Fail(11), false;
+    return q.Fail(ERR_CANNOT_ASSIGN), false;
   }
   return true;
 }
 
 // A user-type instance: a member-by-member copy of another instance.
 bool StoreIntoInstance(Quarn& q, std::uint8_t* element, const Value& v) {
-  if (!v.Var || v.Var->Type != USER_0 || !v.DataPtr) return q.Fail(11), false;
+  if (!v.Var || v.Var->Type != USER_0 || !v.DataPtr) return q.Fail(ERR_CANNOT_ASSIGN), false;
   return q.CopyInstance(CellPointer<Variable>(element), CellPointer<Variable>(v.DataPtr));
 }
 
@@ -198,7 +198,7 @@ bool LiteralValue(Quarn& q, int type, const char* text, Value& v) {
 
 bool StoreNumberLiteral(Quarn& q, Variable* target, std::uint8_t* element, const char* text) {
   int type = target->Type;
-  if (!TakesNumbers(type)) return q.Fail(11), false;
+  if (!TakesNumbers(type)) return q.Fail(ERR_CANNOT_ASSIGN), false;
   Value v;
   if (!LiteralValue(q, type, text, v)) return false;
   if (type == T_POINTER) {
@@ -231,12 +231,12 @@ Variable* FindTarget(Quarn& q, const ParsedLine& line, bool createMissing) {
   const char* text = line.Args[0];
   Variable* target = q.FindVariable(text, nullptr, true);
   if (target) return target;
-  if (!createMissing || q.ErrorCode == 7 || std::strpbrk(text, "[.#")) {
-    if (!q.Failed()) q.Fail(10);
+  if (!createMissing || q.ErrorCode == ERR_OUT_OF_RANGE || std::strpbrk(text, "[.#")) {
+    if (!q.Failed()) q.Fail(ERR_NO_VARIABLE);
     return nullptr;
   }
   int type = AutoDeclaredType(line);
-  if (type < 0) return q.Fail(1), nullptr;
+  if (type < 0) return q.Fail(ERR_MALFORMED), nullptr;
   q.ErrorCode = 0;
   return q.CreateVariable(text, type, true);
 }
@@ -246,7 +246,7 @@ bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target,
                    std::uint8_t* element, std::int32_t capacity) {
   if (line.Kinds[index] == kNumberLiteral)
     return StoreNumberLiteral(q, target, element, line.Args[index]);
-  if (line.Kinds[index] == kEmptyArg) return q.Fail(1), false;
+  if (line.Kinds[index] == kEmptyArg) return q.Fail(ERR_MALFORMED), false;
   Value v;
   if (!q.EvalArg(v, line, index, kAnyType)) return false;
   return q.StoreValue(target, element, capacity, v);
@@ -256,7 +256,7 @@ bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target,
 
 bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t capacity,
                        const Value& value) {
-  if (!element) return Fail(11), false;
+  if (!element) return Fail(ERR_CANNOT_ASSIGN), false;
   switch (target->Type) {
     case T_STRING: return StoreIntoString(*this, element, capacity, value);
     case T_POINTER: return StoreIntoPointer(*this, target, element, value);
@@ -264,7 +264,7 @@ bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t cap
     case USER_0: return StoreIntoInstance(*this, element, value);
     default:
       if (IsNumericType(target->Type)) return StoreIntoNumber(*this, target->Type, element, value);
-      return Fail(11), false;
+      return Fail(ERR_CANNOT_ASSIGN), false;
   }
 }
 
@@ -296,7 +296,7 @@ bool Quarn::StoreNumberText(Variable* target, std::uint8_t* element, const char*
 }
 
 Variable* Quarn::Assign(ParsedLine& line, bool createMissing) {
-  if (line.Count < 2) return Fail(56), nullptr;
+  if (line.Count < 2) return Fail(ERR_WRONG_COUNT), nullptr;
   Variable* target = FindTarget(*this, line, createMissing);
   AssignmentShape shape;
   if (!target || !BeginAssignment(target, line.Count - 1, shape)) return nullptr;

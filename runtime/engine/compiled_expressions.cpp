@@ -221,7 +221,7 @@ bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
   } else if (c == kConstantByte) {
     if (p[1] == 0 || p[2] == 0) return false;
     o.kind = Kind::kConstant;
-    o.index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 + (static_cast<unsigned char>(p[2]) - 0xE0);
+    o.index = ConstantNumber(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
     if (o.index < 0 || o.index >= kConstantCount) return false;
     p += 3;
   } else if (IsDigit(*p) || *p == '.' || *p == '&') {

@@ -17,15 +17,17 @@
 #include "compiled_expressions.h"
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
+#include "quarn/command_codes.h"
+#include "quarn/constant_names.h"
 
 namespace quarn {
 namespace {
 
-constexpr char kThenToken[] = "\xFF\xED\xEA";  // command 218
-constexpr char kElseToken[] = "\xFF\xE3\xE7";  // command 55
-constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+constexpr TokenText kThenToken = CommandTokenText(CMD_THEN);
+constexpr TokenText kElseToken = CommandTokenText(CMD_ELSE);
+constexpr TokenText kCurrentWindowToken = ConstantTokenText(CONST_CURRENTWINDOW);
 
 // What parsing a line leaves in the record besides its arguments.
 void BeginLine(ParsedLine& line, int code) {
@@ -61,7 +63,7 @@ class CompiledArg {
         covered_ = ParseVariableRef(text, std::strlen(text), ref_);
         break;
       case kExpression:
-        if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) != 0)
+        if (std::strncmp(SkipBlanks(text), kCurrentWindowToken.text, 3) != 0)
           expression_ = CompiledExpression::Compile(text, true);
         covered_ = expression_ != nullptr;
         break;
@@ -219,7 +221,7 @@ class CompiledAssignment : public CompiledLine {
     if (join && join->Evaluate(q, number) == Evaluated::kValue)
       return Ended(StoreJoined(q, element, shape.capacity, join->LastJoined()));
     if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
-    if (value_->Kind() == kEmptyArg) return q.Fail(1), Outcome::kStop;
+    if (value_->Kind() == kEmptyArg) return q.Fail(ERR_MALFORMED), Outcome::kStop;
     Value v;
     Outcome evaluated = value_->Evaluate(q, v, kAnyType);
     if (evaluated != Outcome::kGoOn) return evaluated;
@@ -232,7 +234,7 @@ class CompiledAssignment : public CompiledLine {
   // there already.
   static bool StoreJoined(Quarn& q, std::uint8_t* element, std::int32_t capacity,
                           const CompiledExpression::Joined& joined) {
-    if (capacity <= 0) return q.Fail(11), false;
+    if (capacity <= 0) return q.Fail(ERR_CANNOT_ASSIGN), false;
     const std::uint8_t* text = q.SystemString->Base;
     std::size_t n = std::min(joined.used, static_cast<std::size_t>(capacity) - 1);
     std::size_t kept = reinterpret_cast<const std::uint8_t*>(joined.firstText) == element
@@ -261,7 +263,7 @@ class CompiledLoopStart : public CompiledLine {
     BeginLine(line, 2);
     Variable* v = LocateVariable(q, variable_);
     if (!v) return Decline(q);
-    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), Outcome::kStop;
+    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), Outcome::kStop;
     std::int32_t values[3] = {0, 0, 1};
     for (int i = 0; i < 3 && bounds_[i]; ++i) {
       Value value;
@@ -301,14 +303,14 @@ class CompiledLoopEnd : public CompiledLine {
 class CompiledConditional : public CompiledLine {
  public:
   static std::unique_ptr<CompiledLine> Compile(Quarn& q, const ParsedLine& p) {
-    const char* then = std::strstr(p.Rest, kThenToken);
+    const char* then = std::strstr(p.Rest, kThenToken.text);
     if (!then) return CompileBlock(q, p);
     auto line = std::make_unique<CompiledConditional>();
-    const char* cut = std::strstr(p.Args[0], kThenToken);
+    const char* cut = std::strstr(p.Args[0], kThenToken.text);
     const char* start = cut ? p.Args[0] : p.Rest;
     line->condition_ = std::make_unique<CompiledCondition>(std::string(start, cut ? cut : then));
     const char* statement = then + 3;
-    const char* elseAt = std::strstr(statement, kElseToken);
+    const char* elseAt = std::strstr(statement, kElseToken.text);
     line->then_.text.assign(statement, elseAt ? elseAt : statement + std::strlen(statement));
     line->then_.compiled = CompileStatement(q, line->then_.text);
     line->hasElse_ = elseAt != nullptr;
@@ -359,7 +361,7 @@ class CompiledBlockConditional : public CompiledLine {
     double value;
     if (!condition->Evaluate(q, value)) return Outcome::kStop;
     if (value != 0) return Outcome::kGoOn;
-    if (end < 0) return q.Fail(17), Outcome::kStop;
+    if (end < 0) return q.Fail(ERR_IF_WITHOUT_END), Outcome::kStop;
     q.LineIndex = static_cast<std::uint32_t>(end);
     return Outcome::kGoOn;
   }
@@ -379,13 +381,13 @@ class CompiledConditionLoop : public CompiledLine {
     if (p.Count == 0) return nullptr;
     auto line = std::make_unique<CompiledConditionLoop>();
     line->condition_ = std::make_unique<CompiledCondition>(p.Args[0]);
-    line->end_ = FindBlockEnd(q, 4, 5);
+    line->end_ = FindBlockEnd(q, CMD_WHILE, CMD_WEND);
     return line;
   }
 
   Outcome Execute(Quarn& q, ParsedLine& line) override {
     BeginLine(line, 4);
-    if (end_ < 0) return q.Fail(39), Outcome::kStop;
+    if (end_ < 0) return q.Fail(ERR_WHILE_WITHOUT_WEND), Outcome::kStop;
     double value;
     if (!condition_->Evaluate(q, value)) return Outcome::kStop;
     return Ended(EnterConditionLoop(q, value != 0, end_));
@@ -434,9 +436,11 @@ class CompiledBareLine : public CompiledLine {
 
 std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& p) {
   // Only the standard handlers have compiled forms; a host may have put others in the table.
+  // A line's count is fixed: one that the dispatcher refuses is left to it, to report.
+  if (!CountAccepted(p)) return nullptr;
   Handler handler = q.CommandTable[p.Code];
   if (handler == NoOp || handler == WhileEnd) return std::make_unique<CompiledBareLine>(p.Code, handler);
-  if (handler == Assignment && p.Code == 20) return CompiledAssignment::Compile(p);
+  if (handler == Assignment && p.Code == CMD_LET) return CompiledAssignment::Compile(p);
   if (handler == CountedLoopStart) return CompiledLoopStart::Compile(p);
   if (handler == CountedLoopEnd) return CompiledLoopEnd::Compile(p);
   if (handler == Conditional) return CompiledConditional::Compile(q, p);

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 #include "typedefs.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
@@ -53,14 +54,14 @@ bool DeclareMember(Quarn& q, std::uint32_t lineIndex, Variable* head, ParsedLine
   char* text = q.LineTable[lineIndex];
   if (*text == 0) return true;  // a label line, blanked before the run
   if (q.ParseLine(member, text) != 0) return false;
-  if (member.Code != 21) return q.Fail(1), false;
+  if (member.Code != CMD_DIM) return q.Fail(ERR_MALFORMED), false;
   return DeclareLine(q, member, head, trail);
 }
 
 // Gives every instance of a user-type variable its own member chain.
 bool BuildInstances(Quarn& q, Variable* v, const TypeDef& type, TypeTrail& trail) {
   std::uint8_t* cells = StorageStart(v);
-  if (!cells) return q.Fail(2), false;
+  if (!cells) return q.Fail(ERR_OUT_OF_MEMORY), false;
   trail.types.push_back(&type);
   ParsedLine member;
   std::uint32_t count = ElementCount(v);
@@ -68,7 +69,7 @@ bool BuildInstances(Quarn& q, Variable* v, const TypeDef& type, TypeTrail& trail
   std::size_t records = 1 + members;
   for (std::uint32_t i = 0; i < count; ++i) {
     trail.records += records;
-    if (trail.records > kInstanceRecordLimit) return q.Fail(2), false;
+    if (trail.records > kInstanceRecordLimit) return q.Fail(ERR_OUT_OF_MEMORY), false;
     if (q.StopIfRequested()) return false;
     Variable* head = NewVariableRecord();
     SetCellPointer(cells + i * 4, head);  // owned by the variable from here on
@@ -83,7 +84,7 @@ bool BuildInstances(Quarn& q, Variable* v, const TypeDef& type, TypeTrail& trail
 Variable* DeclareUserVariable(Quarn& q, const char* declaration, const TypeDef& type,
                               Variable* chain, TypeTrail& trail) {
   for (const TypeDef* outer : trail.types)
-    if (outer == &type) return q.Fail(47), nullptr;
+    if (outer == &type) return q.Fail(ERR_TYPE_WITHOUT_END), nullptr;
   Variable* v = q.CreateVariable(declaration, USER_0, true, chain);
   if (!v) return nullptr;
   v->Extra = type.Pack;
@@ -105,13 +106,13 @@ std::string SplitTypeName(ParsedLine& line) {
 // Declares the names of a command 21 line in `chain` (nullptr: the current scope).
 bool DeclareLine(Quarn& q, ParsedLine& line, Variable* chain, TypeTrail& trail) {
   std::string typeName = SplitTypeName(line);
-  if (typeName.empty()) return q.Fail(1), false;
+  if (typeName.empty()) return q.Fail(ERR_MALFORMED), false;
   int type = BuiltinTypeCode(typeName);
   const TypeDef* user = type < 0 ? q.FindTypeDef(typeName.c_str()) : nullptr;
-  if (type < 0 && !user) return q.Fail(55), false;
+  if (type < 0 && !user) return q.Fail(ERR_NO_TYPE), false;
   for (int i = 0; i < line.Count; ++i) {
     const char* name = line.Args[i];
-    if (*SkipBlanks(name) == 0) return q.Fail(1), false;
+    if (*SkipBlanks(name) == 0) return q.Fail(ERR_MALFORMED), false;
     Variable* v = user ? DeclareUserVariable(q, name, *user, chain, trail)
                        : q.CreateVariable(name, type, true, chain);
     if (!v) return false;
@@ -132,10 +133,10 @@ std::int64_t FindTypeEnd(Quarn& q) {
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
     const char* text = q.LineTable[i];
-    if (code == 75 || (code < 0 && FirstWordIs(text, "ENDTYPE"))) return i;
-    if (code == 74 || (code < 0 && FirstWordIs(text, "TYPE"))) break;
+    if (code == CMD_ENDTYPE || (code < 0 && FirstWordIs(text, "ENDTYPE"))) return i;
+    if (code == CMD_TYPE || (code < 0 && FirstWordIs(text, "TYPE"))) break;
   }
-  q.Fail(47);
+  q.Fail(ERR_TYPE_WITHOUT_END);
   return -1;
 }
 
@@ -150,7 +151,7 @@ bool IsResultVariable(const Quarn& q, const Variable* v) {
 
 // Deletes a variable of the program; a pointer result that names it is cleared first.
 bool DeleteOne(Quarn& q, Variable* v) {
-  if (IsResultVariable(q, v)) return q.Fail(21), false;
+  if (IsResultVariable(q, v)) return q.Fail(ERR_BUILTIN_NOT_DELETED), false;
   if (q.SystemPointer->Target == v) {
     q.SystemPointer->Target = nullptr;
     WriteCell(q.SystemPointer->Data, 0);
@@ -211,7 +212,6 @@ bool DeclareVariables(Quarn& q, ParsedLine& line) {
 }
 
 bool DefineType(Quarn& q, ParsedLine& line) {
-  if (line.Count < 1 || line.Count > 2) return q.Fail(1), false;
   std::int64_t end = FindTypeEnd(q);
   if (end < 0) return false;
   auto type = std::make_unique<TypeDef>();
@@ -230,13 +230,12 @@ bool DefineType(Quarn& q, ParsedLine& line) {
 }
 
 bool DeclareConstants(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(56), false;
   for (int i = 0; i < line.Count; ++i) {
-    if (!std::strchr(line.Args[i], '=')) return q.Fail(1), false;
+    if (!std::strchr(line.Args[i], '=')) return q.Fail(ERR_MALFORMED), false;
     std::string text = line.Args[i];
     ParsedLine assignment;
     if (q.ParseLine(assignment, &text[0]) != 0) return false;
-    if (assignment.Code != 20) return q.Fail(1), false;
+    if (assignment.Code != CMD_LET) return q.Fail(ERR_MALFORMED), false;
     Variable* constant = q.Assign(assignment, true);
     if (!constant) return false;
     constant->ReadOnly = true;
@@ -245,7 +244,6 @@ bool DeclareConstants(Quarn& q, ParsedLine& line) {
 }
 
 bool AllocateObject(Quarn& q, ParsedLine& line) {
-  if (line.Count != 2) return q.Fail(56), false;
   const char* typeText = SkipBlanks(line.Args[0]);
   std::string typeName(typeText, std::strcspn(typeText, " \t"));
   Value count;
@@ -270,10 +268,9 @@ bool AllocateObject(Quarn& q, ParsedLine& line) {
 }
 
 bool FreeObject(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return q.Fail(56), false;
   Value v;
   if (!q.EvalArg(v, line, 0, T_POINTER)) return false;
-  if (!v.Var) return q.Fail(14), false;
+  if (!v.Var) return q.Fail(ERR_WRONG_TYPE), false;
   // Clear the pointers first: the pointer variable may live inside the object itself.
   Variable* object = v.Var->Target;
   v.Var->Target = nullptr;

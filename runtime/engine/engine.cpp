@@ -1,14 +1,16 @@
 // The engine object: construction, Load, Run, Cleanup and the fatal error box.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
+#include "quarn/constant_names.h"
+#include "quarn/engine_commands.h"
 #include "quarn/fatal_box.h"
-#include "handlers.h"
 #include "quarn.h"
 #include "text.h"
 #include "typedefs.h"
@@ -28,7 +30,10 @@ void NameBuiltin(Variable& v, const char* name, TypeCode type) {
 
 Quarn::Quarn() {
   BuildBuiltins();
-  FillCommandTable(CommandTable);
+  // The layers above the engine register their handlers (RegisterAllCommands); until then
+  // their codes stop the program.
+  std::fill(CommandTable, CommandTable + kCommandCount, Unimplemented);
+  RegisterEngineCommands(*this);
   FillConstantTable(ConstantTable);
 }
 
@@ -130,7 +135,7 @@ bool Quarn::Dispatch(ParsedLine& line) {
   if (ParseLine(line, LineTable[LineIndex]) != 0) return false;
   ErrorCode = 0;
   if (StopIfRequested()) return false;
-  return CommandTable[line.Code](*this, line);
+  return RunCommand(line);
 }
 
 std::uint32_t Quarn::SourceLineOf(std::uint32_t lineIndex) const {
@@ -193,11 +198,11 @@ void Quarn::ReleaseObject(int type, std::uint8_t* cell) {
 
 CWnd* Quarn::CurrentWindow() const {
   return reinterpret_cast<CWnd*>(
-      static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ConstantTable[kCurrentWindowEntry])));
+      static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ConstantTable[CONST_CURRENTWINDOW])));
 }
 
 void Quarn::SetCurrentWindow(CWnd* window) {
-  ConstantTable[kCurrentWindowEntry] =
+  ConstantTable[CONST_CURRENTWINDOW] =
       static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
 }
 

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "conversions.h"
+#include "quarn/error_codes.h"
 #include "text.h"
 
 namespace quarn {
 
 constexpr std::size_t kWorkingCopy = 1023;  // longest expression text
-constexpr int kNumericSlots = 29;           // group results a text holds at once
-constexpr int kStringSlots = 28;
-constexpr int kMaxOperators = 14;           // operators of one group
+constexpr int kNumericSlots = kMaxNumberGroups;  // group results a text holds at once
+constexpr int kStringSlots = kMaxTextGroups;
+constexpr int kMaxOperators = kMaxOperatorsPerGroup;
 constexpr int kMaxOperands = kMaxOperators + 1;
 
 // The slot marks of a working copy: the byte, then the slot's number from 1. An empty
@@ -127,9 +128,9 @@ struct CombineStep {
 // The n-1 operations that combine n values with the operators between them: the highest
 // level first, left to right within a level. The result ends in values[0].
 void PlanCombination(const int* ops, int n, CombineStep* steps);
-// Combines values[0..n) as one group of an expression does; `values` is scratch. Returns 0,
-// or the ErrorCode of a division by zero.
-std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result);
+// Combines values[0..n) as one group of an expression does; `values` is scratch. Returns
+// ERR_NONE, or the ErrorCode of a division by zero.
+ErrorNumber CombineNumbers(double* values, const int* ops, int n, double& result);
 
 // A number of an expression with what is known of it.
 struct FormedNumber {
@@ -141,6 +142,6 @@ struct FormedNumber {
 // operation of two integers one of which is 64-bit is exact, with the wrap-around of
 // two's complement (+, -, *, MOD, AND, OR, comparisons, and / where it divides evenly);
 // every other one is the double operation CombineNumbers does. `values` is scratch.
-std::uint8_t CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result);
+ErrorNumber CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result);
 
 }  // namespace quarn

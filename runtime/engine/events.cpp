@@ -2,6 +2,7 @@
 // interpreter. An event runs nested inside whatever command made its message arrive, so it
 // must leave that command's state as it found it.
 #include "events.h"
+#include "quarn/command_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,7 +95,7 @@ bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::
   result = 0;
   if (ErrorCode != 0 || LineTable.empty() || StopIfRequested()) return false;
   // A handler that causes its own event again without end stops here, not in a stack overflow.
-  if (EventDepth >= kMaxNestedEvents) return Fail(34), false;
+  if (EventDepth >= kMaxNestedEvents) return Fail(ERR_STACK_FULL), false;
   Nesting nesting(EventDepth);
   InterruptedState interrupted(*this);
   const std::int32_t values[kEventEntryCount] = {event.Message, event.Param1, event.Param2,
@@ -103,7 +104,7 @@ bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::
   for (int i = 0; i < kEventEntryCount; ++i) ConstantTable[kEventEntries[i]] = values[i];
   std::uint32_t lineIndex = LineIndex;
   auto call = Lines.Take();
-  call->Code = 44;
+  call->Code = CMD_CALL;
   SetArgText(*call, 0, name, kVariableRef);
   call->Count = 1;
   call->Rest = call->Args[0];

@@ -16,11 +16,13 @@
 #include "evaluation.h"
 #include "quarn.h"
 #include "text.h"
+#include "quarn/command_codes.h"
+#include "quarn/constant_names.h"
 
 namespace quarn {
 namespace {
 
-constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+constexpr TokenText kCurrentWindowToken = ConstantTokenText(CONST_CURRENTWINDOW);
 
 enum OperandKind { kString = 0, kNumber = 14, kName = 23 };
 
@@ -149,7 +151,7 @@ void TakeResult(const CallResult& result, Operand& operand) {
 double Evaluator::Evaluate(const char* text) {
   std::size_t length = std::strlen(text);
   if (length > kWorkingCopy) {
-    q_->Fail(1);  // longer than the working copy
+    q_->Fail(ERR_MALFORMED);  // longer than the working copy
     return 0;
   }
   std::memcpy(work_, text, length);
@@ -188,7 +190,7 @@ bool Evaluator::WriteBack(char* start, char* groupEnd, const std::vector<Operand
   }
   for (const Operand& item : items) {
     if (item.kind == kNumber) {
-      if (numberCount_ == kNumericSlots) return q_->Fail(32), false;
+      if (numberCount_ == kNumericSlots) return q_->Fail(ERR_TOO_MANY_GROUPS), false;
       numbers_[++numberCount_] = item.number;
       wideSlots_[numberCount_] = item.form == NumberForm::kWide;
       wideBits_[numberCount_] = item.bits;
@@ -196,7 +198,7 @@ bool Evaluator::WriteBack(char* start, char* groupEnd, const std::vector<Operand
       *out++ = static_cast<char>(numberCount_);
       continue;
     }
-    if (stringCount_ == kStringSlots) return q_->Fail(32), false;
+    if (stringCount_ == kStringSlots) return q_->Fail(ERR_TOO_MANY_GROUPS), false;
     strings_[++stringCount_] = item.kind == kName && item.negated ? "-" + item.text : item.text;
     *out++ = item.kind == kName ? kNameSlot : kStringSlot;
     *out++ = static_cast<char>(stringCount_);
@@ -298,14 +300,14 @@ bool Evaluator::ReadOperands(char* p, Flat& flat) {
       ++p;
       continue;
     }
-    if (flat.opCount == kMaxOperators) return q_->Fail(16), false;
+    if (flat.opCount == kMaxOperators) return q_->Fail(ERR_TOO_MANY_OPERATORS), false;
     const char* at = p;
     flat.ops[flat.opCount++] = ReadOperator(at);
     p += at - p;
     wantOperand = true;
   }
   flat.end = p;
-  if (flat.opCount >= flat.operandCount && flat.opCount > 0) return q_->Fail(1), false;
+  if (flat.opCount >= flat.operandCount && flat.opCount > 0) return q_->Fail(ERR_MALFORMED), false;
   return true;
 }
 
@@ -315,17 +317,16 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
   unsigned char c = static_cast<unsigned char>(*p);
   if (c == '"') {
     char* close = std::strchr(p + 1, '"');
-    if (!close) return q_->Fail(1), nullptr;
+    if (!close) return q_->Fail(ERR_MALFORMED), nullptr;
     operand.kind = kString;
     operand.text.assign(p + 1, close);
     std::memset(p, ' ', static_cast<std::size_t>(close - p) + 1);
     return close + 1;
   }
   if (c == kConstantByte) {
-    if (p[1] == 0 || p[2] == 0) return q_->Fail(1), nullptr;
-    int index = (static_cast<unsigned char>(p[1]) & 0x1F) * 16 +
-                (static_cast<unsigned char>(p[2]) - 0xE0);
-    if (index < 0 || index >= kConstantCount) return q_->Fail(1), nullptr;
+    if (p[1] == 0 || p[2] == 0) return q_->Fail(ERR_MALFORMED), nullptr;
+    int index = ConstantNumber(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
+    if (index < 0 || index >= kConstantCount) return q_->Fail(ERR_MALFORMED), nullptr;
     operand.number = static_cast<std::uint32_t>(q_->ConstantTable[index]);
     return p + 3;
   }
@@ -335,14 +336,14 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
     while (*q && (IsLetter(*q) || IsDigit(*q) || *q == '_' || static_cast<unsigned char>(*q) >= 0x80))
       name += UpperAscii(*q++);
     auto found = q_->NamedValues.find(name);
-    if (found == q_->NamedValues.end()) return q_->Fail(24), nullptr;
+    if (found == q_->NamedValues.end()) return q_->Fail(ERR_NAMED_VALUE_UNDEFINED), nullptr;
     operand.number = found->second;
     return q;
   }
   if (c == kNumberSlot || c == kStringSlot || c == kNameSlot) {
     int slot = static_cast<unsigned char>(p[1]);
     if (slot < 1 || slot > (c == kNumberSlot ? numberCount_ : stringCount_))
-      return q_->Fail(1), nullptr;  // a stray marker byte in the text
+      return q_->Fail(ERR_MALFORMED), nullptr;  // a stray marker byte in the text
     if (c == kNumberSlot) {
       operand.number = numbers_[slot];
       // A group's result counts as whole when its double is exact: compiled groups, which
@@ -460,7 +461,7 @@ void SetNumberArgText(ParsedLine& line, int index, double d) {
 bool Evaluator::ResolveName(Operand& operand) {
   Variable* v = q_->FindVariable(operand.text.c_str(), nullptr, true);
   if (!v) {
-    if (!q_->Failed()) q_->Fail(1);
+    if (!q_->Failed()) q_->Fail(ERR_MALFORMED);
     return false;
   }
   if (v->Type == LABEL_0) {
@@ -509,7 +510,7 @@ bool Evaluator::StringItem(Operand* operands, const int* ops, int count, Operand
   item = operands[0];
   for (int i = 1; i < count; ++i) {
     const Operand& right = operands[i];
-    if (right.kind != kString) return q_->Fail(1), false;
+    if (right.kind != kString) return q_->Fail(ERR_MALFORMED), false;
     int op = ops[i - 1];
     if (item.kind != kString) continue;
     if (op == '+') {
@@ -527,14 +528,14 @@ bool Evaluator::NumericItem(Operand* operands, const int* ops, int count, Operan
   double values[kMaxOperands];
   bool wide = false;
   for (int i = 0; i < count; ++i) {
-    if (operands[i].kind != kNumber) return q_->Fail(1), false;
+    if (operands[i].kind != kNumber) return q_->Fail(ERR_MALFORMED), false;
     values[i] = operands[i].number;
     wide = wide || operands[i].form == NumberForm::kWide;
   }
   item.kind = kNumber;
   item.form = NumberForm::kReal;
   if (wide) return FormedItem(operands, ops, count, item);
-  if (std::uint8_t error = CombineNumbers(values, ops, count, item.number))
+  if (ErrorNumber error = CombineNumbers(values, ops, count, item.number))
     return q_->Fail(error), false;
   return true;
 }
@@ -543,7 +544,7 @@ bool Evaluator::FormedItem(Operand* operands, const int* ops, int count, Operand
   FormedNumber values[kMaxOperands], result;
   for (int i = 0; i < count; ++i)
     values[i] = {operands[i].number, operands[i].form, operands[i].bits};
-  if (std::uint8_t error = CombineFormed(values, ops, count, result)) return q_->Fail(error), false;
+  if (ErrorNumber error = CombineFormed(values, ops, count, result)) return q_->Fail(error), false;
   item.number = result.number;
   item.form = result.form;
   item.bits = result.bits;
@@ -657,15 +658,15 @@ void PlanCombination(const int* ops, int n, CombineStep* steps) {
   }
 }
 
-std::uint8_t CombineNumbers(double* values, const int* ops, int n, double& result) {
+ErrorNumber CombineNumbers(double* values, const int* ops, int n, double& result) {
   CombineStep steps[kMaxOperators];
   PlanCombination(ops, n, steps);
   for (int s = 0; s + 1 < n; ++s)
     if (!ApplyOperator(steps[s].op, values[steps[s].left], values[steps[s].right],
                        values[steps[s].left]))
-      return 8;
+      return ERR_DIVISION_BY_ZERO;
   result = values[0];
-  return 0;
+  return ERR_NONE;
 }
 
 namespace {
@@ -709,7 +710,7 @@ std::int64_t IntegerOf(const FormedNumber& n) {
 
 }  // namespace
 
-std::uint8_t CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result) {
+ErrorNumber CombineFormed(FormedNumber* values, const int* ops, int n, FormedNumber& result) {
   CombineStep steps[kMaxOperators];
   PlanCombination(ops, n, steps);
   for (int s = 0; s + 1 < n; ++s) {
@@ -724,15 +725,15 @@ std::uint8_t CombineFormed(FormedNumber* values, const int* ops, int n, FormedNu
         a = exact;
         continue;
       }
-      if (byZero) return 8;
+      if (byZero) return ERR_DIVISION_BY_ZERO;
     }
     double r;
-    if (!ApplyOperator(op, a.number, b.number, r)) return 8;
+    if (!ApplyOperator(op, a.number, b.number, r)) return ERR_DIVISION_BY_ZERO;
     a.number = r;
     a.form = integers && IsExactWhole(r) ? NumberForm::kWhole : NumberForm::kReal;
   }
   result = values[0];
-  return 0;
+  return ERR_NONE;
 }
 
 void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
@@ -799,21 +800,20 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   ParsedLine& line = *lease;
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
-    if (callee.size() < 3) return Fail(1), false;
-    int high = static_cast<unsigned char>(callee[1]) - 0xE0;
-    int low = static_cast<unsigned char>(callee[2]) - 0xE0;
-    if (high < 0 || low < 0 || high * 16 + low >= kCommandCount) return Fail(1), false;
-    line.Code = static_cast<std::uint16_t>(high * 16 + low);
+    if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
+    int code = CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
+    if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
+    line.Code = static_cast<std::uint16_t>(code);
   } else {
     Variable* sub = FindVariable(callee.c_str());
-    if (!sub || sub->Type != LABEL_0) return Fail(1), false;
-    line.Code = sub->IsExternal ? 120 : 44;
+    if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
+    line.Code = sub->IsExternal ? CMD_CALLDLL : CMD_CALL;
     if (!sub->IsExternal) line.Callee = sub;
     SetArgText(line, arg++, callee.c_str(), kVariableRef);
   }
   for (int i = 0; i < count && arg < kMaxArgs; ++i) {
     const CallArgument& a = args[i];
-    if (!a.valid) return Fail(1), false;  // a stray marker byte in the text
+    if (!a.valid) return Fail(ERR_MALFORMED), false;  // a stray marker byte in the text
     if (a.slot == kNumberSlot) {
       if (a.wide && a.bits != static_cast<std::int32_t>(a.bits))
         SetWideArgText(line, arg++, a.bits);
@@ -830,7 +830,7 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   line.Count = static_cast<std::uint16_t>(arg);
   line.Rest = line.Args[0];
   line.ResultType = kNoResult;
-  if (!CommandTable[line.Code](*this, line) && Failed()) return false;
+  if (!RunCommand(line) && Failed()) return false;
   if (Failed()) return false;
   ReadCallResult(*this, line.ResultType, result);
   return true;
@@ -838,7 +838,7 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
 
 Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedType) {
   value = Value{};
-  if (index < 0 || index >= line.Count) return Fail(56), nullptr;
+  if (index < 0 || index >= line.Count) return Fail(ERR_WRONG_COUNT), nullptr;
   char* text = line.Args[index];
   bool filled = false;
   switch (line.Kinds[index]) {
@@ -846,7 +846,7 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
     case kStringLiteral: filled = StringLiteralValue(text, value); break;
     case kVariableRef: filled = VariableValue(text, value); break;
     case kExpression: filled = ExpressionValue(text, value); break;
-    default: Fail(1); break;
+    default: Fail(ERR_MALFORMED); break;
   }
   if (!filled) return nullptr;
   if (expectedType == kWindowOrDialog || expectedType == T_WINDOW) {
@@ -859,7 +859,7 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
     // A block read as text. An address from outside the run-time (a number stored into the
     // variable, a DLL's pointer) must hold a zero byte inside readable memory, or reading
     // the text would run off it.
-    if (value.Str && !Blocks.Contains(value.Str) && !Blocks.HoldsText(value.Str)) return Fail(7), nullptr;
+    if (value.Str && !Blocks.Contains(value.Str) && !Blocks.HoldsText(value.Str)) return Fail(ERR_OUT_OF_RANGE), nullptr;
     value.Type = T_STRING;
   }
   return CheckExpectedType(value, expectedType) ? &value : nullptr;
@@ -870,16 +870,16 @@ bool Quarn::CheckExpectedType(const Value& value, int expectedType) {
     case kAnyType: return true;
     case kAnyNumber:
       if (IsNumericType(value.Type)) return true;
-      return Fail(19), false;
+      return Fail(ERR_NUMBER_EXPECTED), false;
     case T_INT:
       if (value.Type == T_INT || value.Type == T_UINT) return true;
-      return Fail(20), false;
+      return Fail(ERR_INTEGER_EXPECTED), false;
     case kWindowOrDialog:
       if (value.Type == T_WINDOW || value.Type == T_DIALOG) return true;
-      return Fail(14), false;
+      return Fail(ERR_WRONG_TYPE), false;
     default:
       if (value.Type == expectedType) return true;
-      return Fail(14), false;
+      return Fail(ERR_WRONG_TYPE), false;
   }
 }
 
@@ -908,7 +908,7 @@ bool Quarn::NumberLiteralValue(const char* text, Value& value) {
 bool Quarn::StringLiteralValue(char* text, Value& value) {
   char* open = std::strchr(text, '"');
   char* close = open ? std::strrchr(open + 1, '"') : nullptr;
-  if (!close) return Fail(1), false;
+  if (!close) return Fail(ERR_MALFORMED), false;
   *close = 0;
   value.Str = open + 1;
   value.Type = T_STRING;
@@ -918,10 +918,10 @@ bool Quarn::StringLiteralValue(char* text, Value& value) {
 bool Quarn::VariableValue(const char* text, Value& value) {
   Variable* v = FindVariable(text, nullptr, true);
   if (!v) {
-    if (!Failed()) Fail(1);
+    if (!Failed()) Fail(ERR_MALFORMED);
     return false;
   }
-  if (v->Type == LABEL_0) return Fail(1), false;
+  if (v->Type == LABEL_0) return Fail(ERR_MALFORMED), false;
   FillValueFromVariable(v, value);
   return true;
 }
@@ -981,8 +981,8 @@ bool Quarn::ExpressionValue(const char* text, Value& value) {
   double d = EvalExpression(text);
   if (Failed()) return false;
   FillExpressionValue(d, value);
-  if (std::strncmp(SkipBlanks(text), kCurrentWindowToken, 3) == 0) {
-    Variable* w = FindVariable(kCurrentWindowToken);
+  if (std::strncmp(SkipBlanks(text), kCurrentWindowToken.text, 3) == 0) {
+    Variable* w = FindVariable(kCurrentWindowToken.text);
     value.Type = T_WINDOW;
     if (w) {
       value.Object = ReadCell(w->Data);

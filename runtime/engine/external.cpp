@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "call_thunk.h"
-#include "handlers.h"
+#include "external.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -97,7 +98,7 @@ class StructureImage {
     std::size_t end = 0;
     for (Variable* m = head->Next; m; m = m->Next) {
       std::size_t bytes = MemberBytes(m);
-      if (bytes == 0) return q.Fail(57), false;
+      if (bytes == 0) return q.Fail(ERR_CANNOT_PASS), false;
       std::size_t align = std::min(bytes, limit);
       std::size_t offset = (end + align - 1) / align * align;
       places_.push_back({m, offset, bytes});
@@ -187,7 +188,7 @@ const char* StableText(Quarn& q, CallFrame& frame, const Value& v) {
 }
 
 bool PushText(Quarn& q, CallFrame& frame, const Value& v, const Variable* p) {
-  if (!ParamIs(p, T_STRING)) return q.Fail(57), false;
+  if (!ParamIs(p, T_STRING)) return q.Fail(ERR_CANNOT_PASS), false;
   return frame.Push(AddressSlot(StableText(q, frame, v)));
 }
 
@@ -205,9 +206,9 @@ double NumberOf(const Value& v) {
 }
 
 bool PushNumber(Quarn& q, CallFrame& frame, const Value& v, const Variable* p) {
-  if (!p) return q.Fail(57), false;
+  if (!p) return q.Fail(ERR_CANNOT_PASS), false;
   if (IsArrayParameter(p)) {
-    if (!v.Var || !v.Var->IsArray) return q.Fail(14), false;
+    if (!v.Var || !v.Var->IsArray) return q.Fail(ERR_WRONG_TYPE), false;
     return frame.Push(AddressSlot(v.Var->Base));
   }
   switch (p->Type) {
@@ -222,16 +223,16 @@ bool PushNumber(Quarn& q, CallFrame& frame, const Value& v, const Variable* p) {
     case T_INT: case T_WORD: case T_UINT:
       return frame.Push(static_cast<std::uint32_t>(v.Int));
     case T_POINTER:
-      if (!v.Var) return q.Fail(57), false;
+      if (!v.Var) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(AddressSlot(v.DataPtr));
     default:
-      return q.Fail(57), false;
+      return q.Fail(ERR_CANNOT_PASS), false;
   }
 }
 
 bool PushStructure(Quarn& q, CallFrame& frame, const Value& v) {
   Variable* head = reinterpret_cast<Variable*>(v.Object);
-  if (!head || !v.Var || frame.images.size() == kMaxStructures) return q.Fail(57), false;
+  if (!head || !v.Var || frame.images.size() == kMaxStructures) return q.Fail(ERR_CANNOT_PASS), false;
   auto image = std::make_unique<StructureImage>();
   if (!image->Build(q, head, v.Var->Extra)) return false;
   frame.Push(image->Address());
@@ -248,18 +249,18 @@ bool PushArgument(Quarn& q, CallFrame& frame, const Value& v, const Variable* p)
     case T_UINT:
       return PushNumber(q, frame, v, p);
     case T_MEMORY:
-      if (!ParamIs(p, T_MEMORY)) return q.Fail(57), false;
+      if (!ParamIs(p, T_MEMORY)) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(static_cast<std::uint32_t>(v.Object));
     case T_WINDOW: case T_DIALOG:
-      if (!ParamIs(p, T_INT, v.Type)) return q.Fail(57), false;
+      if (!ParamIs(p, T_INT, v.Type)) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(WindowSlot(q, v.Object));
     case T_POINTER:
-      if (!ParamIs(p, T_POINTER)) return q.Fail(57), false;
+      if (!ParamIs(p, T_POINTER)) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(static_cast<std::uint32_t>(v.Object));
     case USER_0:
       return PushStructure(q, frame, v);
     default:
-      return q.Fail(57), false;
+      return q.Fail(ERR_CANNOT_PASS), false;
   }
 }
 
@@ -316,12 +317,12 @@ struct DeclarationText {
 bool SplitDeclaration(Quarn& q, const char* text, DeclarationText& out) {
   out.open = std::strchr(text, '(');
   out.close = out.open ? std::strrchr(out.open, ')') : nullptr;
-  if (!out.close) return q.Fail(1), false;
+  if (!out.close) return q.Fail(ERR_MALFORMED), false;
   const char* bar = std::find(text, out.open, '|');
   out.name = Trimmed(text, bar);
   if (bar != out.open)
     out.exportName = Trimmed(std::min(bar + 2, out.open), out.open).substr(0, kExportNameLength);
-  if (out.name.empty()) return q.Fail(1), false;
+  if (out.name.empty()) return q.Fail(ERR_MALFORMED), false;
   return true;
 }
 
@@ -365,12 +366,12 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
   DeclarationText text;
   if (!SplitDeclaration(q, SkipBlanks(line.Args[1]), text)) return false;
   int resultType = DeclaredResultType(line);
-  if (resultType < 0) return q.Fail(55), false;
+  if (resultType < 0) return q.Fail(ERR_NO_TYPE), false;
   Variable* label = q.FindVariable(text.name.c_str());
-  if (!label && q.ErrorCode != 10) return false;
+  if (!label && q.ErrorCode != ERR_NO_VARIABLE) return false;
   q.ErrorCode = 0;
   if (label && label->Type != LABEL_0) return true;
-  if (label && label->Params) return q.Fail(51), false;
+  if (label && label->Params) return q.Fail(ERR_PARAMETERS_TWICE), false;
 
   const char* file = library.Str ? library.Str : "";
   bool callerPops = *file == '!';
@@ -378,7 +379,7 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
   CopyCut(name, file + (callerPops ? 1 : 0), sizeof name);
   // This load only proves that the library exists; it stays until command 203 releases it.
   q.StartWindowSystem();
-  if (!LoadLibraryA(name)) return q.Fail(53), false;
+  if (!LoadLibraryA(name)) return q.Fail(ERR_LIBRARY_NOT_LOADED), false;
   if (!label && !(label = CreateGlobalLabel(q, text.name))) return false;
   MarkExternal(label, name, callerPops, text.exportName, resultType);
   if (!q.DeclareParameterList(label, text.open, text.close)) return false;
@@ -390,16 +391,15 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
 // call, so it does not matter whether the function popped its arguments (CallerPops only
 // records how the function was declared).
 bool CallExternal(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(56), false;
   Variable* function = q.FindVariable(line.Args[0]);
-  if (!function && q.ErrorCode != 10) return false;  // a faulty subscript keeps its code
-  if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(14), false;
-  if (function->Limit != 0 && line.Count - 1 != function->Limit) return q.Fail(56), false;
+  if (!function && q.ErrorCode != ERR_NO_VARIABLE) return false;  // a faulty subscript keeps its code
+  if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(ERR_WRONG_TYPE), false;
+  if (function->Limit != 0 && line.Count - 1 != function->Limit) return q.Fail(ERR_WRONG_COUNT), false;
   q.StartWindowSystem();
   LoadedLibrary library(function->Library);
-  if (!library.Loaded()) return q.Fail(53), false;
+  if (!library.Loaded()) return q.Fail(ERR_LIBRARY_NOT_LOADED), false;
   void* entry = library.Function(ExportName(function));
-  if (!entry) return q.Fail(54), false;
+  if (!entry) return q.Fail(ERR_FUNCTION_NOT_FOUND), false;
   CallFrame frame;
   if (!BuildSlots(q, line, function, frame)) return false;
   double st0 = 0;
@@ -411,7 +411,6 @@ bool CallExternal(Quarn& q, ParsedLine& line) {
 }
 
 bool ReleaseLibrary(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return q.Fail(56), false;
   Value name;
   if (!q.EvalArg(name, line, 0, T_STRING)) return false;
   // An empty name would give the executable's own handle.

@@ -8,16 +8,17 @@
 
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
 
-constexpr char kThenToken[] = "\xFF\xED\xEA";  // command 218
-constexpr char kElseToken[] = "\xFF\xE3\xE7";  // command 55
+constexpr TokenText kThenToken = CommandTokenText(CMD_THEN);
+constexpr TokenText kElseToken = CommandTokenText(CMD_ELSE);
 
-bool HasThenToken(const char* lineText) { return std::strstr(lineText + 3, kThenToken); }
+bool HasThenToken(const char* lineText) { return std::strstr(lineText + 3, kThenToken.text); }
 
 bool EvalInt(Quarn& q, ParsedLine& line, int index, std::int32_t& out) {
   Value v;
@@ -42,9 +43,9 @@ std::int64_t FindConditionalEnd(const Quarn& q) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
-    if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
-    else if (code == 7) --depth;
-    else if (code == 55 && depth == 1) depth = 0;
+    if (code == CMD_IF && !HasThenToken(q.LineTable[i])) ++depth;
+    else if (code == CMD_ENDIF) --depth;
+    else if (code == CMD_ELSE && depth == 1) depth = 0;
     if (depth == 0) return i;
   }
   return -1;
@@ -52,16 +53,16 @@ std::int64_t FindConditionalEnd(const Quarn& q) {
 
 bool PushBlock(Quarn& q, std::int32_t line, std::int32_t marker) {
   if (q.Stack.Push(line) && q.Stack.Push(marker)) return true;
-  q.Fail(34);
+  q.Fail(ERR_STACK_FULL);
   return false;
 }
 
 namespace {
 
 // Pops a block's pair; false (with `code`) when the marker on top is not `marker`.
-bool PopBlock(Quarn& q, std::int32_t marker, int code, std::int32_t& line) {
+bool PopBlock(Quarn& q, std::int32_t marker, ErrorNumber code, std::int32_t& line) {
   if (q.Stack.Pop() != marker) {
-    q.Fail(static_cast<std::uint8_t>(code));
+    q.Fail(code);
     return false;
   }
   line = q.Stack.Pop();
@@ -77,23 +78,18 @@ bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t leng
   line.Statement.assign(text, length);
   if (q.ParseLine(line, &line.Statement[0]) != 0) return false;
   q.ErrorCode = 0;
-  return q.CommandTable[line.Code](q, line);
+  return q.RunCommand(line);
 }
 
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
-// With no argument the program ends quietly; any argument is an error.
-bool End(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) q.Fail(1);
+// The program ends quietly (the dispatcher refuses any argument with ErrorCode 1).
+bool End(Quarn&, ParsedLine&) {
   return false;
 }
 
 // Labels are defined before the run starts; reaching one defines it only if it is new.
 bool DefineLabel(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) {
-    q.Fail(1);
-    return false;
-  }
   const char* name = SkipBlanks(line.Args[0]);
   std::size_t length = std::strcspn(name, " \t(");
   return q.DefineLabelNamed(name, length);
@@ -106,7 +102,7 @@ bool CountedLoopStart(Quarn& q, ParsedLine& line) {
     v = q.CreateVariable(line.Args[0], T_INT, true);
     if (!v) return false;
   }
-  if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), false;
+  if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
   std::int32_t start = 0, end = 0, step = 1;
   if (!EvalInt(q, line, 1, start) || !EvalInt(q, line, 2, end)) return false;
   if (line.Count > 3 && !EvalInt(q, line, 3, step)) return false;
@@ -123,13 +119,12 @@ void StartCountedLoop(Quarn& q, Variable* v, std::int32_t start, std::int32_t en
 }
 
 bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(1), false;
   Variable* v = q.FindVariable(line.Args[0]);
   return v && AdvanceCountedLoop(q, v);
 }
 
 bool AdvanceCountedLoop(Quarn& q, Variable* v) {
-  if (v->Extra == 0) return q.Fail(14), false;
+  if (v->Extra == 0) return q.Fail(ERR_WRONG_TYPE), false;
   std::int32_t value = static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
   WriteCell(v->Data, static_cast<std::uint32_t>(value));
   bool finished = v->Extra > 0 ? value > v->Limit : value < v->Limit;
@@ -142,8 +137,8 @@ bool AdvanceCountedLoop(Quarn& q, Variable* v) {
 }
 
 bool WhileStart(Quarn& q, ParsedLine& line) {
-  std::int64_t end = FindBlockEnd(q, 4, 5);
-  if (end < 0) return q.Fail(39), false;
+  std::int64_t end = FindBlockEnd(q, CMD_WHILE, CMD_WEND);
+  if (end < 0) return q.Fail(ERR_WHILE_WITHOUT_WEND), false;
   double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
   if (q.Failed()) return false;
   return EnterConditionLoop(q, condition != 0, end);
@@ -159,28 +154,28 @@ bool EnterConditionLoop(Quarn& q, bool condition, std::int64_t end) {
 
 bool WhileEnd(Quarn& q, ParsedLine&) {
   std::int32_t start;
-  if (!PopBlock(q, kWhileMarker, 40, start)) return false;
+  if (!PopBlock(q, kWhileMarker, ERR_WEND_WITHOUT_WHILE, start)) return false;
   q.LineIndex = static_cast<std::uint32_t>(start);
   return true;
 }
 
 bool Conditional(Quarn& q, ParsedLine& line) {
-  const char* then = std::strstr(line.Rest, kThenToken);
+  const char* then = std::strstr(line.Rest, kThenToken.text);
   if (!then) {
     double condition = q.EvalExpression(line.Count ? line.Args[0] : "");
     if (q.Failed()) return false;
     if (condition != 0) return true;
     std::int64_t end = FindConditionalEnd(q);
-    if (end < 0) return q.Fail(17), false;
+    if (end < 0) return q.Fail(ERR_IF_WITHOUT_END), false;
     q.LineIndex = static_cast<std::uint32_t>(end);
     return true;
   }
   const char* statement = then + 3;
-  const char* elseAt = std::strstr(statement, kElseToken);
+  const char* elseAt = std::strstr(statement, kElseToken.text);
   // The condition is the first argument, cut where the then-token stands; the argument
   // is a copy, so it can be cut in place.
   double value;
-  if (char* cut = std::strstr(line.Args[0], kThenToken)) {
+  if (char* cut = std::strstr(line.Args[0], kThenToken.text)) {
     *cut = 0;
     value = q.EvalExpression(line.Args[0]);
   } else {
@@ -199,14 +194,14 @@ bool Else(Quarn& q, ParsedLine&) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
-    if (code == 7) --depth;
-    else if (code == 6 && !HasThenToken(q.LineTable[i])) ++depth;
+    if (code == CMD_ENDIF) --depth;
+    else if (code == CMD_IF && !HasThenToken(q.LineTable[i])) ++depth;
     if (depth == 0) {
       q.LineIndex = i;
       return true;
     }
   }
-  return q.Fail(43), false;
+  return q.Fail(ERR_ELSE_WITHOUT_ENDIF), false;
 }
 
 namespace {
@@ -222,8 +217,8 @@ bool CaseMatches(Quarn& q, const char* selector, std::uint32_t caseLine, bool& m
 }  // namespace
 
 bool SelectionStart(Quarn& q, ParsedLine& line) {
-  std::int64_t end = FindBlockEnd(q, 41, 43);
-  if (end < 0) return q.Fail(36), false;
+  std::int64_t end = FindBlockEnd(q, CMD_SELECT, CMD_ENDSELECT);
+  if (end < 0) return q.Fail(ERR_SELECT_WITHOUT_END), false;
   if (!PushBlock(q, static_cast<std::int32_t>(end), kSelectMarker)) return false;
   std::string selector = line.Count ? line.Args[0] : "";
   int depth = 0;
@@ -233,13 +228,13 @@ bool SelectionStart(Quarn& q, ParsedLine& line) {
   for (std::uint32_t i = start + 1; i < static_cast<std::uint32_t>(end); ++i) {
     int code = q.LineCode(i);
     if (!matched) {
-      if (code == 41) ++depth;
-      else if (code == 43 && depth > 0) --depth;
-      else if (depth == 0 && code == 42 && !CaseMatches(q, selector.c_str(), i, matched)) return false;
-      else if (depth == 0 && code == 52) defaultLine = i;
+      if (code == CMD_SELECT) ++depth;
+      else if (code == CMD_ENDSELECT && depth > 0) --depth;
+      else if (depth == 0 && code == CMD_CASE && !CaseMatches(q, selector.c_str(), i, matched)) return false;
+      else if (depth == 0 && code == CMD_DEFAULT) defaultLine = i;
       continue;
     }
-    if (code == 42 || code == 52) continue;
+    if (code == CMD_CASE || code == CMD_DEFAULT) continue;
     q.LineIndex = i - 1;  // the body of the matching case starts here
     return true;
   }
@@ -250,19 +245,19 @@ bool SelectionStart(Quarn& q, ParsedLine& line) {
 // A case or default line reached from a body: leave the selection.
 bool CaseReached(Quarn& q, ParsedLine&) {
   std::int32_t end;
-  if (!PopBlock(q, kSelectMarker, 37, end)) return false;
+  if (!PopBlock(q, kSelectMarker, ERR_CASE_OUTSIDE_SELECT, end)) return false;
   q.LineIndex = static_cast<std::uint32_t>(end);
   return true;
 }
 
 bool SelectionEnd(Quarn& q, ParsedLine&) {
   std::int32_t end;
-  return PopBlock(q, kSelectMarker, 38, end);
+  return PopBlock(q, kSelectMarker, ERR_ENDSELECT_OUTSIDE_SELECT, end);
 }
 
 bool RepeatStart(Quarn& q, ParsedLine& line) {
-  if (FindBlockEnd(q, 78, 79) < 0) return q.Fail(50), false;
-  if (line.Count != 0) return q.Fail(1), false;
+  if (FindBlockEnd(q, CMD_DO, CMD_LOOP) < 0) return q.Fail(ERR_DO_WITHOUT_LOOP), false;
+  if (line.Count != 0) return q.Fail(ERR_MALFORMED), false;
   return PushBlock(q, static_cast<std::int32_t>(q.LineIndex) - 1, kRepeatMarker);
 }
 
@@ -270,13 +265,12 @@ bool RepeatEnd(Quarn& q, ParsedLine& line) {
   std::int32_t condition = 1;
   if (line.Count == 1 && !EvalInt(q, line, 0, condition)) return false;
   std::int32_t start;
-  if (!PopBlock(q, kRepeatMarker, 49, start)) return false;
+  if (!PopBlock(q, kRepeatMarker, ERR_LOOP_WITHOUT_DO, start)) return false;
   if (condition == 0) q.LineIndex = static_cast<std::uint32_t>(start);
   return true;
 }
 
 bool Jump(Quarn& q, ParsedLine& line) {
-  if (line.Count == 0) return q.Fail(1), false;
   Variable* label = q.FindLabel(line.Args[0]);
   if (!label) return false;
   q.LineIndex = static_cast<std::uint32_t>(label->Capacity);

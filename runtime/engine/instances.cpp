@@ -113,12 +113,12 @@ bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
         std::memcpy(d->Data, s->Data, kTypeSize[d->Type]);
         break;
       default:
-        Fail(11);
+        Fail(ERR_CANNOT_ASSIGN);
         return false;
     }
   }
   if (d || s) {
-    Fail(11);
+    Fail(ERR_CANNOT_ASSIGN);
     return false;
   }
   return true;

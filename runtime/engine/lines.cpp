@@ -4,12 +4,13 @@
 
 #include "quarn.h"
 #include "text.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
 
-constexpr char kCallToken[] = "\xFF\xE2\xEC";          // command 44
-constexpr char kExternalCallToken[] = "\xFF\xE7\xE8";  // command 120
+constexpr TokenText kCallToken = CommandTokenText(CMD_CALL);
+constexpr TokenText kExternalCallToken = CommandTokenText(CMD_CALLDLL);
 
 bool IsCommentStart(char c) { return c == ';' || c == '\''; }
 
@@ -141,7 +142,7 @@ bool Quarn::DefineLabelNamed(const char* name, std::size_t length) {
   Variable* existing = FindInChain(&StdOut, name, length);
   if (existing) {
     if (existing->Type == LABEL_0) return true;
-    Fail(1);
+    Fail(ERR_MALFORMED);
     return false;
   }
   char declaration[kNameLength + 1];
@@ -174,9 +175,8 @@ bool Quarn::RegisterLabels() {
     bool isLabel = false;
     const char* name = nullptr;
     if (coded && wordLength == 3) {
-      int code = (static_cast<unsigned char>(text[1]) - 0xE0) * 16 +
-                 (static_cast<unsigned char>(text[2]) - 0xE0);
-      isLabel = code == 23 || code == 56;
+      int code = CommandNumber(static_cast<unsigned char>(text[1]), static_cast<unsigned char>(text[2]));
+      isLabel = code == CMD_LABEL || code == CMD_DEFLABEL;
       name = SkipBlanks(wordEnd);
     } else if (coded) {
       continue;
@@ -215,16 +215,17 @@ int Quarn::ParseLine(ParsedLine& line, char* text) {
 bool Quarn::ParseCodedLine(ParsedLine& line, char* text) {
   unsigned high = static_cast<unsigned char>(text[1]);
   unsigned low = high ? static_cast<unsigned char>(text[2]) : 0;
-  if (high < 0xE0 || low < 0xE0 || (high - 0xE0) * 16 + (low - 0xE0) >= kCommandCount) {
-    Fail(1);  // a token without a handler, or a truncated one
+  int code = CommandNumber(static_cast<unsigned char>(high), static_cast<unsigned char>(low));
+  if (code < 0 || code >= kCommandCount) {
+    Fail(ERR_MALFORMED);  // a token without a handler, or a truncated one
     return false;
   }
-  line.Code = static_cast<std::uint16_t>((high - 0xE0) * 16 + (low - 0xE0));
+  line.Code = static_cast<std::uint16_t>(code);
   char* rest = SkipBlanks(text + 3);
   line.Count = 0;
   line.Rest = rest;
   if (*rest == 0) return true;
-  if (line.Code != 6 && line.Code != 42) line.Rest = rest = UnwrapArgumentList(rest);
+  if (line.Code != CMD_IF && line.Code != CMD_CASE) line.Rest = rest = UnwrapArgumentList(rest);
 
   bool inQuote = false;
   int brackets = 0, parens = 0, kind = kEmptyArg;
@@ -272,14 +273,14 @@ bool Quarn::ParseCodedLine(ParsedLine& line, char* text) {
       inQuote = !inQuote;
     }
     if (used == kArgSlot - 1) {
-      Fail(1);  // an argument text longer than its 255-byte slot
+      Fail(ERR_MALFORMED);  // an argument text longer than its 255-byte slot
       return false;
     }
     slot[used++] = c;
   }
   line.Count = static_cast<std::uint16_t>(arg);
   if (parens != 0) {
-    Fail(18);
+    Fail(ERR_UNBALANCED_PARENTHESES);
     return false;
   }
   return true;
@@ -295,14 +296,14 @@ bool Quarn::ParseCallLine(ParsedLine& line, const char* text, const char* wordEn
     sub = FindVariable(word);
   }
   if (!sub || sub->Type != LABEL_0) {
-    Fail(1);
+    Fail(ERR_MALFORMED);
     return false;
   }
   ErrorCode = 0;
   std::size_t length = std::strlen(text);
   line.Rewritten = std::make_unique<char[]>(length + 4);
   char* rewritten = line.Rewritten.get();
-  std::memcpy(rewritten, sub->IsExternal ? kExternalCallToken : kCallToken, 3);
+  std::memcpy(rewritten, sub->IsExternal ? kExternalCallToken.text : kCallToken.text, 3);
   std::memcpy(rewritten + 3, text, length + 1);
   char* end = rewritten + 3 + wordLength;
   const char* q = SkipBlanks(wordEnd);
@@ -319,13 +320,13 @@ bool Quarn::ParseCallLine(ParsedLine& line, const char* text, const char* wordEn
 }
 
 void Quarn::ParseAssignment(ParsedLine& line, const char* text, const char* equals) {
-  line.Code = 20;
+  line.Code = CMD_LET;
   line.Rest = const_cast<char*>(text);
   line.Count = 2;
   std::size_t targetLength = static_cast<std::size_t>(equals - text);
   std::size_t valueLength = std::strlen(equals + 1);
   if (targetLength >= kArgSlot || valueLength >= kArgSlot) {
-    Fail(1);  // an argument text longer than its 255-byte slot
+    Fail(ERR_MALFORMED);  // an argument text longer than its 255-byte slot
     return;
   }
   std::memcpy(line.Args[0], text, targetLength);

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "quarn/image_format.h"
+
 namespace quarn {
 
 struct Variable;
 
-constexpr int kMaxArgs = 25;
-constexpr int kArgSlot = 256;  // bytes of one argument text, zero byte included
+constexpr int kMaxArgs = kMaxArguments;
+constexpr int kArgSlot = kArgumentSlot;  // bytes of one argument text, zero byte included
 
 enum ArgKind : std::int32_t {
   kNumberLiteral = 0, kStringLiteral = 1, kVariableRef = 2, kExpression = 3, kEmptyArg = 4

@@ -11,6 +11,9 @@
 #include "control_stack.h"
 #include "module.h"
 #include "parsed_line.h"
+#include "quarn/command_info.h"
+#include "quarn/error_codes.h"
+#include "quarn/image_format.h"
 #include "types.h"
 #include "variable.h"
 
@@ -32,16 +35,18 @@ struct EventValues {
   std::int32_t Notify = 0, MenuId = 0, ControlId = 0, Window = 0;
 };
 
+// Whether the command table lets a line's count of arguments through to its handler.
+inline bool CountAccepted(const ParsedLine& line) {
+  const CommandInfo& info = kCommandInfo[line.Code];
+  return line.Count >= info.Least && line.Count <= info.Most;
+}
+
 // Every command handler has this shape: true to go on with the next line, false to stop.
 using Handler = bool (*)(Quarn&, ParsedLine&);
 
-constexpr int kCommandCount = 249;
-constexpr int kConstantCount = 498;
-constexpr int kCurrentWindowEntry = 72;
-constexpr int kFileResultEntry = 70;
 constexpr std::size_t kPrintBufferSize = 65535;
 // The ErrorCode of a run stopped by its host (RequestStop); no program line sets it.
-constexpr std::uint8_t kStoppedByHost = 100;
+constexpr ErrorNumber kStoppedByHost = ERR_STOPPED_BY_HOST;
 
 class Quarn {
  public:
@@ -64,6 +69,13 @@ class Quarn {
   int ParseLine(ParsedLine& line, char* text);
   // Parses and runs the handler; false when the line failed or asked to stop.
   bool Dispatch(ParsedLine& line);
+  // Runs the handler of a parsed line, the one way every caller does: a count of arguments
+  // outside the command's range (kCommandInfo) stops with the command's count ErrorCode
+  // before the handler runs. False when the line failed or asked to stop.
+  bool RunCommand(ParsedLine& line) {
+    if (!CountAccepted(line)) return Fail(kCommandInfo[line.Code].CountError), false;
+    return CommandTable[line.Code](*this, line);
+  }
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
   // Defines a label at LineIndex unless a label of that name exists.
   bool DefineLabelNamed(const char* name, std::size_t length);
@@ -108,7 +120,7 @@ class Quarn {
   // variable (ErrorCode 14 unless INT or UINT), the range check of one subscript and the
   // selection of the element (ErrorCode 7 outside the storage).
   bool SubscriptIndex(const Variable* index, std::int64_t& out) {
-    if (index->Type != T_INT && index->Type != T_UINT) return Fail(14), false;
+    if (index->Type != T_INT && index->Type != T_UINT) return Fail(ERR_WRONG_TYPE), false;
     out = index->Type == T_INT ? static_cast<std::int32_t>(ReadCell(index->Data))
                                : static_cast<std::int64_t>(ReadCell(index->Data));
     return true;
@@ -117,7 +129,7 @@ class Quarn {
     bool outside = v->Dims[dimension] > 0 ? (index < 0 || index >= v->Dims[dimension]) : index != 0;
     // Further subscripts of a single string only mean "the rest".
     if (v->Type == T_STRING && v->Limit == 1 && dimension > 0) outside = false;
-    return outside ? (Fail(7), false) : true;
+    return outside ? (Fail(ERR_OUT_OF_RANGE), false) : true;
   }
   // `index` holds `count` subscripts that passed SubscriptInRange (the others 0), so the
   // element's number is below the array's 2^30 elements.
@@ -126,7 +138,7 @@ class Quarn {
       // The most common case: the element's bytes are within the storage exactly when its
       // number is below Count.
       auto element = static_cast<std::uint32_t>(index[0]);
-      if (!v->Base || element >= v->Count) return Fail(7), nullptr;
+      if (!v->Base || element >= v->Count) return Fail(ERR_OUT_OF_RANGE), nullptr;
       v->Data = v->Base + static_cast<std::size_t>(element) * kTypeSize[v->Type];
       return v;
     }
@@ -138,7 +150,7 @@ class Quarn {
     std::uint32_t stride = static_cast<std::uint32_t>(v->Type == T_STRING ? v->Limit : kTypeSize[v->Type]);
     std::uint64_t bytes = static_cast<std::uint64_t>(v->Count) * static_cast<std::uint32_t>(kTypeSize[v->Type]);
     if (!v->Base || static_cast<std::uint64_t>(element + 1) * stride > bytes) {
-      Fail(7);
+      Fail(ERR_OUT_OF_RANGE);
       return nullptr;
     }
     v->Data = v->Base + static_cast<std::uint64_t>(element) * stride;
@@ -191,8 +203,8 @@ class Quarn {
     std::size_t stride = 0, offset = 0, end = 0;
   };
   bool BeginAssignment(Variable* target, int values, AssignmentShape& shape) {
-    if (target->ReadOnly) return Fail(58), false;
-    if (values > 1 && !target->IsArray) return Fail(1), false;
+    if (target->ReadOnly) return Fail(ERR_ASSIGN_TO_CONSTANT), false;
+    if (values > 1 && !target->IsArray) return Fail(ERR_MALFORMED), false;
     // Evaluating a value may move the target's current element (a[1] = a[0]): keep it.
     shape.first = target->Data;
     shape.capacity = target->Capacity;
@@ -204,8 +216,8 @@ class Quarn {
   }
   std::uint8_t* AssignmentElement(const Variable* target, const AssignmentShape& shape, int k) {
     std::size_t at = shape.offset + static_cast<std::size_t>(k) * shape.stride;
-    if (target->IsArray && target->Base && at >= shape.end) return Fail(65), nullptr;
-    if (!shape.first) return Fail(11), nullptr;  // a variable without storage
+    if (target->IsArray && target->Base && at >= shape.end) return Fail(ERR_BEYOND_ARRAY_END), nullptr;
+    if (!shape.first) return Fail(ERR_CANNOT_ASSIGN), nullptr;  // a variable without storage
     return shape.first + static_cast<std::size_t>(k) * shape.stride;
   }
   // Stores a number an expression gave into an element of a numeric type, as StoreValue
@@ -239,7 +251,7 @@ class Quarn {
   // The value of a number literal argument.
   static bool NumberLiteralValue(const char* text, Value& value);
 
-  void Fail(std::uint8_t code) { ErrorCode = code; }
+  void Fail(ErrorNumber code) { ErrorCode = code; }
   bool Failed() const { return ErrorCode != 0; }
 
   // Asks the running program to stop; safe to call from any thread. Every line started
@@ -356,9 +368,9 @@ SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal);
 // to three texts; returns how many, or -1 without ']'.
 int SplitSubscripts(const char* text, char out[3][kArgSlot]);
 
-// Fills a command table with the handlers of every code (engine/command_table.cpp).
-void FillCommandTable(Handler table[kCommandCount + 1]);
-// The name of a command code, for messages and tools.
+// The handler of the codes that no layer of this build registers: ErrorCode 1.
+bool Unimplemented(Quarn& q, ParsedLine& line);
+// The operation of a command code, for messages and tools.
 const char* CommandName(int code);
 // Fills the constant table with its initial values (engine/constants.cpp).
 void FillConstantTable(std::int32_t table[kConstantCount]);

@@ -9,8 +9,11 @@
 
 #include "conversions.h"
 #include "flow.h"
-#include "handlers.h"
+#include "external.h"
+#include "quarn/constant_names.h"
+#include "quarn/engine_commands.h"
 #include "text.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 namespace {
@@ -24,7 +27,7 @@ bool TemplateSharesStorage(int type, bool subscripted) {
 // Creates one parameter template from "name : type" in the chain of `head`.
 bool DeclareParameter(Quarn& q, const char* text, Variable* head) {
   const char* colon = std::strchr(text, ':');
-  if (!colon) return q.Fail(1), false;
+  if (!colon) return q.Fail(ERR_MALFORMED), false;
   std::string name(text, colon);
   std::string typeName = SkipBlanks(colon + 1);
   while (!typeName.empty() && IsBlank(typeName.back())) typeName.pop_back();
@@ -99,7 +102,7 @@ void ShareElement(Variable* p, const Variable* arg) {
 }
 
 bool FillString(Quarn& q, Variable* p, const Value& v) {
-  if (v.Type != T_STRING) return q.Fail(14), false;
+  if (v.Type != T_STRING) return q.Fail(ERR_WRONG_TYPE), false;
   if (!p->Data || p->SharedData) {
     p->Storage.reset(new std::uint8_t[255]());
     p->Data = p->Base = p->Storage.get();
@@ -164,7 +167,7 @@ bool FillNumber(Variable* p, const Value& v) {
 bool FillParameter(Quarn& q, Variable* p, const Value& v) {
   const Variable* arg = v.Var;
   if (arg && p->IsArray) {
-    if (arg->Type != p->Type || !arg->IsArray) return q.Fail(14), false;
+    if (arg->Type != p->Type || !arg->IsArray) return q.Fail(ERR_WRONG_TYPE), false;
     if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1) ShareElement(p, arg);
     else ShareStorage(p, arg);
     return true;
@@ -173,18 +176,18 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
     case T_STRING:
       return FillString(q, p, v);
     case T_MEMORY: case T_FILE: case T_WINDOW: case T_DIALOG: case T_BFILE: case USER_0:
-      if (!arg || arg->Type != p->Type) return q.Fail(14), false;
+      if (!arg || arg->Type != p->Type) return q.Fail(ERR_WRONG_TYPE), false;
       ShareStorage(p, arg);
       return true;
     case T_POINTER:
-      if (!arg) return q.Fail(14), false;
+      if (!arg) return q.Fail(ERR_WRONG_TYPE), false;
       ShareStorage(p, arg);
       p->Target = arg->Type == T_POINTER ? arg->Target : const_cast<Variable*>(arg);
       return true;
     case T_CHAR: case ARRAY_0: case SYSTEM_0: case LABEL_0: case T_ISTRING:
-      return q.Fail(62), false;
+      return q.Fail(ERR_PARAMETER_TYPE), false;
     default:
-      if (!FillNumber(p, v)) return q.Fail(14), false;
+      if (!FillNumber(p, v)) return q.Fail(ERR_WRONG_TYPE), false;
       return true;
   }
 }
@@ -250,8 +253,7 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
 
 int Quarn::LineCode(std::uint32_t index) const {
   const unsigned char* text = reinterpret_cast<const unsigned char*>(LineTable[index]);
-  if (text[0] != kCommandByte || text[1] < 0xE0 || text[2] < 0xE0) return -1;
-  return (text[1] - 0xE0) * 16 + (text[2] - 0xE0);
+  return text[0] == kCommandByte ? CommandNumber(text[1], text[2]) : -1;
 }
 
 Variable* Quarn::FindLabel(const char* argument) {
@@ -260,26 +262,26 @@ Variable* Quarn::FindLabel(const char* argument) {
   if (*name == '$') {
     Variable* holder = FindVariable(name + 1);
     if (!holder) return nullptr;
-    if (holder->Type != T_STRING) return Fail(14), nullptr;
+    if (holder->Type != T_STRING) return Fail(ERR_WRONG_TYPE), nullptr;
     const char* text = reinterpret_cast<const char*>(holder->Data);
     indirect.assign(text, BoundedLength(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
     name = indirect.c_str();
   }
   Variable* label = FindVariable(name);
   if (!label) {
-    if (ErrorCode == 10 || ErrorCode == 0) Fail(12);
+    if (ErrorCode == ERR_NO_VARIABLE || ErrorCode == 0) Fail(ERR_NO_SUBROUTINE);
     return nullptr;
   }
-  if (label->Type != LABEL_0) return Fail(14), nullptr;
+  if (label->Type != LABEL_0) return Fail(ERR_WRONG_TYPE), nullptr;
   return label;
 }
 
 bool Quarn::CallSub(ParsedLine& line) {
   Variable* callee = line.Callee;
   line.Callee = nullptr;
-  if (line.Count == 0) return Fail(1), false;
+  if (line.Count == 0) return Fail(ERR_MALFORMED), false;
   if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
-    return Fail(34), false;
+    return Fail(ERR_STACK_FULL), false;
   Variable* sub = callee ? callee : FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
@@ -289,7 +291,7 @@ bool Quarn::CallSub(ParsedLine& line) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
     ChainsChanged();
-    if (!Failed()) Fail(2);
+    if (!Failed()) Fail(ERR_OUT_OF_MEMORY);
     return false;
   }
   DecimalPrec.Next = head;
@@ -314,7 +316,7 @@ bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
     bool goOn = Dispatch(*body);
     ++LineIndex;
     if (!goOn || Failed()) break;
-    if (body->Code == 45) {
+    if (body->Code == CMD_RETURN) {
       caller.ResultType = body->ResultType;
       return true;
     }
@@ -336,7 +338,7 @@ bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value) {
   for (;;) {
     std::int32_t top = q.Stack.Pop();
     if (top == kCallMarker) break;
-    if (top <= 89999) return q.Fail(35), false;
+    if (top <= 89999) return q.Fail(ERR_RETURN_WITHOUT_CALL), false;
     q.Stack.Pop();  // the line index of a block entry
   }
   q.LineIndex = static_cast<std::uint32_t>(q.Stack.Pop());
@@ -344,13 +346,13 @@ bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value) {
 }
 
 bool Quarn::DeclareParameterList(Variable* label, const char* open, const char* close) {
-  if (label->Params) return Fail(51), false;
+  if (label->Params) return Fail(ERR_PARAMETERS_TWICE), false;
   Variable* head = NewVariableRecord();
   head->IsParam = true;
   label->Params = head;
   label->IsParam = true;
   // The parameter list reads like the arguments of a declaration line.
-  std::string declaration = "\xFF\xE1\xE5" + std::string(open + 1, close);
+  std::string declaration = CommandTokenText(CMD_DIM).text + std::string(open + 1, close);
   ParsedLine params;
   if (ParseLine(params, &declaration[0]) != 0) return false;
   for (int i = 0; i < params.Count; ++i)
@@ -363,7 +365,7 @@ bool DeclareParameters(Quarn& q, ParsedLine& line) {
   const char* text = SkipBlanks(line.Args[0]);
   const char* open = std::strchr(text, '(');
   const char* close = open ? std::strrchr(open, ')') : nullptr;
-  if (!close) return q.Fail(1), false;
+  if (!close) return q.Fail(ERR_MALFORMED), false;
   std::string name(text, open);
   Variable* label = q.FindVariable(name.c_str());
   if (!label) return false;

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace quarn {
+#include "quarn/image_format.h"
 
-constexpr unsigned char kCommandByte = 0xFF;   // starts a command token
-constexpr unsigned char kConstantByte = 0xFE;  // starts a constant token
+namespace quarn {
 
 // A set of characters, tested in one step (the zero byte is never in it).
 class CharSet {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text.h"
+#include "quarn/command_codes.h"
 
 namespace quarn {
 
@@ -17,7 +18,7 @@ const char* const kTypeName[kTypeCount] = {
 
 int TypeCodeFromName(const char* name) {
   // The compiler may leave the type name INT as the token of command 107.
-  if (std::strcmp(name, "\xFF\xE6\xEB") == 0) return T_INT;
+  if (std::strcmp(name, CommandTokenText(CMD_FIX).text) == 0) return T_INT;
   for (int t = 0; t < kTypeCount; ++t)
     if (EqualNoCase(name, kTypeName[t])) return t;
   return -1;

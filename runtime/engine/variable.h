@@ -4,11 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "quarn/image_format.h"
 #include "types.h"
 
 namespace quarn {
 
-constexpr int kNameLength = 30;  // names are cut to this many characters
+constexpr int kNameLength = kMaxNameLength;  // names are cut to this many characters
 
 // One named variable, array, label, subroutine or external function. Records live in
 // doubly linked chains; the chain owns them (see NewVariableRecord / DestroyRecord).

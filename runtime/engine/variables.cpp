@@ -8,12 +8,13 @@
 #include "conversions.h"
 #include "quarn.h"
 #include "text.h"
+#include "quarn/constant_names.h"
 
 namespace quarn {
 namespace {
 
 constexpr std::uint64_t kMaxStorageBytes = 1u << 30;  // beyond this, "out of memory"
-constexpr char kCurrentWindowToken[] = "\xFE\xE4\xE8";
+constexpr TokenText kCurrentWindowToken = ConstantTokenText(CONST_CURRENTWINDOW);
 
 bool IsSubscriptOperator(char c) {
   static constexpr CharSet kOperators("%&*+-/<=>@^|~(");
@@ -101,13 +102,13 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
   while (nameLength > 0 && IsBlank(declaration[nameLength - 1])) --nameLength;
   if (nameLength > kNameLength) nameLength = kNameLength;
   if (type == T_ISTRING && !bracket) {
-    Fail(44);
+    Fail(ERR_STRING_WITHOUT_SIZE);
     return nullptr;
   }
   Variable* last = head ? head : &StdIn;
   for (Variable* v = last; v; v = v->Next) {
     if (EqualNoCase(declaration, nameLength, v->Name) && v->Name[0]) {
-      Fail(9);
+      Fail(ERR_NAME_EXISTS);
       return nullptr;
     }
     last = v;
@@ -123,7 +124,7 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
       char extents[3][kArgSlot];
       int n = SplitSubscripts(bracket + 1, extents);
       if (n < 0) {
-        Fail(1);
+        Fail(ERR_MALFORMED);
         return nullptr;
       }
       for (int d = 0; d < n; ++d) {
@@ -134,17 +135,17 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
                             : static_cast<double>(std::strtoll(e, nullptr, 0));
         if (Failed()) return nullptr;
         if (extent < 1) {
-          Fail(45);  // an extent of 0, or a negative one
+          Fail(ERR_EXTENT_ZERO);  // an extent of 0, or a negative one
           return nullptr;
         }
         if (extent > static_cast<double>(kMaxStorageBytes)) {
-          Fail(2);
+          Fail(ERR_OUT_OF_MEMORY);
           return nullptr;
         }
         v->Dims[d] = static_cast<std::int32_t>(extent);
         count *= static_cast<std::uint64_t>(v->Dims[d]);
         if (count > kMaxStorageBytes) {
-          Fail(2);
+          Fail(ERR_OUT_OF_MEMORY);
           return nullptr;
         }
       }
@@ -157,7 +158,7 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
     }
     std::uint64_t bytes = count * static_cast<std::uint64_t>(kTypeSize[type]);
     if (bytes > kMaxStorageBytes) {
-      Fail(2);
+      Fail(ERR_OUT_OF_MEMORY);
       return nullptr;
     }
     if (!bracket && type != T_STRING && bytes <= sizeof v->Inline) {
@@ -165,7 +166,7 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
     } else if (bytes > 0) {
       v->Storage.reset(new (std::nothrow) std::uint8_t[bytes]());
       if (!v->Storage) {
-        Fail(2);
+        Fail(ERR_OUT_OF_MEMORY);
         return nullptr;
       }
       v->Data = v->Storage.get();
@@ -250,7 +251,7 @@ Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* c
   char texts[3][kArgSlot];
   int n = SplitSubscripts(subscripts + 1, texts);
   if (n < 0) {
-    Fail(1);
+    Fail(ERR_MALFORMED);
     return nullptr;
   }
   std::int64_t index[3] = {0, 0, 0};
@@ -298,7 +299,7 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
   bool dereference = head[0] == '#';
   const char* name = dereference ? SkipBlanks(head + 1) : head;
   const char* bracket = std::strlen(name) > 1 ? std::strchr(name, '[') : nullptr;
-  if (!bracket && std::strcmp(name, kCurrentWindowToken) == 0) {
+  if (!bracket && std::strcmp(name, kCurrentWindowToken.text) == 0) {
     Variable* w = FindCurrentWindowIn(chain, CurrentWindow());
     if (!w && defaultStart && !ScopeStack.empty()) w = FindCurrentWindowIn(GlobalsChain(), CurrentWindow());
     return w;
@@ -311,8 +312,8 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
   if (v && dereference) v = v->Type == T_POINTER ? v->Target : nullptr;
   if (v) v = ResolveElement(v, bracket, start);
   if (!v) {
-    if (!Failed()) Fail(10);
-    if (callFallback && ErrorCode != 7 && !dereference) return RunFallbackCall(text);
+    if (!Failed()) Fail(ERR_NO_VARIABLE);
+    if (callFallback && ErrorCode != ERR_OUT_OF_RANGE && !dereference) return RunFallbackCall(text);
     return nullptr;
   }
   if (dot && v->Type == USER_0) {
@@ -332,11 +333,11 @@ Variable* Quarn::RunFallbackCall(const char* text) {
   auto lease = Lines.Take();
   ParsedLine& line = *lease;
   if (ParseLine(line, copy.get()) != 0) {
-    ErrorCode = 10;
+    ErrorCode = ERR_NO_VARIABLE;
     return nullptr;
   }
   ErrorCode = 0;
-  if (!CommandTable[line.Code](*this, line) || Failed()) return nullptr;
+  if (!RunCommand(line) || Failed()) return nullptr;
   switch (line.ResultType) {
     case T_STRING: return SystemString;
     case T_INT: case T_UINT: return SystemInt;
@@ -360,11 +361,11 @@ Variable* Quarn::DeleteVariable(Variable* v) {
   bool isResult = v == SystemString || v == SystemInt || v == SystemFloat ||
                   v == SystemDouble || v == SystemPointer || v == SystemInt64;
   if (v->Static || isResult) {
-    Fail(21);
+    Fail(ERR_BUILTIN_NOT_DELETED);
     return nullptr;
   }
   if ((v->Type == T_WINDOW || v->Type == T_DIALOG) && v->Count != 0) {
-    Fail(22);
+    Fail(ERR_WINDOW_NOT_DELETED);
     return nullptr;
   }
   if (v->Type == USER_0 && v->Base && OwnsStorage(v)) {

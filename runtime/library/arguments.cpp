@@ -8,12 +8,6 @@
 
 namespace quarn {
 
-bool CountBetween(Quarn& q, const ParsedLine& line, int least, int most, std::uint8_t code) {
-  if (line.Count >= least && line.Count <= most) return true;
-  q.Fail(code);
-  return false;
-}
-
 bool NumberArgument(Quarn& q, ParsedLine& line, int index, Value& value) {
   return q.EvalArg(value, line, index, kAnyNumber) != nullptr;
 }

@@ -1,5 +1,5 @@
-// Steps that the library commands share: the argument count check, evaluation of number and
-// text arguments, and the room of the string result.
+// Steps that the library commands share: evaluation of number and text arguments, and the
+// room of the string result. The dispatcher checks argument counts (kCommandInfo).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +11,6 @@
 #include "quarn.h"
 
 namespace quarn {
-
-// True when the line has from `least` to `most` arguments; otherwise ErrorCode `code`.
-bool CountBetween(Quarn& q, const ParsedLine& line, int least, int most, std::uint8_t code = 56);
-inline bool CountIs(Quarn& q, const ParsedLine& line, int count, std::uint8_t code = 56) {
-  return CountBetween(q, line, count, count, code);
-}
 
 // Evaluates argument `index` as a number of any numeric type.
 bool NumberArgument(Quarn& q, ParsedLine& line, int index, Value& value);

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <memory>
 
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "text.h"
 
 namespace quarn {
@@ -118,12 +118,12 @@ bool WriteToTextFile(Quarn& q, ParsedLine& line, const PrintText& text) {
   Variable* file = q.FindVariable(line.Args[0]);
   if (!file) return false;
   if (file->Type != T_FILE) {
-    q.Fail(14);
+    q.Fail(ERR_WRONG_TYPE);
     return false;
   }
   std::FILE* stream = file->Data ? CellPointer<std::FILE>(file->Data) : nullptr;
   if (!stream) {
-    q.Fail(52);
+    q.Fail(ERR_FILE_NOT_OPEN);
     return false;
   }
   std::fwrite(text.Text(), 1, text.Length(), stream);
@@ -247,7 +247,7 @@ bool NumberArg(Quarn& q, ParsedLine& line, int index, Value& value) {
 }
 
 bool WrongCount(Quarn& q) {
-  q.Fail(56);
+  q.Fail(ERR_WRONG_COUNT);
   return false;
 }
 
@@ -394,7 +394,7 @@ bool ReadInputLine(std::FILE* in, char* buffer, std::size_t size) {
 bool StoreInputText(Quarn& q, Variable& target, const char* text) {
   // A parameter that got no argument has no storage to take the text, as in assignment.
   if (!target.Data) {
-    q.Fail(11);
+    q.Fail(ERR_CANNOT_ASSIGN);
     return false;
   }
   switch (target.Type) {
@@ -414,7 +414,7 @@ bool StoreInputText(Quarn& q, Variable& target, const char* text) {
     case T_INT64:
     case T_UINT64: StoreBytes(target, ParseDecimal64(text)); break;
     default:
-      q.Fail(14);
+      q.Fail(ERR_WRONG_TYPE);
       return false;
   }
   return true;
@@ -452,7 +452,6 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
 bool Print(Quarn& q, ParsedLine& line) { return PrintValues(q, line); }
 
 bool ReadLine(Quarn& q, ParsedLine& line) {
-  if (line.Count < 1) return WrongCount(q);
   int target = 0;
   if (*SkipBlanks(line.Args[0]) == '"') {
     if (line.Count < 2) return WrongCount(q);
@@ -465,17 +464,13 @@ bool ReadLine(Quarn& q, ParsedLine& line) {
   if (!v) return !q.Failed();
   char text[kLineBufferSize];
   if (!ReadInputLine(CellPointer<std::FILE>(q.StdIn.Data), text, sizeof text)) {
-    q.Fail(13);
+    q.Fail(ERR_END_OF_INPUT);
     return false;
   }
   return StoreInputText(q, *v, text);
 }
 
 bool ReadKey(Quarn& q, ParsedLine& line) {
-  if (line.Count >= 2) {
-    q.Fail(1);
-    return false;
-  }
   Value flag;
   if (line.Count == 1 && !NumberArg(q, line, 0, flag)) return false;
   bool raw = line.Count == 1 && flag.Double != 0;
@@ -496,7 +491,6 @@ bool ReadKey(Quarn& q, ParsedLine& line) {
 
 bool SetConsoleCursor(Quarn& q, ParsedLine& line) {
   EnsureConsole(q);
-  if (line.Count != 2) return WrongCount(q);
   Value row, column;
   if (!NumberArg(q, line, 0, row) || !NumberArg(q, line, 1, column)) return false;
   COORD at;
@@ -508,7 +502,6 @@ bool SetConsoleCursor(Quarn& q, ParsedLine& line) {
 
 bool SetConsoleColors(Quarn& q, ParsedLine& line) {
   EnsureConsole(q);
-  if (line.Count < 1 || line.Count > 2) return WrongCount(q);
   Value fore, back;
   int f = 0;
   if (!IsEmptyText(line.Args[0])) {
@@ -523,9 +516,8 @@ bool SetConsoleColors(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-bool ClearConsole(Quarn& q, ParsedLine& line) {
+bool ClearConsole(Quarn& q, ParsedLine&) {
   EnsureConsole(q);
-  if (line.Count != 0) return WrongCount(q);
   HANDLE out = ConsoleOutput();
   CONSOLE_SCREEN_BUFFER_INFO info = {};
   GetConsoleScreenBufferInfo(out, &info);
@@ -539,14 +531,12 @@ bool ClearConsole(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-bool OpenConsole(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) return WrongCount(q);
+bool OpenConsole(Quarn& q, ParsedLine&) {
   BringUpConsole(q);
   return true;
 }
 
-bool CloseConsole(Quarn& q, ParsedLine& line) {
-  if (line.Count != 0) return WrongCount(q);
+bool CloseConsole(Quarn& q, ParsedLine&) {
   ProcessRedirections();  // taken before the handles are cleared
   FreeConsole();
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
@@ -556,7 +546,6 @@ bool CloseConsole(Quarn& q, ParsedLine& line) {
 }
 
 bool SetDecimalPrecision(Quarn& q, ParsedLine& line) {
-  if (line.Count != 1) return WrongCount(q);
   Value count;
   if (!NumberArg(q, line, 0, count)) return false;
   q.DecimalPlaces = count.Int;

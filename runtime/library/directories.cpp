@@ -13,7 +13,7 @@
 
 #include "arguments.h"
 #include "files.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 
 namespace quarn {
 namespace {
@@ -35,7 +35,7 @@ bool SearchArgument(Quarn& q, ParsedLine& line, CFileFinder*& finder) {
 // Commands 200 to 202: one name and the BOOL result of a system function.
 bool NameOperation(Quarn& q, ParsedLine& line, BOOL (*operation)(const std::string& name)) {
   std::string name;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, name)) return false;
+  if (!TextArgument(q, line, 0, name)) return false;
   return SetFileResult(q, line, operation(name));
 }
 
@@ -111,7 +111,7 @@ void CFileFinder::Release() {
 bool CopyNamedFile(Quarn& q, ParsedLine& line) {
   std::string source, target;
   Value failIfExists;
-  if (!CountIs(q, line, 3) || !TextArgument(q, line, 0, source) ||
+  if (!TextArgument(q, line, 0, source) ||
       !TextArgument(q, line, 1, target) || !NumberArgument(q, line, 2, failIfExists))
     return false;
   BOOL copied = CopyFileA(source.c_str(), target.c_str(), failIfExists.Double != 0);
@@ -135,7 +135,7 @@ bool RemoveNamedDirectory(Quarn& q, ParsedLine& line) {
 
 bool StartDirectorySearch(Quarn& q, ParsedLine& line) {
   std::string pattern;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, pattern)) return false;
+  if (!TextArgument(q, line, 0, pattern)) return false;
   auto finder = std::make_unique<CFileFinder>();
   if (!finder->StartSearch(pattern.c_str())) return ReturnInt(q, line, 0);
   std::uint32_t handle = q.ModuleOf<DirectorySearches>().Keep(std::move(finder));
@@ -146,7 +146,7 @@ bool StartDirectorySearch(Quarn& q, ParsedLine& line) {
 
 bool NextSearchName(Quarn& q, ParsedLine& line) {
   CFileFinder* finder = nullptr;
-  if (!CountIs(q, line, 1) || !SearchArgument(q, line, finder)) return false;
+  if (!SearchArgument(q, line, finder)) return false;
   if (!finder) return true;
   if (GetLastError() != ERROR_INVALID_NAME && finder->StepSearch()) {
     q.SetStringResult(line, finder->FoundName().c_str());
@@ -163,7 +163,7 @@ bool NextSearchName(Quarn& q, ParsedLine& line) {
 
 bool EndDirectorySearch(Quarn& q, ParsedLine& line) {
   CFileFinder* finder = nullptr;
-  if (!CountIs(q, line, 1) || !SearchArgument(q, line, finder)) return false;
+  if (!SearchArgument(q, line, finder)) return false;
   if (finder) {
     q.ModuleOf<DirectorySearches>().End(HandleOf(finder));
     SetLastError(0);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "system_dialogs.h"
 #include "text.h"
 
@@ -123,12 +123,11 @@ bool RunDialog(Quarn& q, const DialogRequest& request, std::string& chosen) {
 }  // namespace
 
 bool FileDialog(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, kMaxArgs, 1)) return false;
   DialogRequest request;
   if (!ReadRequest(q, line, request)) return false;
   std::string chosen;
   q.StartWindowSystem();
-  if (!RunDialog(q, request, chosen)) return q.Fail(29), false;
+  if (!RunDialog(q, request, chosen)) return q.Fail(ERR_FILE_DIALOG_FAILED), false;
   return ReturnText(q, line, chosen);
 }
 

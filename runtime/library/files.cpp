@@ -22,7 +22,8 @@
 
 #include "arguments.h"
 #include "console.h"
-#include "handlers.h"
+#include "quarn/constant_names.h"
+#include "quarn/library_commands.h"
 #include "instances.h"
 #include "storage.h"
 #include "text.h"
@@ -64,15 +65,15 @@ std::FILE* StreamIn(const std::uint8_t* cell) {
 // The variable that argument `index` names.
 Variable* NamedVariable(Quarn& q, ParsedLine& line, int index) {
   Variable* v = q.FindVariable(line.Args[index]);
-  if (!v && !q.Failed()) q.Fail(10);
+  if (!v && !q.Failed()) q.Fail(ERR_NO_VARIABLE);
   return v;
 }
 
 // The stream of a file variable: ErrorCode 14 for another type, 52 when it holds none.
 std::FILE* OpenStreamOf(Quarn& q, const Variable& file) {
-  if (!IsFileType(file.Type)) return q.Fail(14), nullptr;
+  if (!IsFileType(file.Type)) return q.Fail(ERR_WRONG_TYPE), nullptr;
   std::FILE* stream = StreamIn(file.Data);
-  if (!stream) q.Fail(52);
+  if (!stream) q.Fail(ERR_FILE_NOT_OPEN);
   return stream;
 }
 
@@ -81,7 +82,7 @@ std::FILE* BinaryStreamArgument(Quarn& q, ParsedLine& line) {
   Value file;
   if (!q.EvalArg(file, line, 0, T_BFILE)) return nullptr;
   auto* stream = reinterpret_cast<std::FILE*>(file.Object);
-  if (!stream) q.Fail(52);
+  if (!stream) q.Fail(ERR_FILE_NOT_OPEN);
   return stream;
 }
 
@@ -115,10 +116,10 @@ bool ReadTextLine(std::FILE* stream, Variable& target) {
 // Reads one value of a text file into `target`; `got` tells whether anything was read.
 bool ReadText(Quarn& q, std::FILE* stream, Variable& target, bool& got) {
   std::uint8_t* element = target.Data;
-  if (!element) return q.Fail(14), false;
+  if (!element) return q.Fail(ERR_WRONG_TYPE), false;
   switch (target.Type) {
     case T_STRING:
-      if (target.Capacity < 2) return q.Fail(14), false;
+      if (target.Capacity < 2) return q.Fail(ERR_WRONG_TYPE), false;
       got = ReadTextLine(stream, target);
       return true;
     case T_CHAR: got = ScanValue<char>(stream, "%c", element); return true;
@@ -129,7 +130,7 @@ bool ReadText(Quarn& q, std::FILE* stream, Variable& target, bool& got) {
     case T_WORD: got = ScanWord(stream, element); return true;
     case T_FLOAT: got = ScanValue<float>(stream, "%f ", element); return true;
     case T_DOUBLE: got = ScanValue<double>(stream, "%lf", element); return true;
-    default: return q.Fail(14), false;
+    default: return q.Fail(ERR_WRONG_TYPE), false;
   }
 }
 
@@ -147,7 +148,7 @@ bool ReadBinary(Quarn& q, std::FILE* stream, Variable& target, std::size_t& byte
     bytes = static_cast<std::size_t>(_ftelli64(stream) - before);
     return true;
   }
-  if (HoldsObjects(target.Type)) return q.Fail(14), false;
+  if (HoldsObjects(target.Type)) return q.Fail(ERR_WRONG_TYPE), false;
   StorageSpan span;
   if (!StorageOf(q, target, Access::kWrite, span)) return false;
   if (span.size > 0) bytes = std::fread(span.data, 1, span.size, stream);
@@ -203,12 +204,11 @@ bool WriteVariables(Quarn& q, ParsedLine& line, std::FILE* stream) {
 
 // Commands 118 and 119.
 bool TransferRecord(Quarn& q, ParsedLine& line, bool write) {
-  if (!CountIs(q, line, 3, 1)) return false;
   std::FILE* stream = BinaryStreamArgument(q, line);
   if (!stream) return false;
   Value number;
   if (!NumberArgument(q, line, 1, number)) return false;
-  if (number.Int64 <= 0) return q.Fail(46), false;
+  if (number.Int64 <= 0) return q.Fail(ERR_NEGATIVE_COUNT), false;
   Variable* v = NamedVariable(q, line, 2);
   long long size = 0;
   if (!v || !RecordSize(q, *v, write ? Access::kRead : Access::kWrite, size)) return false;
@@ -258,7 +258,7 @@ bool FileStreams::ReleaseObject(Quarn&, int type, std::uint8_t* cell) {
 
 bool SetFileResult(Quarn& q, ParsedLine& line, std::int32_t value) {
   q.SetIntResult(line, value);
-  q.ConstantTable[kFileResultEntry] = value;
+  q.ConstantTable[CONST_FILERESULT] = value;
   return true;
 }
 
@@ -266,14 +266,13 @@ bool SetFileResult(Quarn& q, ParsedLine& line, std::int32_t value) {
 // Handlers
 
 bool OpenFileVariable(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 3, 1)) return false;
   Value file;
   if (!q.EvalArg(file, line, 0, kAnyType)) return false;
-  if (!IsFileType(file.Type) || !file.DataPtr) return q.Fail(14), false;
+  if (!IsFileType(file.Type) || !file.DataPtr) return q.Fail(ERR_WRONG_TYPE), false;
   std::string name, modeText;
   if (!TextArgument(q, line, 1, name) || !TextArgument(q, line, 2, modeText)) return false;
   const OpenMode* mode = ModeOf(modeText);
-  if (!mode) return q.Fail(1), false;
+  if (!mode) return q.Fail(ERR_MALFORMED), false;
   FileStreams& streams = q.ModuleOf<FileStreams>();
   streams.Close(StreamIn(file.DataPtr));
   std::FILE* stream = std::fopen(name.c_str(), file.Type == T_BFILE ? mode->binary : mode->text);
@@ -283,10 +282,9 @@ bool OpenFileVariable(Quarn& q, ParsedLine& line) {
 }
 
 bool CloseFileVariable(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 1, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   if (!file) return false;
-  if (!IsFileType(file->Type)) return q.Fail(14), false;
+  if (!IsFileType(file->Type)) return q.Fail(ERR_WRONG_TYPE), false;
   if (file->Data) {
     q.ModuleOf<FileStreams>().Close(StreamIn(file->Data));
     SetCellPointer<std::FILE>(file->Data, nullptr);
@@ -297,14 +295,13 @@ bool CloseFileVariable(Quarn& q, ParsedLine& line) {
 bool EndOfFileTest(Quarn& q, ParsedLine& line) {
   Value file;
   if (!q.EvalArg(file, line, 0, kAnyType)) return false;
-  if (!IsFileType(file.Type)) return q.Fail(14), false;
+  if (!IsFileType(file.Type)) return q.Fail(ERR_WRONG_TYPE), false;
   auto* stream = reinterpret_cast<std::FILE*>(file.Object);
-  if (!stream) return q.Fail(52), false;
+  if (!stream) return q.Fail(ERR_FILE_NOT_OPEN), false;
   return SetFileResult(q, line, std::feof(stream) ? kAtEnd : 0);
 }
 
 bool ReadFromFile(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 2, kMaxArgs, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   if (!file) return false;
   std::int32_t status = 0;
@@ -317,7 +314,6 @@ bool ReadFromFile(Quarn& q, ParsedLine& line) {
 }
 
 bool WriteToFile(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, kMaxArgs, 1)) return false;
   Variable* file = NamedVariable(q, line, 0);
   std::FILE* stream = file ? OpenStreamOf(q, *file) : nullptr;
   if (!stream) return false;
@@ -330,7 +326,6 @@ bool ReadRecord(Quarn& q, ParsedLine& line) { return TransferRecord(q, line, fal
 bool WriteRecord(Quarn& q, ParsedLine& line) { return TransferRecord(q, line, true); }
 
 bool FilePosition(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, 2, 1)) return false;
   std::FILE* stream = BinaryStreamArgument(q, line);
   if (!stream) return false;
   if (line.Count == 1) return SetFileResult(q, line, static_cast<std::int32_t>(_ftelli64(stream)));

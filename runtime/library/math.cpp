@@ -5,7 +5,7 @@
 
 #include "arguments.h"
 #include "conversions.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 
 namespace quarn {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr double kRandomScale = 1.0 / 32768.0;  // a draw of 0..32767 becomes 0 up to 1
 
 bool OneNumber(Quarn& q, ParsedLine& line, Value& x) {
-  return CountIs(q, line, 1, 1) && NumberArgument(q, line, 0, x);
+  return NumberArgument(q, line, 0, x);
 }
 
 bool ApplyMath(Quarn& q, ParsedLine& line, double (*f)(double)) {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "instances.h"
 #include "storage.h"
 
@@ -20,7 +20,7 @@ namespace {
 // Argument `index` as a MEMORY variable: `memory.DataPtr` is its element, `memory.Var` it.
 bool MemoryArgument(Quarn& q, ParsedLine& line, int index, Value& memory) {
   if (!q.EvalArg(memory, line, index, T_MEMORY)) return false;
-  if (!memory.Var || !memory.DataPtr) return q.Fail(14), false;
+  if (!memory.Var || !memory.DataPtr) return q.Fail(ERR_WRONG_TYPE), false;
   return true;
 }
 
@@ -38,14 +38,14 @@ struct ElementTransfer {
 // The element size of the variable that argument 2 names.
 bool MeasureVariable(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer& t) {
   Variable* v = q.FindVariable(line.Args[2]);
-  if (!v) return q.Failed() ? false : (q.Fail(10), false);
+  if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
   if (v->Type == USER_0) {
     t.record = RecordOf(*v);
     t.size = t.record ? InstanceSize(t.record) : 0;
     t.moves = t.record != nullptr;  // a record variable without an instance takes nothing
     return true;
   }
-  if (!intoBlock && HoldsObjects(v->Type)) return q.Fail(14), false;
+  if (!intoBlock && HoldsObjects(v->Type)) return q.Fail(ERR_WRONG_TYPE), false;
   if (!StorageOf(q, *v, intoBlock ? Access::kRead : Access::kWrite, t.storage)) return false;
   t.size = t.storage.size;
   t.moves = true;
@@ -67,7 +67,7 @@ bool PlaceElement(Quarn& q, ElementTransfer& t, long long n, long long offset, b
   bool outside = __builtin_mul_overflow(n - 1, size, &t.start) ||
                  __builtin_add_overflow(t.start, offset, &t.start) || t.start < 0 ||
                  t.start > limit || size > limit - t.start;
-  if (outside) q.Fail(7);
+  if (outside) q.Fail(ERR_OUT_OF_RANGE);
   return !outside;
 }
 
@@ -75,12 +75,12 @@ bool PlaceElement(Quarn& q, ElementTransfer& t, long long n, long long offset, b
 // Without a block nothing else is evaluated and nothing moves.
 bool PrepareTransfer(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer& t) {
   Value memory, number, offset;
-  if (!CountBetween(q, line, 3, 4) || !MemoryArgument(q, line, 0, memory)) return false;
+  if (!MemoryArgument(q, line, 0, memory)) return false;
   t.block = BlockAt(memory.DataPtr);
   t.recorded = memory.Var->Extra > 0 ? static_cast<std::size_t>(memory.Var->Extra) : 0;
   if (!t.block) return true;
   if (!NumberArgument(q, line, 1, number)) return false;
-  if (number.Int64 < 1) return q.Fail(7), false;
+  if (number.Int64 < 1) return q.Fail(ERR_OUT_OF_RANGE), false;
   if (!MeasureVariable(q, line, intoBlock, t)) return false;
   if (line.Count == 4 && !NumberArgument(q, line, 3, offset)) return false;
   return !t.moves || PlaceElement(q, t, number.Int64, offset.Int64, intoBlock);
@@ -90,7 +90,7 @@ bool PrepareTransfer(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer
 
 bool AllocateMemory(Quarn& q, ParsedLine& line) {
   Value memory, count, elementSize;
-  if (!CountIs(q, line, 3) || !MemoryArgument(q, line, 0, memory) ||
+  if (!MemoryArgument(q, line, 0, memory) ||
       !NumberArgument(q, line, 1, count) || !NumberArgument(q, line, 2, elementSize))
     return false;
   std::uint32_t size =
@@ -103,7 +103,7 @@ bool AllocateMemory(Quarn& q, ParsedLine& line) {
 
 bool FreeMemory(Quarn& q, ParsedLine& line) {
   Value memory;
-  if (!CountIs(q, line, 1) || !MemoryArgument(q, line, 0, memory)) return false;
+  if (!MemoryArgument(q, line, 0, memory)) return false;
   std::uint8_t* block = BlockAt(memory.DataPtr);
   if (!block) return true;
   q.Blocks.Release(block);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "storage.h"
 
 namespace quarn {
@@ -30,7 +30,7 @@ bool KeyArgument(Quarn& q, ParsedLine& line, int index, ResourceKey& key) {
     key.text.assign(value.Str ? value.Str : "", TextLength(value));
     return true;
   }
-  if (!IsNumericType(value.Type) || value.Type == T_CHAR) return q.Fail(14), false;
+  if (!IsNumericType(value.Type) || value.Type == T_CHAR) return q.Fail(ERR_WRONG_TYPE), false;
   key.number = static_cast<WORD>(value.Int & 0xFFFF);
   key.isNumber = true;
   return true;
@@ -71,7 +71,7 @@ bool CopyIntoBlock(Quarn& q, Variable& v, std::uint8_t* cell, const ResourceByte
 int StoreResource(Quarn& q, const Value& target, const ResourceBytes& bytes) {
   bool storable = target.Type == T_STRING || target.Type == T_INT || target.Type == T_MEMORY;
   if (!storable) return 0;
-  if (!target.Var || !target.DataPtr) return q.Fail(1), -1;
+  if (!target.Var || !target.DataPtr) return q.Fail(ERR_MALFORMED), -1;
   switch (target.Type) {
     case T_STRING: CopyIntoString(*target.Var, bytes); return 1;
     case T_INT: SetCellPointer(target.DataPtr, bytes.data); return 1;
@@ -84,7 +84,7 @@ int StoreResource(Quarn& q, const Value& target, const ResourceBytes& bytes) {
 bool LoadProgramResource(Quarn& q, ParsedLine& line) {
   ResourceKey name, type;
   Value target;
-  if (!CountIs(q, line, 3) || !KeyArgument(q, line, 0, name) || !KeyArgument(q, line, 1, type) ||
+  if (!KeyArgument(q, line, 0, name) || !KeyArgument(q, line, 1, type) ||
       !q.EvalArg(target, line, 2, kAnyType))
     return false;
   ResourceBytes bytes;

@@ -24,7 +24,7 @@ bool StorageOf(Quarn& q, const Variable& v, Access access, StorageSpan& span) {
   std::size_t reachable = q.Blocks.Reachable(span.data, access);
   span.size = v.Extra > 0 ? static_cast<std::size_t>(v.Extra) : reachable;
   if (span.size > reachable || (span.size == 0 && !q.Blocks.Contains(span.data))) {
-    q.Fail(7);
+    q.Fail(ERR_OUT_OF_RANGE);
     return false;
   }
   return true;

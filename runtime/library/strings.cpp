@@ -20,7 +20,7 @@
 
 #include "arguments.h"
 #include "conversions.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "instances.h"
 #include "text.h"
 
@@ -36,7 +36,7 @@ bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool OpenFileLength(Quarn& q, const Value& value, std::int64_t& length) {
   std::FILE* stream = reinterpret_cast<std::FILE*>(value.Object);
-  if (!stream) return q.Fail(52), false;
+  if (!stream) return q.Fail(ERR_FILE_NOT_OPEN), false;
   length = _filelength(_fileno(stream));
   return true;
 }
@@ -45,7 +45,7 @@ bool OpenFileLength(Quarn& q, const Value& value, std::int64_t& length) {
 bool StorageLength(Quarn& q, ParsedLine& line, const Value& value, std::int64_t& length) {
   const Variable* v = value.Var ? value.Var : q.FindVariable(line.Args[0]);
   if (!v) {
-    if (!q.Failed()) q.Fail(10);
+    if (!q.Failed()) q.Fail(ERR_NO_VARIABLE);
     return false;
   }
   length = static_cast<std::int64_t>(kTypeSize[v->Type]) * v->Count;
@@ -103,7 +103,7 @@ bool FillCharacter(Quarn& q, const Value& value, char& c) {
     case T_CHAR: case T_INT: case T_FLOAT: case T_DOUBLE:
       c = static_cast<char>(value.Int & 0xFF);
       return true;
-    default: return q.Fail(14), false;
+    default: return q.Fail(ERR_WRONG_TYPE), false;
   }
 }
 
@@ -130,7 +130,7 @@ std::int64_t FindFrom(const std::string& text, const std::string& sought, std::s
 
 bool CaseMapped(Quarn& q, ParsedLine& line, char (*map)(char)) {
   std::string text;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, text)) return false;
+  if (!TextArgument(q, line, 0, text)) return false;
   for (char& c : text) c = map(c);
   return ReturnText(q, line, text);
 }
@@ -245,7 +245,7 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
   if (!q.EvalArg(text, line, 0, T_STRING) || !NumberArgument(q, line, 1, start) ||
       !NumberArgument(q, line, 2, length))
     return false;
-  if (length.Int < 0 || start.Int < 1) return q.Fail(46), false;
+  if (length.Int < 0 || start.Int < 1) return q.Fail(ERR_NEGATIVE_COUNT), false;
   std::uint64_t end = static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
   std::size_t size = TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), size);
@@ -254,7 +254,6 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
 }
 
 bool Substring(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 2, 3)) return false;
   if (line.Count == 3 && line.Kinds[1] == kNumberLiteral && line.Kinds[2] == kNumberLiteral)
     return LiteralPartOfText(q, line);
   std::string text;
@@ -262,7 +261,7 @@ bool Substring(Quarn& q, ParsedLine& line) {
   if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, start)) return false;
   if (line.Count == 3 && !NumberArgument(q, line, 2, length)) return false;
   std::int64_t n = line.Count == 3 ? length.Int : static_cast<std::int64_t>(text.size());
-  if (n < 0 || start.Int < 1) return q.Fail(46), false;
+  if (n < 0 || start.Int < 1) return q.Fail(ERR_NEGATIVE_COUNT), false;
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), text.size());
   return ReturnText(q, line, text.substr(from, static_cast<std::size_t>(n)));
 }
@@ -271,9 +270,9 @@ bool Substring(Quarn& q, ParsedLine& line) {
 // gives ErrorCode 46.
 static bool TextAndCount(Quarn& q, ParsedLine& line, std::string& text, std::size_t& count) {
   Value n;
-  if (!CountIs(q, line, 2) || !TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n))
+  if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n))
     return false;
-  if (n.Int < 0) return q.Fail(46), false;
+  if (n.Int < 0) return q.Fail(ERR_NEGATIVE_COUNT), false;
   count = std::min(static_cast<std::size_t>(n.Int), text.size());
   return true;
 }
@@ -292,7 +291,6 @@ bool RightPart(Quarn& q, ParsedLine& line) {
 }
 
 bool Join(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 1, kMaxArgs)) return false;
   std::string joined, part;
   for (int i = 0; i < line.Count; ++i) {
     if (!TextArgument(q, line, i, part)) return false;
@@ -304,7 +302,7 @@ bool Join(Quarn& q, ParsedLine& line) {
 bool LengthOf(Quarn& q, ParsedLine& line) {
   Value value;
   std::int64_t length = 0;
-  if (!CountIs(q, line, 1) || !q.EvalArg(value, line, 0, kAnyType) ||
+  if (!q.EvalArg(value, line, 0, kAnyType) ||
       !LengthOfValue(q, line, value, length))
     return false;
   return ReturnInt(q, line, length);
@@ -312,27 +310,27 @@ bool LengthOf(Quarn& q, ParsedLine& line) {
 
 bool CharacterCode(Quarn& q, ParsedLine& line) {
   std::string text;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, text)) return false;
+  if (!TextArgument(q, line, 0, text)) return false;
   return ReturnInt(q, line, text.empty() ? 0 : static_cast<unsigned char>(text[0]));
 }
 
 bool CharacterFromCode(Quarn& q, ParsedLine& line) {
   Value code;
-  if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, code)) return false;
+  if (!NumberArgument(q, line, 0, code)) return false;
   const char text[2] = {static_cast<char>(code.Int & 0xFF), 0};
   return ReturnText(q, line, text);
 }
 
 bool NumberFromText(Quarn& q, ParsedLine& line) {
   std::string text;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, text)) return false;
+  if (!TextArgument(q, line, 0, text)) return false;
   q.SetDoubleResult(line, NumberPrefix(text));
   return true;
 }
 
 bool TextFromNumber(Quarn& q, ParsedLine& line) {
   Value value;
-  if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, value)) return false;
+  if (!NumberArgument(q, line, 0, value)) return false;
   float f = value.Float;
   bool whole = static_cast<double>(TruncateToInt32(f)) == static_cast<double>(f);
   // Decimals beyond what SYSTEM_STRING0 holds would be cut anyway; printf would still
@@ -345,7 +343,7 @@ bool TextFromNumber(Quarn& q, ParsedLine& line) {
 bool RepeatedCharacter(Quarn& q, ParsedLine& line) {
   Value count, fill;
   char c = 0;
-  if (!CountIs(q, line, 2) || !NumberArgument(q, line, 0, count) ||
+  if (!NumberArgument(q, line, 0, count) ||
       !q.EvalArg(fill, line, 1, kAnyType) || !FillCharacter(q, fill, c))
     return false;
   return ReturnText(q, line, Repeated(q, count.Int, c));
@@ -353,25 +351,24 @@ bool RepeatedCharacter(Quarn& q, ParsedLine& line) {
 
 bool Spaces(Quarn& q, ParsedLine& line) {
   Value count;
-  if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, count)) return false;
+  if (!NumberArgument(q, line, 0, count)) return false;
   return ReturnText(q, line, Repeated(q, count.Int, ' '));
 }
 
 bool TrimLeading(Quarn& q, ParsedLine& line) {
   std::string text;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, text)) return false;
+  if (!TextArgument(q, line, 0, text)) return false;
   return ReturnText(q, line, SkipBlanks(text.c_str()));
 }
 
 bool TrimTrailing(Quarn& q, ParsedLine& line) {
   std::string text;
-  if (!CountIs(q, line, 1) || !TextArgument(q, line, 0, text)) return false;
+  if (!TextArgument(q, line, 0, text)) return false;
   while (!text.empty() && IsSpace(text.back())) text.pop_back();
   return ReturnText(q, line, text);
 }
 
 bool Position(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 2, 3)) return false;
   int first = line.Count - 2;  // index of the text
   Value start;
   if (first == 1 && !NumberArgument(q, line, 0, start)) return false;
@@ -387,14 +384,14 @@ bool LowerCase(Quarn& q, ParsedLine& line) { return CaseMapped(q, line, LowerAsc
 
 bool HexText(Quarn& q, ParsedLine& line) {
   Value value;
-  if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, value)) return false;
+  if (!NumberArgument(q, line, 0, value)) return false;
   return ReturnText(q, line, Hexadecimal(static_cast<std::uint64_t>(value.Int64)));
 }
 
 bool Overwrite(Quarn& q, ParsedLine& line) {
   Value target, start, count;
   std::string replacement;
-  if (!CountIs(q, line, 4) || !q.EvalArg(target, line, 0, T_STRING) ||
+  if (!q.EvalArg(target, line, 0, T_STRING) ||
       !NumberArgument(q, line, 1, start) || !NumberArgument(q, line, 2, count) ||
       !TextArgument(q, line, 3, replacement))
     return false;
@@ -409,7 +406,7 @@ bool Overwrite(Quarn& q, ParsedLine& line) {
 
 bool FormatByPicture(Quarn& q, ParsedLine& line) {
   std::string picture;
-  if (!CountBetween(q, line, 2, kMaxArgs) || !TextArgument(q, line, 0, picture)) return false;
+  if (!TextArgument(q, line, 0, picture)) return false;
   PictureFormatter formatter(q, line);
   if (!formatter.Format(picture)) return false;
   return ReturnText(q, line, formatter.Output());

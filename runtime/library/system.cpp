@@ -12,7 +12,7 @@
 #include <string>
 
 #include "arguments.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 #include "system_dialogs.h"
 #include "text.h"
 
@@ -57,7 +57,6 @@ void SetClockSource(ClockSource clock) { clockSource = clock ? clock : SystemClo
 // Date and time
 
 bool CurrentDate(Quarn& q, ParsedLine& line) {
-  if (!CountBetween(q, line, 0, 1)) return false;
   if (line.Count == 1) {
     std::string picture;
     if (!TextArgument(q, line, 0, picture)) return false;
@@ -69,13 +68,11 @@ bool CurrentDate(Quarn& q, ParsedLine& line) {
 }
 
 bool CurrentTime(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 0)) return false;
   std::tm t = LocalNow();
   return ReturnText(q, line, FormatText("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec));
 }
 
 bool SecondsInDay(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 0)) return false;
   q.SetFloatResult(line, static_cast<float>(clockSource() % kSecondsPerDay));
   return true;
 }
@@ -85,7 +82,7 @@ bool SecondsInDay(Quarn& q, ParsedLine& line) {
 
 bool OpenDocument(Quarn& q, ParsedLine& line) {
   std::string file, parameters;
-  if (!CountBetween(q, line, 1, 2) || !TextArgument(q, line, 0, file)) return false;
+  if (!TextArgument(q, line, 0, file)) return false;
   if (line.Count == 2 && !TextArgument(q, line, 1, parameters)) return false;
   q.StartWindowSystem();  // the shell may hand the document to a COM extension
   HINSTANCE done =
@@ -95,8 +92,8 @@ bool OpenDocument(Quarn& q, ParsedLine& line) {
 
 bool PlaySoundEffect(Quarn& q, ParsedLine& line) {
   Value sound, flags;
-  if (!CountIs(q, line, 2) || !q.EvalArg(sound, line, 0, kAnyType)) return false;
-  if (sound.Type != T_STRING && sound.Type != T_MEMORY) return q.Fail(14), false;
+  if (!q.EvalArg(sound, line, 0, kAnyType)) return false;
+  if (sound.Type != T_STRING && sound.Type != T_MEMORY) return q.Fail(ERR_WRONG_TYPE), false;
   std::string name;  // copied now: evaluating the flags may rewrite SYSTEM_STRING0
   if (sound.Type == T_STRING && sound.Str) name.assign(sound.Str, TextLength(sound));
   if (!NumberArgument(q, line, 1, flags)) return false;
@@ -111,14 +108,14 @@ bool PlaySoundEffect(Quarn& q, ParsedLine& line) {
 
 bool KeyState(Quarn& q, ParsedLine& line) {
   Value key;
-  if (!CountIs(q, line, 1) || !NumberArgument(q, line, 0, key)) return false;
+  if (!NumberArgument(q, line, 0, key)) return false;
   return ReturnInt(q, line, static_cast<SHORT>(GetAsyncKeyState(key.Int)));
 }
 
 bool ShowMessageBox(Quarn& q, ParsedLine& line) {
   Value owner, style;
   std::string text, caption;
-  if (!CountBetween(q, line, 3, 4) || !q.EvalArg(owner, line, 0, kWindowOrDialog) ||
+  if (!q.EvalArg(owner, line, 0, kWindowOrDialog) ||
       !TextArgument(q, line, 1, text) || !TextArgument(q, line, 2, caption))
     return false;
   if (line.Count == 4 && !NumberArgument(q, line, 3, style)) return false;
@@ -129,7 +126,6 @@ bool ShowMessageBox(Quarn& q, ParsedLine& line) {
 }
 
 bool ProgramDirectory(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 0)) return false;
   return ReturnText(q, line, q.ModuleDirectory.substr(0, kDirectoryRoom));
 }
 
@@ -146,7 +142,6 @@ bool WaitForMessage(Quarn& q) {
 }  // namespace
 
 bool WaitUntilTrue(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 1, 1)) return false;
   line.Count = 0;
   const std::string condition = line.Args[0];
   for (;;) {
@@ -162,7 +157,7 @@ bool WaitUntilTrue(Quarn& q, ParsedLine& line) {
 bool DefineNamedValue(Quarn& q, ParsedLine& line) {
   std::string name;
   Value value;
-  if (!CountIs(q, line, 2) || !TextArgument(q, line, 0, name) ||
+  if (!TextArgument(q, line, 0, name) ||
       !NumberArgument(q, line, 1, value))
     return false;
   for (char& c : name) c = UpperAscii(c);
@@ -172,25 +167,25 @@ bool DefineNamedValue(Quarn& q, ParsedLine& line) {
 
 bool SetAutoDeclare(Quarn& q, ParsedLine& line) {
   Value text;
-  if (!CountIs(q, line, 1) || !q.EvalArg(text, line, 0, T_STRING)) return false;
+  if (!q.EvalArg(text, line, 0, T_STRING)) return false;
   if (!text.Str) return true;
   std::string word(text.Str, TextLength(text));
   if (EqualNoCase(word.c_str(), "ON")) q.AutoDeclare = true;
   else if (EqualNoCase(word.c_str(), "OFF")) q.AutoDeclare = false;
-  else return q.Fail(15), false;
+  else return q.Fail(ERR_BAD_SWITCH), false;
   return true;
 }
 
 bool PointerTargetType(Quarn& q, ParsedLine& line) {
   Value pointer;
-  if (!CountIs(q, line, 1) || !q.EvalArg(pointer, line, 0, T_POINTER)) return false;
+  if (!q.EvalArg(pointer, line, 0, T_POINTER)) return false;
   const Variable* target = pointer.Var ? pointer.Var->Target : nullptr;
   return ReturnInt(q, line, target ? target->Type : -1);
 }
 
 bool IsArrayVariable(Quarn& q, ParsedLine& line) {
   Value value;
-  if (!CountIs(q, line, 1) || !q.EvalArg(value, line, 0, kAnyType)) return false;
+  if (!q.EvalArg(value, line, 0, kAnyType)) return false;
   const Variable* v = value.Var;
   if (v && v->Type == T_POINTER && v->Target) v = v->Target;
   return ReturnInt(q, line, v && v->IsArray ? 1 : 0);

@@ -1,12 +1,14 @@
 // Assembling the run-time: the layers above the engine installed into it, bottom up.
 #include "subsystems.h"
 
+#include "commands.h"
 #include "library_modules.h"
 #include "windows_module.h"
 
 namespace quarn {
 
 void InstallSubsystems(Quarn& q) {
+  RegisterAllCommands(q);
   InstallLibrary(q);
   InstallWindows(q);
 }

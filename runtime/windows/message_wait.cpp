@@ -84,7 +84,7 @@ bool WaitForEvent(Quarn& q, DWORD blockMs) {
 
 bool WaitEvent(Quarn& q, ParsedLine& line) {
   // The argument is never evaluated: its presence alone makes the wait not block.
-  if (line.Count > 1) return q.Fail(1), false;
+  if (line.Count > 1) return q.Fail(ERR_MALFORMED), false;
   return WaitForEvent(q, line.Count == 0 ? INFINITE : 0);
 }
 

@@ -26,7 +26,7 @@ HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
   HWND control = GetDlgItem(window->GetSafeHwnd(), id.Int + kProgramIdOffset);
-  if (!control) q.Fail(30);
+  if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }
 
@@ -43,11 +43,11 @@ HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
 // before it were written.
 bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
   for (int i = 0; i < count; ++i) {
-    if (line.Kinds[first + i] != kVariableRef) return q.Fail(14), false;
+    if (line.Kinds[first + i] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), false;
     Variable* v = q.FindVariable(line.Args[first + i]);
-    if (!v) return q.Failed() ? false : (q.Fail(10), false);
-    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(20), false;
-    if (!v->Data) return q.Fail(11), false;
+    if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
+    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
+    if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), false;
     WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
   }
   return true;
@@ -69,7 +69,7 @@ struct WindowRequest {
 bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
   Value value;
   if (!q.EvalArg(value, line, 6, kWindowOrDialog)) {
-    if (q.ErrorCode == 1 || q.ErrorCode == 10) return false;
+    if (q.ErrorCode == ERR_MALFORMED || q.ErrorCode == ERR_NO_VARIABLE) return false;
     q.ErrorCode = 0;
     return true;
   }
@@ -79,9 +79,9 @@ bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
 
 bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
   r.variable = q.FindVariable(line.Args[0]);
-  if (!r.variable) return q.Failed() ? false : (q.Fail(10), false);
-  if (r.variable->Type != T_WINDOW || !r.variable->Data) return q.Fail(14), false;
-  if (ReadCell(r.variable->Data) != 0) return q.Fail(26), false;
+  if (!r.variable) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
+  if (r.variable->Type != T_WINDOW || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
+  if (ReadCell(r.variable->Data) != 0) return q.Fail(ERR_WINDOW_IN_USE), false;
   std::int32_t* numbers[] = {&r.x, &r.y, &r.width, &r.height, &r.flags};
   for (int i = 0; i < 5; ++i) {
     Value n;
@@ -91,8 +91,8 @@ bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
   if (!ParentArgument(q, line, r.parent) || !TextArgument(q, line, 7, r.title)) return false;
   r.title = r.title.substr(0, kTitleRoom);
   Variable* handler = q.FindVariable(line.Args[8]);
-  if (!handler) return q.Failed() ? false : (q.Fail(10), false);
-  if (handler->Type != LABEL_0) return q.Fail(14), false;
+  if (!handler) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
+  if (handler->Type != LABEL_0) return q.Fail(ERR_WRONG_TYPE), false;
   r.handler = handler->Name;
   return true;
 }
@@ -119,12 +119,12 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
   Value value;
   if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
   window = Windows(q).LiveWindow(value.Object, needsSystemWindow);
-  return window ? true : (q.Fail(25), false);
+  return window ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
 }
 
 bool OpenWindow(Quarn& q, ParsedLine& line) {
   WindowRequest r;
-  if (!CountIs(q, line, 9) || !ReadRequest(q, line, r)) return false;
+  if (!ReadRequest(q, line, r)) return false;
   WindowsModule& windows = Windows(q);
   CQuarnWnd* window = windows.NewWindow();
   SetCellPointer(r.variable->Data, window);
@@ -151,7 +151,7 @@ bool OpenWindow(Quarn& q, ParsedLine& line) {
 
 bool CloseWindowCommand(Quarn& q, ParsedLine& line) {
   CQuarnWnd* window = nullptr;
-  if (!CountIs(q, line, 1) || !WindowArgument(q, line, 0, window, false)) return false;
+  if (!WindowArgument(q, line, 0, window, false)) return false;
   Variable* variable = line.Kinds[0] == kVariableRef ? q.FindVariable(line.Args[0]) : nullptr;
   bool held = variable && variable->Type == T_WINDOW && variable->Data &&
               CellPointer<CQuarnWnd>(variable->Data) == window;
@@ -163,7 +163,7 @@ bool CloseWindowCommand(Quarn& q, ParsedLine& line) {
 bool SetCaption(Quarn& q, ParsedLine& line) {
   std::string text;
   HWND target = nullptr;
-  if (!CountIs(q, line, 2) || !(target = TargetOf(q, line, 2)) || !TextArgument(q, line, 1, text))
+  if (!(target = TargetOf(q, line, 2)) || !TextArgument(q, line, 1, text))
     return false;
   SetWindowTextA(target, text.c_str());
   return true;
@@ -171,7 +171,7 @@ bool SetCaption(Quarn& q, ParsedLine& line) {
 
 bool ReadCaption(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
-  if (!CountIs(q, line, 1) || !(target = TargetOf(q, line, 1))) return false;
+  if (!(target = TargetOf(q, line, 1))) return false;
   std::string text(kCaptionRoom + 1, '\0');
   int length = GetWindowTextA(target, &text[0], static_cast<int>(text.size()));
   text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
@@ -180,7 +180,7 @@ bool ReadCaption(Quarn& q, ParsedLine& line) {
 
 bool MoveAndSize(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
-  if (!CountBetween(q, line, 5, 6) || !(target = TargetOf(q, line, 5))) return false;
+  if (!(target = TargetOf(q, line, 5))) return false;
   std::int32_t box[4];
   for (int i = 0; i < 4; ++i) {
     Value n;
@@ -194,7 +194,7 @@ bool MoveAndSize(Quarn& q, ParsedLine& line) {
 
 bool ReadWindowRectangle(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
-  if (!CountBetween(q, line, 5, 6) || !(target = TargetOf(q, line, 5))) return false;
+  if (!(target = TargetOf(q, line, 5))) return false;
   RECT r;
   GetWindowRect(target, &r);
   const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -203,7 +203,7 @@ bool ReadWindowRectangle(Quarn& q, ParsedLine& line) {
 
 bool ReadClientSize(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
-  if (!CountIs(q, line, 5) || !(target = TargetOf(q, line, 5))) return false;
+  if (!(target = TargetOf(q, line, 5))) return false;
   RECT r;
   GetClientRect(target, &r);
   const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -213,7 +213,7 @@ bool ReadClientSize(Quarn& q, ParsedLine& line) {
 bool ShowWindowCommand(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   Value show;
-  if (!CountBetween(q, line, 2, 3) || !(target = TargetOf(q, line, 2)) ||
+  if (!(target = TargetOf(q, line, 2)) ||
       !NumberArgument(q, line, 1, show))
     return false;
   ShowWindow(target, show.Int);
@@ -221,14 +221,13 @@ bool ShowWindowCommand(Quarn& q, ParsedLine& line) {
 }
 
 bool ReadScreenSize(Quarn& q, ParsedLine& line) {
-  if (!CountIs(q, line, 2)) return false;
   const std::int32_t values[] = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   return StoreOutputs(q, line, 0, values, 2);
 }
 
 bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
   CQuarnWnd* window = nullptr;
-  if (!CountIs(q, line, 1) || !WindowArgument(q, line, 0, window)) return false;
+  if (!WindowArgument(q, line, 0, window)) return false;
   window->CenterWindow();
   return true;
 }
@@ -236,7 +235,7 @@ bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
 bool SetWindowIcon(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   Value icon;
-  if (!CountIs(q, line, 2) || !(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, icon))
+  if (!(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, icon))
     return false;
   SendMessageA(target, WM_SETICON, ICON_BIG, static_cast<LPARAM>(icon.Int));
   return true;

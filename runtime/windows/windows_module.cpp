@@ -6,7 +6,6 @@
 
 #include "console.h"
 #include "message_wait.h"
-#include "window_commands.h"
 
 namespace quarn {
 namespace {
@@ -124,17 +123,6 @@ bool WindowsModule::ReleaseObject(Quarn& q, int type, std::uint8_t* cell) {
 
 void InstallWindows(Quarn& q) {
   q.InstallModule(ModuleSlot::kWindows, std::make_unique<WindowsModule>());
-  static constexpr struct {
-    int code;
-    Handler handler;
-  } kCommands[] = {{8, OpenWindow},           {12, WaitEvent},
-                   {18, CloseWindowCommand},  {90, SetCaption},
-                   {91, ReadCaption},         {92, MoveAndSize},
-                   {93, ReadWindowRectangle}, {94, ReadClientSize},
-                   {114, ShowWindowCommand},  {115, ReadScreenSize},
-                   {130, CenterWindowCommand}, {152, SetWindowIcon},
-                   {238, SetDialogKeys}};
-  for (const auto& command : kCommands) q.CommandTable[command.code] = command.handler;
 }
 
 }  // namespace quarn

@@ -81,7 +81,7 @@ class WindowsModule : public WindowSystem {
   std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
-// Installs the windows layer into an engine: its module and its command handlers.
+// Installs the windows layer's module into an engine.
 void InstallWindows(Quarn& q);
 
 }  // namespace quarn

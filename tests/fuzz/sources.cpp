@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "quarn/image_format.h"
+
 namespace quarnfuzz {
 namespace {
 
-constexpr int kCommandCodes = 249;
+constexpr int kCommandCodes = quarn::kCommandCount;
 // Mutations stop growing an image here: big enough for every limit of the line table.
 constexpr std::size_t kImageLimit = 512 * 1024;
-constexpr int kConstantIndexes = 498;
+constexpr int kConstantIndexes = quarn::kConstantCount;
 
 // Numbers at the edges of the engine's limits and of the integer types.
 const char* const kEdgeNumbers[] = {

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands.h"
 #include "quarn.h"
 #include "subsystems.h"
 #include "thread.h"

@@ -7,6 +7,10 @@
 #include "compiler_fixture.h"
 #include "error.h"
 #include "keywords.h"
+#include "quarn/command_codes.h"
+#include "quarn/command_info.h"
+#include "quarn/constant_names.h"
+#include "quarn/error_codes.h"
 #include "statements.h"
 
 namespace {
@@ -82,6 +86,38 @@ TEST(Keywords, ArgumentCountsComeFromTheArgumentList) {
   EXPECT_EQ(table.Find("left$"), table.Find("LEFT$"));
 }
 
+// The run-time's dispatcher lets through exactly the counts quarnc accepts for a statement
+// or function whose row has a count: both come from keywords.txt, read by two readers.
+TEST(Keywords, TheRuntimesCountsAreTheCompilersCounts) {
+  int checked = 0;
+  for (const Keyword& k : quarn::BuiltinKeywords().all()) {
+    const quarn::CommandInfo& info = quarn::kCommandInfo[k.code];
+    if (k.form == KeywordForm::kSpecial || info.CountError == quarn::ERR_NONE) continue;
+    ++checked;
+    EXPECT_EQ(info.Least, k.min_args) << k.name;
+    EXPECT_EQ(info.Most, k.max_args < 0 ? quarn::kMaxArguments : k.max_args) << k.name;
+  }
+  EXPECT_GT(checked, 50);
+  // The rows settled by what the run-time does: WRITE with the file alone, FILEDIALOG$ and
+  // JUMP with arguments they ignore.
+  for (const char* source : {"WRITE f", "x$ = FILEDIALOG$(\"t\", 0, 0, \"\", \"\", 0, \"\", 1, 2)",
+                             "l:\nJUMP l, 1"}) {
+    const fixture::Compiled compiled = fixture::Compile(source);
+    EXPECT_TRUE(compiled.diagnostics.empty()) << source << ": " << compiled.FirstError();
+  }
+}
+
+// The run-time's names and quarnc's tables are read from the same rows: the compiler's
+// reader finds each generated name's entry where the generator put it.
+TEST(Keywords, GeneratedNamesAndTheCompilersTablesAgree) {
+  EXPECT_EQ(quarn::BuiltinKeywords().ByCode(quarn::CMD_FILEDIALOG).name, "FILEDIALOG$");
+  EXPECT_EQ(quarn::BuiltinKeywords().ByCode(quarn::CMD_THEN).name, "THEN");
+  EXPECT_EQ(quarn::BuiltinConstants().Find("CURRENTWINDOW")->index, quarn::CONST_CURRENTWINDOW);
+  EXPECT_EQ(quarn::BuiltinConstants().Find("FILERESULT")->index, quarn::CONST_FILERESULT);
+  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_WRONG_COUNT)->meaning, "wrong number of arguments");
+  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_DIVISION_BY_ZERO)->meaning, "division or remainder by zero");
+}
+
 TEST(Keywords, WrongArgumentCountIsASourceError) {
   EXPECT_NE(fixture::Compile("x = LEFT$(\"a\")").FirstError().find("LEFT$ takes 2 arguments, not 1"), std::string::npos);
   EXPECT_NE(fixture::Compile("LOCATE 1").FirstError().find("LOCATE takes 2 arguments"), std::string::npos);
@@ -91,19 +127,20 @@ TEST(Keywords, WrongArgumentCountIsASourceError) {
 std::string AllRows(const std::string& replace_row, int code) {
   std::string text;
   for (int c = 0; c < 249; ++c)
-    text += c == code ? replace_row : std::to_string(c) + " | K" + std::to_string(c) + " | statement | - | none | - | s\n";
+    text += c == code ? replace_row : std::to_string(c) + " | K" + std::to_string(c) + " | statement | - | none | - | - | - | op | s\n";
   return text;
 }
 
 TEST(Keywords, LoaderRejectsBrokenTables) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {AllRows("", 7), "no keyword for code 7"},
-      {AllRows("7 | K8 | statement | - | none | - | s\n", 7), "keyword K8 given twice"},
-      {AllRows("7 | K7 | statement | - | none | - | s\n7 | X | statement | - | none | - | s\n", 7), "code 7 given twice"},
-      {AllRows("7 | K7 | verb | - | none | - | s\n", 7), "unknown form"},
-      {AllRows("7 | K7 | statement | - | INT | - | s\n", 7), "form function"},
-      {AllRows("7 | K7 | statement | - | none | s\n", 7), "6 fields"},
-      {AllRows("7 | k7 | statement | - | none | - | s\n", 7), "upper case"},
+      {AllRows("7 | K8 | statement | - | none | - | - | - | op | s\n", 7), "keyword K8 given twice"},
+      {AllRows("7 | K7 | statement | - | none | - | - | - | op | s\n7 | X | statement | - | none | - | - | - | op | s\n", 7),
+       "code 7 given twice"},
+      {AllRows("7 | K7 | verb | - | none | - | - | - | op | s\n", 7), "unknown form"},
+      {AllRows("7 | K7 | statement | - | INT | - | - | - | op | s\n", 7), "form function"},
+      {AllRows("7 | K7 | statement | - | none | - | - | op | s\n", 7), "9 fields"},
+      {AllRows("7 | k7 | statement | - | none | - | - | - | op | s\n", 7), "upper case"},
   };
   for (const auto& [text, message] : cases) {
     try {

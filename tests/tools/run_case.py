@@ -112,8 +112,23 @@ def decode_line(line, last, ending):
             return bytes(out + (b"\n" if m.group(4) == "lf" else b""))
 
 
+# "{repeat:N}" at the start of a line: the rest of the line, N times (N from 1).
+REPEAT = re.compile(r"\{repeat:(\d+)\}")
+
+
 def decode_text(lines, ending):
-    return b"".join(decode_line(line, i == len(lines) - 1, ending) for i, line in enumerate(lines))
+    out = []
+    for i, line in enumerate(lines):
+        times = 1
+        repeat = REPEAT.match(line)
+        if repeat:
+            times, line = int(repeat.group(1)), line[repeat.end():]
+            if times < 1:
+                raise CaseError("{repeat:%d}: a line is repeated at least once" % times)
+            if line.endswith("{eol}"):
+                raise CaseError("a repeated line cannot end with {eol}")
+        out.append(decode_line(line, i == len(lines) - 1, ending) * times)
+    return b"".join(out)
 
 
 def parse_box(lines):

@@ -51,6 +51,16 @@ class CaseFormatTests(unittest.TestCase):
         self.assertEqual(rc.decode_text(["a", "", "b"], b"\n"), b"a\n\nb\n")
         self.assertEqual(rc.decode_text([], b"\r\n"), b"")
 
+    def test_repeated_lines(self):
+        self.assertEqual(rc.decode_text(["a", "{repeat:3}{c:78} x", "b{eol}"], b"\r\n"),
+                         b"a\r\n" + b"\xff\xe4\xee x\r\n" * 3 + b"b")
+        self.assertEqual(rc.decode_text(["{repeat:2}y{lf}"], b"\r\n"), b"y\ny\n")
+        self.assertEqual(rc.decode_text(["{repeat:1}"], b"\n"), b"\n")
+        self.assertEqual(rc.decode_text(["{{repeat:2}"], b"\n"), b"{repeat:2}\n")
+        for lines in (["{repeat:0}a"], ["{repeat:2}a{eol}"], ["{repeat:x}a"], ["x {repeat:2}"]):
+            with self.subTest(lines=lines), self.assertRaises(rc.CaseError):
+                rc.decode_text(lines, b"\r\n")
+
     def test_bad_escapes(self):
         for lines in (["{c:256}"], ["{k:512}"], ["{q}"], ["{c:1"], ["{x:1}"], ["{"],
                       ["a{lf}b"], ["{eol}", "b"]):

@@ -8,7 +8,7 @@
 #include "console.h"
 #include "program_text.h"
 #include "windows_module.h"
-#include "handlers.h"
+#include "quarn/library_commands.h"
 
 namespace quarn {
 namespace {
@@ -137,8 +137,8 @@ TEST(ConsoleCtrlHandler, HandlesCtrlCAndCloseOnly) {
 }
 
 TEST(CommandTable, ConsoleRowsHoldTheConsoleHandlers) {
-  Handler table[kCommandCount + 1];
-  FillCommandTable(table);
+  RecordingEngine q;
+  const Handler* table = q.CommandTable;
   struct Row { int code; Handler handler; };
   const Row rows[] = {{0, &Print},        {1, &ReadLine},         {27, &SetConsoleCursor},
                       {37, &SetDecimalPrecision}, {39, &ReadKey}, {76, &OpenConsole},
@@ -219,10 +219,12 @@ class ConsoleTest : public EngineTest {
     return std::string(text.Text(), text.Length());
   }
 
+  // Runs a line through the dispatcher, whose table must hold `handler` for it.
   bool RunLine(const std::string& text, Handler handler) {
     EXPECT_EQ(Parse(text), 0);
+    EXPECT_EQ(q.CommandTable[Line().Code], handler) << text.substr(3);
     q.ErrorCode = 0;
-    return handler(q, Line());
+    return q.RunCommand(Line());
   }
 
   Variable* Declare(const char* name, int type) { return q.CreateVariable(name, type, true); }

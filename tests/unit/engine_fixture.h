@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands.h"
 #include "quarn.h"
 #include "subsystems.h"
 

@@ -2,7 +2,10 @@
 #include <string>
 
 #include "program_text.h"
-#include "handlers.h"
+#include "quarn/command_codes.h"
+#include "quarn/engine_commands.h"
+#include "quarn/library_commands.h"
+#include "quarn/windows_commands.h"
 #include "image_scramble.h"
 #include "scramble_key.h"
 
@@ -30,13 +33,46 @@ TEST(Scramble, EveryByteAtEveryKeyPositionComesBack) {
 }
 
 TEST(Tables, CommandTableHasEveryCode) {
-  EXPECT_TRUE(CommandTableIsOrdered());
-  Handler table[kCommandCount + 1];
-  FillCommandTable(table);
+  RecordingEngine q;
+  const Handler* table = q.CommandTable;
   for (int code = 0; code < kCommandCount; ++code) EXPECT_NE(table[code], nullptr) << code;
   EXPECT_EQ(table[kCommandCount], nullptr);
   for (int code : {7, 57, 67, 75, 140, 218}) EXPECT_EQ(table[code], &NoOp) << code;
   EXPECT_EQ(table[23], table[56]);
+  EXPECT_EQ(table[CMD_PRINT], &Print);
+  EXPECT_EQ(table[CMD_OPENWINDOW], &OpenWindow);
+  EXPECT_EQ(table[CMD_SETMENU], &Unimplemented);
+}
+
+// The engine alone holds its own handlers; the layers above come with RegisterAllCommands.
+TEST(Tables, AnEngineAloneRunsOnlyItsOwnCommands) {
+  Quarn q;
+  EXPECT_EQ(q.CommandTable[CMD_FOR], &CountedLoopStart);
+  EXPECT_EQ(q.CommandTable[CMD_PRINT], &Unimplemented);
+  RegisterAllCommands(q);
+  EXPECT_EQ(q.CommandTable[CMD_PRINT], &Print);
+}
+
+// The dispatcher checks the count from the command's row before the handler runs, with the
+// row's ErrorCode; a code without a handler answers ErrorCode 1.
+TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
+  struct Case { std::string line; int code; };
+  const Case cases[] = {
+      {Cmd(CMD_LEN) + " 1/0, 2", 56},     {Cmd(CMD_LEN), 56},  // before any argument
+      {Cmd(CMD_OPEN) + " f, \"x\"", 1}, {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
+      {Cmd(CMD_END) + " 1", 1},           {Cmd(CMD_SETMENU) + " 1, 2", 1},
+      {Cmd(CMD_SETMENU), 1},         {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
+  };
+  for (const Case& c : cases) {
+    q.ErrorCode = 0;
+    ASSERT_EQ(Parse(c.line), 0) << c.line;
+    EXPECT_FALSE(q.RunCommand(Line())) << c.line;
+    EXPECT_EQ(q.ErrorCode, c.code) << c.line;
+  }
+  q.ErrorCode = 0;
+  ASSERT_EQ(Parse(Cmd(CMD_ABS) + " -2"), 0);
+  EXPECT_TRUE(q.RunCommand(Line())) << int(q.ErrorCode);
+  EXPECT_EQ(ReadDouble(q.SystemDouble->Data), 2.0);
 }
 
 TEST(Tables, ConstantTableInitialValues) {

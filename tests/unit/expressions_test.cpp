@@ -151,17 +151,29 @@ bool GreetCommand(Quarn& q, ParsedLine& line) {
   return true;
 }
 
+// Command codes for the test's own handlers: codes that no layer registers, whose rows let
+// any count through to the handler.
+int SpareCode(int nth) {
+  RecordingEngine q;
+  for (int code = 0; code < kCommandCount; ++code)
+    if (q.CommandTable[code] == &Unimplemented && kCommandInfo[code].Least == 0 &&
+        kCommandInfo[code].Most == kMaxArgs && nth-- == 0)
+      return code;
+  ADD_FAILURE() << "no spare command code";
+  return 0;
+}
 TEST_F(ExpressionTest, CommandsCalledInsideExpressions) {
-  q.CommandTable[200] = SumCommand;
-  q.CommandTable[201] = GreetCommand;
+  const int kSum = SpareCode(0), kGreet = SpareCode(1);
+  q.CommandTable[kSum] = SumCommand;
+  q.CommandTable[kGreet] = GreetCommand;
   Variable* x = q.CreateVariable("x", T_INT, true);
   WriteCell(x->Data, 4);
-  EXPECT_EQ(Eval(Cmd(200) + "(1, 2.5, x)"), 75 + 1);  // x arrives as a variable reference
-  EXPECT_EQ(Eval("1+" + Cmd(200) + "(2)*2"), 41);
-  EXPECT_EQ(Eval(Cmd(200) + "((x), -x)"), 0 + 1);  // (x) stays a name, -x an expression
-  EXPECT_EQ(EvalString(Cmd(201) + "(\"a\"+\"b\")"), "hello ab");
-  EXPECT_EQ(Eval(Cmd(200) + "()"), 0);
-  EXPECT_EQ(Eval(Cmd(200) + "+1"), 1);  // without arguments the command runs as a line
+  EXPECT_EQ(Eval(Cmd(kSum) + "(1, 2.5, x)"), 75 + 1);  // x arrives as a variable reference
+  EXPECT_EQ(Eval("1+" + Cmd(kSum) + "(2)*2"), 41);
+  EXPECT_EQ(Eval(Cmd(kSum) + "((x), -x)"), 0 + 1);  // (x) stays a name, -x an expression
+  EXPECT_EQ(EvalString(Cmd(kGreet) + "(\"a\"+\"b\")"), "hello ab");
+  EXPECT_EQ(Eval(Cmd(kSum) + "()"), 0);
+  EXPECT_EQ(Eval(Cmd(kSum) + "+1"), 1);  // without arguments the command runs as a line
 }
 
 // A command that gives back the 64-bit form of its argument as an INT64 result.
@@ -225,10 +237,11 @@ TEST_F(ExpressionTest, SixtyFourBitIntegersAreExact) {
 }
 
 TEST_F(ExpressionTest, LongStringResultsReachCalledCommands) {
-  q.CommandTable[201] = GreetCommand;
+  const int kGreet = SpareCode(1);
+  q.CommandTable[kGreet] = GreetCommand;
   Variable* s = q.CreateVariable("s", T_STRING, true);
   std::memset(s->Data, 'y', 200);
-  EXPECT_EQ(EvalString(Cmd(201) + "(s+s)"), "hello " + std::string(400, 'y'));
+  EXPECT_EQ(EvalString(Cmd(kGreet) + "(s+s)"), "hello " + std::string(400, 'y'));
 }
 
 TEST_F(ExpressionTest, ArgumentLiterals) {

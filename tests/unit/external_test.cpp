@@ -61,7 +61,7 @@ class ExternalTest : public ProgramTest {
   // Runs one more line after the program; returns the ResultType it left.
   int RunLine(const std::string& text) {
     EXPECT_EQ(Parse(text), 0) << text;
-    EXPECT_TRUE(q.CommandTable[Line().Code](q, Line())) << text << ": " << int(q.ErrorCode);
+    EXPECT_TRUE(q.RunCommand(Line())) << text << ": " << int(q.ErrorCode);
     return Line().ResultType;
   }
   std::uint32_t IntResult() { return ReadCell(q.SystemInt->Data); }

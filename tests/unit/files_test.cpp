@@ -7,6 +7,7 @@
 
 #include "directories.h"
 #include "program_text.h"
+#include "quarn/constant_names.h"
 #include "scratch_dir.h"
 
 namespace quarn {
@@ -56,7 +57,7 @@ TEST_F(FilesTest, OpenModes) {
     RunClean(Program({Cmd(21) + " f : " + c.type, Open("f", name, c.mode), "st = SYSTEM_INT0"}));
     std::string label = std::string(c.type) + " " + c.mode + (c.exists ? " existing" : " missing");
     EXPECT_EQ(NumberOf("st"), c.status) << label;
-    EXPECT_EQ(q.ConstantTable[kFileResultEntry], c.status) << label;
+    EXPECT_EQ(q.ConstantTable[CONST_FILERESULT], c.status) << label;
     EXPECT_EQ(IsOpen("f"), c.status == 0) << label;
     EXPECT_EQ(dir->Exists(name), c.after != nullptr) << label;
     if (c.after) {
@@ -355,7 +356,7 @@ TEST_F(SearchTest, NoMatchGivesHandle0AndHandle0GivesNoResult) {
   EXPECT_EQ(NumberOf("h"), 0);
   EXPECT_EQ(TextOf("SYSTEM_STRING0"), "kept");
   ASSERT_EQ(Parse(Cmd(206) + " 0"), 0);
-  ASSERT_TRUE(q.CommandTable[206](q, Line()));
+  ASSERT_TRUE(q.RunCommand(Line()));
   EXPECT_EQ(Line().ResultType, kNoResult);
 }
 

@@ -30,7 +30,7 @@ class LibraryTest : public ProgramTest {
   bool RunLine(const std::string& text) {
     q.ErrorCode = 0;
     if (Parse(text) != 0) return false;
-    return q.CommandTable[Line().Code](q, Line());
+    return q.RunCommand(Line());
   }
   std::string SystemText() { return reinterpret_cast<const char*>(q.SystemString->Base); }
   std::int32_t SystemIntValue() { return static_cast<std::int32_t>(ReadCell(q.SystemInt->Data)); }
