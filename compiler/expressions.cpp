@@ -118,6 +118,16 @@ class ExpressionParser {
     return TextNotAllowed(op.column, "'" + name + "'");
   }
 
+  ExprPtr Negated(ExprPtr operand, int column) {
+    if (operand->value == ValueKind::kText) return TextNotAllowed(column, "'-'"), nullptr;
+    auto e = std::make_unique<Expr>();
+    e->kind = Expr::Kind::kNegate;
+    e->value = ValueKind::kNumber;
+    e->column = column;
+    e->operands.push_back(std::move(operand));
+    return e;
+  }
+
   bool TextNotAllowed(int column, const std::string& what) {
     context_.Error(column, what + " takes numbers, not texts");
     return false;
@@ -143,38 +153,32 @@ class ExpressionParser {
     return ParseLeftAssociative(&ExpressionParser::ParseUnary, {{"*", "*"}, {"/", "/"}, {"MOD", "%"}});
   }
 
-  ExprPtr ParseUnary() {
+  ExprPtr ParseUnary() { return ParseSigned(&ExpressionParser::ParsePower); }
+
+  // A value with any signs before it; `rest` reads the value.
+  ExprPtr ParseSigned(ExprPtr (ExpressionParser::*rest)()) {
     const Token* t = cursor_.Peek();
-    if (t && t->Is("+")) {
-      cursor_.Next();
-      return ParseUnary();
-    }
-    if (t && t->Is("-")) {
-      cursor_.Next();
-      ExprPtr operand = ParseUnary();
-      if (!operand) return nullptr;
-      if (operand->value == ValueKind::kText) return TextNotAllowed(t->column, "'-'"), nullptr;
-      auto e = std::make_unique<Expr>();
-      e->kind = Expr::Kind::kNegate;
-      e->value = ValueKind::kNumber;
-      e->column = t->column;
-      e->operands.push_back(std::move(operand));
-      return e;
-    }
-    return ParsePower();
+    if (!t || !(t->Is("+") || t->Is("-"))) return (this->*rest)();
+    cursor_.Next();
+    ExprPtr operand = ParseSigned(rest);
+    if (!operand || t->Is("+")) return operand;
+    return Negated(std::move(operand), t->column);
   }
 
+  // '^' works from left to right: its right operand is a value, negated or not, but no power.
   ExprPtr ParsePower() {
     ExprPtr left = ParsePrimary();
     while (left && cursor_.Peek() && cursor_.Peek()->Is("^")) {
       const int column = cursor_.Next().column;
-      ExprPtr right = ParseUnary();
+      ExprPtr right = ParseExponent();
       if (!right) return nullptr;
       if (left->value == ValueKind::kText || right->value == ValueKind::kText) return TextNotAllowed(column, "'^'"), nullptr;
       left = Binary("^", std::move(left), std::move(right));
     }
     return left;
   }
+
+  ExprPtr ParseExponent() { return ParseSigned(&ExpressionParser::ParsePrimary); }
 
   ExprPtr ParsePrimary() {
     const Token* t = cursor_.Peek();
@@ -481,7 +485,14 @@ Piece EmitPiece(const Expr& e, int outer, bool right_side) {
     case Expr::Kind::kAtom:
       return {e.text, e.value, e.value == ValueKind::kNumber, Shape::kSingle};
     case Expr::Kind::kNegate: {
-      const Piece operand = EmitPiece(*e.operands[0], 6, true);
+      const Expr& operand_expr = *e.operands[0];
+      if (operand_expr.kind == Expr::Kind::kNegate) {
+        // The run-time marks an operand negated only once, and a group holding a negated
+        // name alone hands on the mark: the inner negation is a subtraction of its own.
+        const Piece inner = EmitPiece(*operand_expr.operands[0], 3, true);
+        return {"-(0-" + inner.text + ")", ValueKind::kNumber, true, Shape::kOther};
+      }
+      const Piece operand = EmitPiece(operand_expr, 6, true);
       return {"-" + operand.text, operand.first, operand.has_number, Shape::kOther};
     }
     case Expr::Kind::kBinary:
