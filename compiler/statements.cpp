@@ -974,7 +974,7 @@ bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLi
     return true;
   }
   if (value[0].kind != ValueKind::kEither && value[0].kind != KindOfType(sub->result)) {
-    Error(value[0].column, std::string("this FUNCTION gives a ") + sub->result + ", and RETURN gives a " +
+    Error(value[0].column, "the result of this FUNCTION is " + sub->result + ", and RETURN gives a " +
                                (value[0].kind == ValueKind::kText ? "text" : "number"));
     return false;
   }

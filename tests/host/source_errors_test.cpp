@@ -61,7 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"SUB a\nEND SUB\nSUB a\nEND SUB", 3, 5, "already defined on line 1"},
         SourceError{"x = 1\xC2\x80", 1, 6, "U+0080 cannot be written"},
         SourceError{"PRINT \"\xC3\xBF\"", 1, 8, "U+00FF cannot be written"},
-        SourceError{"a_very_long_variable_name_over_30 = 1", 1, 1, "longer than 30 characters"}));
+        SourceError{"a_very_long_variable_name_over_30 = 1", 1, 1, "longer than 30 characters"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow()", 3, 1, "'show' takes 1 argument, not 0: show(s AS STRING)"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nCALL show \"a\", 2", 3, 6, "takes 1 argument, not 2"},
+        SourceError{"x = f(1)\nFUNCTION f(a AS INT, b AS INT)\nEND FUNCTION", 1, 5, "'f' takes 2 arguments, not 1"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow(1 + 2)", 3, 6, "argument 1 of 'show' is a number, but parameter 's' is STRING"},
+        SourceError{"DIM w AS STRING\nSUB add(a AS INT, b AS DOUBLE)\nEND SUB\nadd 1, w", 4, 8, "argument 2 of 'add' is a text"},
+        SourceError{"FUNCTION h(x AS DOUBLE) AS INT\nRETURN \"two\"\nEND FUNCTION", 2, 8, "the result of this FUNCTION is INT, and RETURN gives a text"},
+        SourceError{"DIM s AS STRING\nPRINT s + 1", 2, 9, "'+' cannot join a text and a number"},
+        SourceError{"PRINT 2 < \"b\"", 1, 9, "'<' cannot compare a text and a number"},
+        SourceError{"DIM s AS STRING\nIF s AND 1 THEN END", 2, 6, "'AND' takes numbers, not texts"},
+        SourceError{"x$ = \"a\"\nPRINT NOT x$", 2, 7, "NOT takes numbers, not texts"},
+        SourceError{"PRINT -\"a\"", 1, 7, "'-' takes numbers, not texts"},
+        SourceError{"PRINT \"a\" ^ 2", 1, 11, "'^' takes numbers, not texts"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
