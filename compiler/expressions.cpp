@@ -533,14 +533,20 @@ ExprPtr Negation(ExprPtr e) {
   return Binary("=", std::move(e), Atom("0", column, ValueKind::kNumber));
 }
 
-int MostOperatorsInOneGroup(const std::string& text) {
-  std::vector<int> counts{0};
-  int most = 0;
+GroupFigures MeasureGroups(const std::string& text) {
+  struct Open {
+    int operators = 0;
+    int commas = 0;
+    bool empty = true;
+  };
+  std::vector<Open> groups(1);
+  GroupFigures figures;
   bool in_quote = false, operand_before = false;
   int brackets = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const unsigned char u = static_cast<unsigned char>(c);
+    if (c != '(' && c != ')' && c != ' ' && brackets == 0) groups.back().empty = false;
     if (c == '"') in_quote = !in_quote;
     if (in_quote || c == '"') {
       operand_before = true;
@@ -555,14 +561,20 @@ int MostOperatorsInOneGroup(const std::string& text) {
     if (c == ']') --brackets;
     if (brackets > 0 || c == ']') continue;
     if (c == '(') {
-      counts.push_back(0);
+      groups.back().empty = false;
+      groups.emplace_back();
       operand_before = false;
     } else if (c == ')') {
-      if (counts.size() > 1) counts.pop_back();
+      // Each item of a group (each argument of a call) takes a slot until the end.
+      if (groups.size() > 1) {
+        if (!groups.back().empty) figures.slots += groups.back().commas + 1;
+        groups.pop_back();
+      }
       operand_before = true;
     } else if (std::strchr("+-*/%^&|=<>~,", c) != nullptr) {
       if (operand_before || c == ',') {
-        most = std::max(most, ++counts.back());
+        figures.most_operators = std::max(figures.most_operators, ++groups.back().operators);
+        if (c == ',') ++groups.back().commas;
         const char next = i + 1 < text.size() ? text[i + 1] : 0;
         if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') || (c == '|' && next == '|')) ++i;
       }
@@ -571,17 +583,25 @@ int MostOperatorsInOneGroup(const std::string& text) {
       operand_before = true;
     }
   }
-  return most;
+  return figures;
+}
+
+bool CheckGroups(const std::string& text, int column, const CompileContext& context) {
+  const GroupFigures figures = MeasureGroups(text);
+  if (figures.most_operators > kMaxOperatorsPerGroup) {
+    context.Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
+    return false;
+  }
+  if (figures.slots > kMaxGroupResults) {
+    context.Error(column, "this expression has more than 28 groups and arguments of calls; compute a part of it "
+                          "into a variable first");
+    return false;
+  }
+  return true;
 }
 
 ExprPtr ParseExpression(TokenCursor& cursor, const CompileContext& context) {
   return ExpressionParser(cursor, context).Parse();
-}
-
-static bool CheckOperators(const std::string& text, int column, const CompileContext& context) {
-  if (MostOperatorsInOneGroup(text) <= kMaxOperatorsPerGroup) return true;
-  context.Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
-  return false;
 }
 
 bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text,
@@ -591,7 +611,7 @@ bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std
   if (!e) return false;
   if (kind) *kind = e->value;
   text = EmitExpression(*e);
-  return CheckOperators(text, column, context);
+  return CheckGroups(text, column, context);
 }
 
 bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std::string& text) {
@@ -599,7 +619,7 @@ bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std:
   ExprPtr e = ExpressionParser(cursor, context).ParseReferenceOnly();
   if (!e) return false;
   text = e->text;
-  return CheckOperators(text, column, context);
+  return CheckGroups(text, column, context);
 }
 
 bool IsConvertedResult(const std::string& type) {

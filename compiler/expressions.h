@@ -105,8 +105,16 @@ bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std:
 // Operator level of an operator in the run-time (1 lowest .. 5 highest), 6 for operands.
 int RuntimeLevel(const Expr& e);
 
-// The largest number of operators at one parenthesis level of an image text.
-int MostOperatorsInOneGroup(const std::string& text);
+// What the run-time's evaluator needs for an image text: the largest number of operators
+// at one parenthesis level, and the slots that hold the results of groups and call arguments.
+struct GroupFigures {
+  int most_operators = 0;
+  int slots = 0;
+};
+GroupFigures MeasureGroups(const std::string& text);
+
+// Reports an expression text (starting at `column`) that needs more than the evaluator holds.
+bool CheckGroups(const std::string& text, int column, const CompileContext& context);
 
 // Words that can never name a variable.
 bool IsReservedWord(const std::string& name, const CompileContext& context);
@@ -116,5 +124,7 @@ std::string ConstantToken(int index);
 
 inline constexpr std::size_t kMaxNameLength = 30;
 inline constexpr int kMaxOperatorsPerGroup = 14;
+// The evaluator keeps 28 text and 29 number results: 28 fit whichever kinds they are.
+inline constexpr int kMaxGroupResults = 28;
 
 }  // namespace quarn

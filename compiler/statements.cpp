@@ -325,11 +325,7 @@ bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text,
   if (!condition) return false;
   if (negate) condition = Negation(std::move(condition));
   text = EmitExpression(*condition);
-  if (MostOperatorsInOneGroup(text) > kMaxOperatorsPerGroup) {
-    Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
-    return false;
-  }
-  return true;
+  return CheckGroups(text, column, Context());
 }
 
 bool StatementTranslator::ParseTypeName(TokenCursor& cursor, std::string& text) {

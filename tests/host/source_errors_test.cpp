@@ -26,6 +26,12 @@ TEST_P(SourceErrors, AreReportedAtTheirPlace) {
 const std::string kLongString = "\"" + std::string(260, 'x') + "\"";
 const std::string kLongCondition = "IF a = " + std::string(250, '1') + " THEN PRINT 123456";
 const std::string kLongPrint = "PRINT " + kLongString;
+std::string ManyTextComparisons() {
+  std::string source = "DIM s AS STRING\nPRINT LEFT$(s, 1) = \"a\"";
+  for (int i = 0; i < 14; ++i) source += " OR LEFT$(s, 1) = \"a\"";
+  return source;
+}
+const std::string kManyGroups = ManyTextComparisons();
 const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM s AS STRING\nIF s AND 1 THEN END", 2, 6, "'AND' takes numbers, not texts"},
         SourceError{"x$ = \"a\"\nPRINT NOT x$", 2, 7, "NOT takes numbers, not texts"},
         SourceError{"PRINT -\"a\"", 1, 7, "'-' takes numbers, not texts"},
-        SourceError{"PRINT \"a\" ^ 2", 1, 11, "'^' takes numbers, not texts"}));
+        SourceError{"PRINT \"a\" ^ 2", 1, 11, "'^' takes numbers, not texts"},
+        SourceError{kManyGroups.c_str(), 2, 7, "more than 28 groups"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");

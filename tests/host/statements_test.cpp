@@ -67,7 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"x = &H1F + 0x20 + 1.5", "{c:20}x,0x1F+0x20+1.5|"},
         Translation{"p = NEW(INT, 5)", "{c:20}p,{c:216}(INT,5)|"},
         Translation{"' comment\n\nREM another\nPRINT 1 ' trailing", "|||{c:0}1|"},
-        Translation{"\xEF\xBB\xBFPRINT \"caf\xC3\xA9\"", "{c:0}\"caf\xE9\"|"}));
+        Translation{"\xEF\xBB\xBFPRINT \"caf\xC3\xA9\"", "{c:0}\"caf\xE9\"|"},
+        // Text comparisons are items of their own beside any other operator; number ones are not.
+        Translation{"DIM s AS STRING\nx = s = \"a\" OR s = \"b\"", "{c:21}s:STRING|{c:20}x,(s=\"a\")|(s=\"b\")|"},
+        Translation{"DIM s AS STRING\nx = NOT (s = \"a\") AND 1", "{c:21}s:STRING|{c:20}x,(s=\"a\")=0&1|"},
+        Translation{"DIM s AS STRING\nx = s + \"b\" = \"ab\"", "{c:21}s:STRING|{c:20}x,(s+\"b\")=\"ab\"|"},
+        Translation{"DIM n AS INT\nx = n = 1 AND n < 3", "{c:21}n:INT|{c:20}x,n=1&n<3|"},
+        // Values of unknown kind: a group that can only be a number is made one.
+        Translation{"x = f(1) - f(2)\ny = f(1) - f(2) OR f(3) = f(4)\nSUB f(a AS INT)\nEND SUB",
+                    "{c:83}f(a:INT)/{c:20}x,0+f(1)-f(2)|{c:20}y,f(1)-f(2)|(f(3)=f(4))|"
+                    "{c:13}Q__SKIP1/{c:23}f|{c:45}/{c:23}Q__SKIP1|"},
+        Translation{"x = -(-k)", "{c:20}x,-(0-k)|"},
+        Translation{"x = 2 ^ 3 ^ 2", "{c:20}x,2^3^2|"},
+        // An argument list that starts with '(' and ends with ')' gets a pair the run-time takes away.
+        Translation{"PRINT (x + 1) * INSTR(\"abc\", \"b\")", "{c:0}((x+1)*{c:87}(\"abc\",\"b\"))|"},
+        Translation{"FUNCTION h(v AS DOUBLE) AS INT\nIF v THEN RETURN v * 2\nEND FUNCTION",
+                    "{c:83}h(v:DOUBLE)/{c:13}Q__SKIP1/{c:23}h/{c:21}Q__RESULT:INT|"
+                    "{c:6}v/{c:20}Q__RESULT,v*2/{c:45}Q__RESULT/{c:7}|{c:45}/{c:23}Q__SKIP1|"}));
 
 TEST(ImageLines, SeveralPartsOfOneLineShareItsNumber) {
   // Line 3 becomes two image lines joined by a bare LF; every source line ends in CR LF.
