@@ -939,8 +939,8 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
   // Reached in the normal flow, the subroutine is jumped over.
   out.push_back(CommandToken(kJump) + skip);
   out.push_back(CommandToken(kLabel) + name->text);
-  // A declared result type is that of a local that each RETURN assigns first.
-  if (!result.empty()) out.push_back(CommandToken(kDeclare) + kResultVariable + ":" + result);
+  // A declared number type is that of a local that each RETURN assigns first.
+  if (!result.empty() && result != "STRING") out.push_back(CommandToken(kDeclare) + kResultVariable + ":" + result);
   return true;
 }
 
@@ -973,6 +973,11 @@ bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLi
     Error(value[0].column, "the result of this FUNCTION is " + sub->result + ", and RETURN gives a " +
                                (value[0].kind == ValueKind::kText ? "text" : "number"));
     return false;
+  }
+  if (sub->result == "STRING") {
+    // Joined to a text, the value is a text of any length, and a number stops with an error.
+    out.push_back(CodedLine(kReturn, {{"\"\"+(" + value[0].text + ")", value[0].column}}));
+    return true;
   }
   out.push_back(CodedLine(kAssign, {{kResultVariable, value[0].column}, value[0]}));
   out.push_back(CommandToken(kReturn) + kResultVariable);
