@@ -533,6 +533,12 @@ ExprPtr Negation(ExprPtr e) {
   return Binary("=", std::move(e), Atom("0", column, ValueKind::kNumber));
 }
 
+ExprPtr WholeTruth(ExprPtr e) {
+  if (e->kind == Expr::Kind::kBinary && (OperatorLevel(e->text) <= 2 || e->text == "||")) return e;
+  const int column = e->column;
+  return Binary("<>", std::move(e), Atom("0", column, ValueKind::kNumber));
+}
+
 GroupFigures MeasureGroups(const std::string& text) {
   struct Open {
     int operators = 0;

@@ -79,6 +79,10 @@ std::string EmitOperand(const Expr& e, int outer, bool right_side);
 // (e) = 0: the logical negation.
 ExprPtr Negation(ExprPtr e);
 
+// (e) <> 0, for a place that takes a condition as a whole number: 0.5 is true. Comparisons
+// and logic, whose values are whole already, are left as they are.
+ExprPtr WholeTruth(ExprPtr e);
+
 // Parses, emits and checks one expression for use as a whole argument. False after reporting.
 bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text,
                          ValueKind* kind = nullptr);

@@ -319,12 +319,20 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   return false;
 }
 
-bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate) {
+bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate, bool whole) {
   const int column = cursor.Column();
   ExprPtr condition = ParseExpression(cursor, Context());
   if (!condition) return false;
+  if (condition->value == ValueKind::kText) {
+    Error(column, "a condition is a number, not a text; compare the text, as in s <> \"\"");
+    return false;
+  }
+  // A text where the compiler cannot tell would read as false: "0+" stops it with an error.
+  const bool either = condition->value == ValueKind::kEither;
   if (negate) condition = Negation(std::move(condition));
+  else if (whole) condition = WholeTruth(std::move(condition));
   text = EmitExpression(*condition);
+  if (either && !negate && !whole) text = "0+" + text;
   return CheckGroups(text, column, Context());
 }
 
@@ -679,7 +687,8 @@ bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLine
   const bool is_until = cursor.AcceptWord("UNTIL");
   const bool is_while = !is_until && cursor.AcceptWord("WHILE");
   std::string condition = "0";
-  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while)) return false;
+  // The run-time ends the loop when the condition's whole number is not 0.
+  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while, true)) return false;
   out.push_back(CodedText(kRepeatEnd, condition));
   return ExpectEnd(cursor, "LOOP");
 }

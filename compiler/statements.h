@@ -120,7 +120,7 @@ class StatementTranslator {
   // Helpers.
   bool ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty);
   bool ParseArgument(TokenCursor& cursor, Argument& argument);
-  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false);
+  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false, bool whole = false);
   bool ParseParameters(TokenCursor& cursor, std::string& text, std::vector<Parameter>* parameters = nullptr);
   bool ParseTypeName(TokenCursor& cursor, std::string& text);
   bool ExpectEnd(TokenCursor& cursor, const char* after);
