@@ -261,11 +261,10 @@ std::string StatementTranslator::CodedLine(int code, const std::vector<Argument>
 // the last character of arguments that start with '(', end with ')' and have their first
 // comma inside parentheses, as "(a+1)*INSTR(s,t)" has. Such a text gets a pair of its own.
 std::string StatementTranslator::CodedText(int code, const std::string& arguments) {
-  const bool unwrapped = !arguments.empty() && arguments.front() == '(' && arguments.back() == ')';
+  if (arguments.empty() || arguments.front() != '(' || arguments.back() != ')') return CommandToken(code) + arguments;
   int depth = 0;
   bool in_quote = false;
   for (char c : arguments) {
-    if (!unwrapped) break;
     if (c == '"') in_quote = !in_quote;
     if (in_quote) continue;
     if (c == '(') ++depth;

@@ -8,6 +8,7 @@ numbers and texts, how PRINT writes a value); it shares nothing with the compile
 """
 
 import argparse
+import itertools
 import math
 import random
 import re
@@ -372,7 +373,7 @@ def differences(report):
             continue
         hunk = re.match(r"@@ -(\d+)", body)
         if body.startswith("@@") or body[:1] == " ":
-            found += list(zip(removed, added))
+            found += list(itertools.zip_longest(removed, added[:len(removed)]))
             removed, added = [], []
         if hunk:
             expected_line = int(hunk.group(1)) - 1
@@ -386,6 +387,14 @@ def differences(report):
     return found
 
 
+def statement(index, text, value):
+    """The program line that shows a shape's value, and what it prints: most shapes are printed,
+    every fourth number is the condition of a one-line IF."""
+    if isinstance(value, float) and index % 4 == 3:
+        return "IF %s THEN PRINT \"true\" ELSE PRINT \"false\"\n" % text, "true\n" if value != 0 else "false\n"
+    return "PRINT %s\n" % text, printed(value) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -395,7 +404,8 @@ def main():
 
     table = shapes(args.count, args.seed)
     first_line = PRELUDE.count("\n") + 1
-    source = PRELUDE + "".join("PRINT %s\n" % text for text, _ in table)
+    lines = [statement(i, text, value) for i, (text, value) in enumerate(table)]
+    source = PRELUDE + "".join(line for line, _ in lines)
     with tempfile.TemporaryDirectory(prefix="quarn-expressions-") as folder:
         rejected, report = failing_lines(args.build, source, folder)
         rejected_shapes = {line - first_line for line in rejected}
@@ -404,9 +414,9 @@ def main():
             if index < 0 or table[index][0] in FIXED:
                 print("FAIL the compiler rejects: %s" % (table[index][0] if index >= 0 else "the prelude"))
                 failures += 1
-        kept = [(i, text, value) for i, (text, value) in enumerate(table) if i not in rejected_shapes]
-        source = PRELUDE + "".join("PRINT %s\n" % text for _, text, _ in kept)
-        expected = "".join(printed(value) + "\n" for _, _, value in kept)
+        kept = [i for i in range(len(table)) if i not in rejected_shapes]
+        source = PRELUDE + "".join(lines[i][0] for i in kept)
+        expected = "".join(lines[i][1] for i in kept)
         path = Path(folder) / "table.case"
         path.write_text(case_text(source, expected), encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", args.build, str(path)],
@@ -414,9 +424,10 @@ def main():
         if done.returncode != 0:
             failures += 1
             print(done.stdout)
-            for index, actual in differences(done.stdout):
-                _, text, value = kept[index]
-                print("FAIL PRINT %s gave %r, not %r" % (text, actual, printed(value)))
+            for index, actual in differences(done.stdout)[:20]:
+                line, wanted = lines[kept[index]]
+                shown = "nothing" if actual is None else repr(actual)
+                print("FAIL %s printed %s, not %r" % (line.strip(), shown, wanted.strip()))
     share = len(rejected_shapes) / len(table)
     print("%d expression shapes, %d of them compile errors (%.1f %%), %d compiled and run" %
           (len(table), len(rejected_shapes), 100 * share, len(kept)))
