@@ -815,6 +815,7 @@ bool StatementTranslator::Select(TokenCursor& cursor, const Token& word, ImageLi
   blocks_.push_back({BlockKind::kSelect, line_, word.column, ""});
   ExprPtr selector = ParseExpression(cursor, Context());
   if (!selector || !ExpectEnd(cursor, "the selector of SELECT")) return false;
+  blocks_.back().selector = selector->value;
   // The run-time tests "selector=value": keep the selector whole on the left of '='.
   out.push_back(CodedText(kSelectStart, EmitOperand(*selector, 2, false)));
   return true;
@@ -836,6 +837,12 @@ bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLine
     const int column = cursor.Column();
     ExprPtr value = ParseExpression(cursor, Context());
     if (!value) return false;
+    const ValueKind selector = open->selector;
+    if (selector != ValueKind::kEither && value->value != ValueKind::kEither && selector != value->value) {
+      Error(column, std::string("CASE compares the selector, a ") + (selector == ValueKind::kText ? "text" : "number") +
+                        ", with a " + (selector == ValueKind::kText ? "number" : "text"));
+      return false;
+    }
     const std::string text = EmitOperand(*value, 6, true);  // the run-time tests "selector=value"
     if (text.size() > kMaxArgumentText) {
       Error(column, "this case value is too long for the program image");

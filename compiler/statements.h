@@ -54,6 +54,7 @@ class StatementTranslator {
     int else_ifs = 0;     // IF: ELSEIF branches, each closed by one more end line
     bool has_case = false;  // SELECT: a CASE has been seen
     std::string result = {};  // SUB: the type its result is converted to, when it is
+    ValueKind selector = ValueKind::kEither;  // SELECT: what the selector is
   };
   struct Argument {
     std::string text;

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"PRINT -\"a\"", 1, 7, "'-' takes numbers, not texts"},
         SourceError{"PRINT \"a\" ^ 2", 1, 11, "'^' takes numbers, not texts"},
         SourceError{kManyGroups.c_str(), 2, 7, "more than 28 groups"},
-        SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"}));
+        SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"},
+        SourceError{"DIM s AS STRING\nSELECT CASE s\nCASE \"a\", 2\nEND SELECT", 3, 11,
+                    "CASE compares the selector, a text, with a number"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
