@@ -37,6 +37,9 @@ END FUNCTION
 FUNCTION txt(v AS STRING)
   RETURN v
 END FUNCTION
+FUNCTION h(x AS DOUBLE) AS INT
+  RETURN x * 2
+END FUNCTION
 """
 VARIABLES = {"n": 7.0, "m": -3.0, "d": 2.5, "k": 4.0, "s": "ab", "t": "q", "e$": "b", "a": "q"}
 NUMBER_VARIABLES = ["n", "m", "d", "k"]
@@ -53,6 +56,8 @@ FIXED = [
     'a + "b" = "qb"',
     '(n + 1) * LEN("abc")',
     'txt(a) = "q" OR num(n) = 1',
+    'h(1.3)',
+    'h(-1.3) + h(d)',
 ]
 
 
@@ -140,6 +145,10 @@ def call(name, args):
     upper = name.upper()
     if upper in ("NUM", "TXT"):
         return args[0]
+    if upper == "H":  # a FUNCTION AS INT: twice its argument, truncated toward zero
+        if isinstance(args[0], str) or abs(args[0] * 2) >= 2 ** 31:
+            raise ExpressionError("no INT value")
+        return float(int(args[0] * 2))
     if upper == "LEN":
         return float(len(args[0]))
     if upper == "LEFT$":
@@ -244,7 +253,7 @@ class Generator:
             return ("atom", self.choice(NUMBER_VARIABLES))
         if r < 0.9:
             return ("call", "LEN", [self.text_leaf()])
-        return ("call", "num", [("atom", self.choice(["4", "n", "d"]))])
+        return ("call", self.choice(["num", "h"]), [("atom", self.choice(["4", "n", "d", "1.3"]))])
 
     def text(self, depth):
         if depth == 0 or self.random.random() < 0.35:
@@ -286,7 +295,7 @@ class Generator:
         return ("neg", self.number(depth))
 
     def number_call(self, depth):
-        return ("call", "num", [self.number(depth)])
+        return ("call", self.choice(["num", "h"]), [self.number(depth)])
 
     def expression(self):
         if self.random.random() < 0.15:
