@@ -20,21 +20,39 @@ bool IsBuiltinTypeName(const std::string& name) {
   return false;
 }
 
-ExprPtr Atom(std::string text, int column) {
+ExprPtr Atom(std::string text, int column, ValueKind value) {
   auto e = std::make_unique<Expr>();
   e->text = std::move(text);
   e->column = column;
+  e->value = value;
   return e;
+}
+
+bool IsComparison(const std::string& op) {
+  return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+// What a binary operator gives: '+' joins texts or adds numbers, everything else is a number.
+ValueKind ResultOf(const std::string& op, ValueKind left, ValueKind right) {
+  if (op != "+") return ValueKind::kNumber;
+  if (left == ValueKind::kEither) return right;
+  return left;
 }
 
 ExprPtr Binary(std::string op, ExprPtr left, ExprPtr right) {
   auto e = std::make_unique<Expr>();
   e->kind = Expr::Kind::kBinary;
+  e->value = ResultOf(op, left->value, right->value);
   e->text = std::move(op);
   e->column = left->column;
   e->operands.push_back(std::move(left));
   e->operands.push_back(std::move(right));
   return e;
+}
+
+ValueKind KindOfResult(const std::string& result) {
+  if (result == "STRING") return ValueKind::kText;
+  return result == "ANY" ? ValueKind::kEither : ValueKind::kNumber;
 }
 
 int OperatorLevel(const std::string& op) {
@@ -76,20 +94,53 @@ class ExpressionParser {
       for (const auto& [source, runtime] : operators)
         if (t && (t->Is(source) || t->IsWord(source))) op = runtime;
       if (!op) return left;
-      cursor_.Next();
+      const Token& written = cursor_.Next();
       ExprPtr right = (this->*next)();
-      if (!right) return nullptr;
+      if (!right || !CheckOperands(written, *left, *right)) return nullptr;
       left = Binary(op, std::move(left), std::move(right));
     }
     return left;
+  }
+
+  // Texts are joined with '+' and compared; every other operator takes numbers only, and a
+  // text never meets a number.
+  bool CheckOperands(const Token& op, const Expr& left, const Expr& right) {
+    const std::string name = UpperAscii(op.text);
+    const bool text_left = left.value == ValueKind::kText, text_right = right.value == ValueKind::kText;
+    const bool number_left = left.value == ValueKind::kNumber, number_right = right.value == ValueKind::kNumber;
+    if (op.Is("+") || IsComparison(op.text)) {
+      if (!(text_left && number_right) && !(number_left && text_right)) return true;
+      context_.Error(op.column, std::string(op.Is("+") ? "'+' cannot join" : "'" + name + "' cannot compare") +
+                                    " a text and a number (STR$ makes a text of a number, VAL a number of a text)");
+      return false;
+    }
+    if (!text_left && !text_right) return true;
+    return TextNotAllowed(op.column, "'" + name + "'");
+  }
+
+  ExprPtr Negated(ExprPtr operand, int column) {
+    if (operand->value == ValueKind::kText) return TextNotAllowed(column, "'-'"), nullptr;
+    auto e = std::make_unique<Expr>();
+    e->kind = Expr::Kind::kNegate;
+    e->value = ValueKind::kNumber;
+    e->column = column;
+    e->operands.push_back(std::move(operand));
+    return e;
+  }
+
+  bool TextNotAllowed(int column, const std::string& what) {
+    context_.Error(column, what + " takes numbers, not texts");
+    return false;
   }
 
   ExprPtr ParseOr() { return ParseLeftAssociative(&ExpressionParser::ParseAnd, {{"OR", "|"}, {"XOR", "||"}}); }
   ExprPtr ParseAnd() { return ParseLeftAssociative(&ExpressionParser::ParseNot, {{"AND", "&"}}); }
 
   ExprPtr ParseNot() {
+    const Token* word = cursor_.Peek();
     if (!cursor_.AcceptWord("NOT")) return ParseComparison();
     ExprPtr operand = ParseNot();
+    if (operand && operand->value == ValueKind::kText) return TextNotAllowed(word->column, "NOT"), nullptr;
     return operand ? Negation(std::move(operand)) : nullptr;
   }
 
@@ -102,34 +153,32 @@ class ExpressionParser {
     return ParseLeftAssociative(&ExpressionParser::ParseUnary, {{"*", "*"}, {"/", "/"}, {"MOD", "%"}});
   }
 
-  ExprPtr ParseUnary() {
+  ExprPtr ParseUnary() { return ParseSigned(&ExpressionParser::ParsePower); }
+
+  // A value with any signs before it; `rest` reads the value.
+  ExprPtr ParseSigned(ExprPtr (ExpressionParser::*rest)()) {
     const Token* t = cursor_.Peek();
-    if (t && t->Is("+")) {
-      cursor_.Next();
-      return ParseUnary();
-    }
-    if (t && t->Is("-")) {
-      cursor_.Next();
-      ExprPtr operand = ParseUnary();
-      if (!operand) return nullptr;
-      auto e = std::make_unique<Expr>();
-      e->kind = Expr::Kind::kNegate;
-      e->column = t->column;
-      e->operands.push_back(std::move(operand));
-      return e;
-    }
-    return ParsePower();
+    if (!t || !(t->Is("+") || t->Is("-"))) return (this->*rest)();
+    cursor_.Next();
+    ExprPtr operand = ParseSigned(rest);
+    if (!operand || t->Is("+")) return operand;
+    return Negated(std::move(operand), t->column);
   }
 
+  // '^' works from left to right: its right operand is a value, negated or not, but no power.
   ExprPtr ParsePower() {
     ExprPtr left = ParsePrimary();
-    while (left && cursor_.Accept("^")) {
-      ExprPtr right = ParseUnary();
+    while (left && cursor_.Peek() && cursor_.Peek()->Is("^")) {
+      const int column = cursor_.Next().column;
+      ExprPtr right = ParseExponent();
       if (!right) return nullptr;
+      if (left->value == ValueKind::kText || right->value == ValueKind::kText) return TextNotAllowed(column, "'^'"), nullptr;
       left = Binary("^", std::move(left), std::move(right));
     }
     return left;
   }
+
+  ExprPtr ParseExponent() { return ParseSigned(&ExpressionParser::ParsePrimary); }
 
   ExprPtr ParsePrimary() {
     const Token* t = cursor_.Peek();
@@ -138,7 +187,7 @@ class ExpressionParser {
       case TokenKind::kNumber:
       case TokenKind::kString:
         cursor_.Next();
-        return Atom(t->text, t->column);
+        return Atom(t->text, t->column, t->kind == TokenKind::kNumber ? ValueKind::kNumber : ValueKind::kText);
       case TokenKind::kName:
         return ParseName();
       case TokenKind::kSymbol:
@@ -163,7 +212,7 @@ class ExpressionParser {
     const Token* name = cursor_.Peek();
     if (!name || name->kind != TokenKind::kName) return Fail(at.column, "@ needs a name");
     cursor_.Next();
-    return Atom("@" + UpperAscii(name->text), at.column);
+    return Atom("@" + UpperAscii(name->text), at.column, ValueKind::kNumber);
   }
 
   ExprPtr ParsePointer() {
@@ -172,7 +221,7 @@ class ExpressionParser {
     if (!name || name->kind != TokenKind::kName) return Fail(hash.column, "# needs the name of a POINTER variable");
     if (!CheckNameLength(*name)) return nullptr;
     cursor_.Next();
-    ExprPtr e = Atom("#" + name->text, hash.column);
+    ExprPtr e = Atom("#" + name->text, hash.column, ValueKind::kEither);
     e->is_reference = true;
     return e;
   }
@@ -189,7 +238,7 @@ class ExpressionParser {
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
     if (const NamedConstant* c = context_.constants.Find(t.text)) {
       cursor_.Next();
-      return Atom(ConstantToken(c->index), t.column);
+      return Atom(ConstantToken(c->index), t.column, ValueKind::kNumber);
     }
     if (const Symbol* s = context_.symbols.Find(t.text)) {
       if (s->kind == SymbolKind::kLabel) return Fail(t.column, "'" + t.text + "' is a label, not a value");
@@ -211,7 +260,7 @@ class ExpressionParser {
     if (number->text.find_first_not_of("0123456789") != std::string::npos || index >= kConstantCount)
       return Fail(number->column, "CONSTANT takes an entry number from 0 to 497");
     if (!cursor_.Accept(")")) return Fail(word.column, "unbalanced parentheses: '(' without ')'");
-    return Atom(ConstantToken(index), word.column);
+    return Atom(ConstantToken(index), word.column, ValueKind::kNumber);
   }
 
   // Arguments in parentheses after a function name: "(a, b)" or "()". False after reporting.
@@ -227,16 +276,19 @@ class ExpressionParser {
     return true;
   }
 
-  bool ParseArgumentList(std::vector<std::string>& arguments) {
+  bool ParseArgumentList(std::vector<std::string>& arguments, std::vector<CallArgument>* checked = nullptr) {
     const Token& open = cursor_.Next();
     if (cursor_.Accept(")")) return true;
     for (;;) {
+      const int column = cursor_.Column();
       if (TakeBareName(arguments)) {
+        if (checked) checked->push_back({ValueKind::kEither, column});
         if (cursor_.Accept(")")) return true;
         if (cursor_.Accept(",")) continue;
       }
       ExprPtr argument = Parse();
       if (!argument) return false;
+      if (checked) checked->push_back({argument->value, column});
       arguments.push_back(EmitExpression(*argument));
       if (cursor_.Accept(")")) return true;
       if (!cursor_.Accept(",")) {
@@ -266,15 +318,17 @@ class ExpressionParser {
                                    ": " + k.Syntax());
     std::string text = CommandToken(k.code);
     if (parenthesised) text += "(" + Joined(arguments) + ")";
-    return Atom(std::move(text), name.column);
+    return Atom(std::move(text), name.column, KindOfResult(k.result));
   }
 
   ExprPtr ParseSubCall() {
     const Token& name = cursor_.Next();
     std::vector<std::string> arguments;
+    std::vector<CallArgument> checked;
     const Token* next = cursor_.Peek();
-    if (next && next->Is("(") && !ParseArgumentList(arguments)) return nullptr;
-    return Atom(name.text + "(" + Joined(arguments) + ")", name.column);
+    if (next && next->Is("(") && !ParseArgumentList(arguments, &checked)) return nullptr;
+    if (!CheckCall(name, checked, context_)) return nullptr;
+    return Atom(name.text + "(" + Joined(arguments) + ")", name.column, ResultKind(name.text, context_));
   }
 
   // One subscript as FindVariable reads it: a name or a literal as it is, anything else
@@ -284,7 +338,7 @@ class ExpressionParser {
     if (e.kind == Expr::Kind::kAtom && !e.text.empty() && std::isdigit(static_cast<unsigned char>(e.text[0])) &&
         e.text.find('.') == std::string::npos)
       return e.text;
-    return "0+" + EmitExpression(e, 3, true);
+    return "0+" + EmitOperand(e, 3, true);
   }
 
   bool ParseSubscripts(std::string& text) {
@@ -333,7 +387,9 @@ class ExpressionParser {
         break;
       }
     }
-    ExprPtr e = Atom(std::move(text), first.column);
+    const ValueKind value = context_.declarations ? context_.declarations->KindOf(context_.scope, text)
+                                                  : ValueKind::kEither;
+    ExprPtr e = Atom(std::move(text), first.column, value);
     e->is_reference = true;
     e->is_plain_name = plain;
     return e;
@@ -385,39 +441,114 @@ bool IsReservedWord(const std::string& name, const CompileContext& context) {
 
 int RuntimeLevel(const Expr& e) { return e.kind == Expr::Kind::kBinary ? OperatorLevel(e.text) : 6; }
 
-std::string EmitExpression(const Expr& e, int outer, bool right_side) {
+namespace {
+
+// How the run-time evaluates a group or an item: when its first operand is a text it joins
+// and compares strictly left to right and ends at the first comparison; otherwise it works
+// on numbers by precedence and stops with an error at any text. The emitted text must give
+// the value of the expression under both rules wherever the compiler cannot tell which applies.
+enum class Shape {
+  kSingle,   // one operand: a value, a call, or a group of its own
+  kJoin,     // single operands joined by '+'
+  kCompare,  // two single operands compared
+  kOther,
+};
+
+// A part of an emitted group.
+struct Piece {
   std::string text;
+  ValueKind first;  // what its first operand may be at run time
+  bool has_number;  // an operand at this level is certainly a number: texts stop with an error
+  Shape shape;
+};
+
+bool MayBeText(ValueKind kind) { return kind != ValueKind::kNumber; }
+
+// The text of a group. One that the run-time may take for a text and that is neither a join
+// nor one comparison can only be a number: "0+" in front makes the run-time evaluate it as
+// numbers, which stops at a text with an error instead of giving a wrong value.
+std::string GroupText(const Piece& p) {
+  if (p.shape == Shape::kOther && MayBeText(p.first) && !p.has_number) return "0+" + p.text;
+  return p.text;
+}
+
+Piece Group(const Piece& inner, ValueKind value) {
+  return {"(" + GroupText(inner) + ")", value, value == ValueKind::kNumber, Shape::kSingle};
+}
+
+Piece EmitPiece(const Expr& e, int outer, bool right_side) {
   switch (e.kind) {
     case Expr::Kind::kAtom:
-      return e.text;
-    case Expr::Kind::kNegate:
-      return "-" + EmitExpression(*e.operands[0], 6, true);
-    case Expr::Kind::kBinary: {
-      const int level = OperatorLevel(e.text);
-      // Strings are joined and compared strictly left to right: the right side of a
-      // comparison is kept whole whatever it holds.
-      const int right_outer = level == 2 ? 6 : level;
-      text = EmitExpression(*e.operands[0], level, false) + e.text + EmitExpression(*e.operands[1], right_outer, true);
-      const bool wrap = level < outer || (right_side && level == outer);
-      return wrap ? "(" + text + ")" : text;
+      return {e.text, e.value, e.value == ValueKind::kNumber, Shape::kSingle};
+    case Expr::Kind::kNegate: {
+      const Expr& operand_expr = *e.operands[0];
+      if (operand_expr.kind == Expr::Kind::kNegate) {
+        // The run-time marks an operand negated only once, and a group holding a negated
+        // name alone hands on the mark: the inner negation is a subtraction of its own.
+        const Piece inner = EmitPiece(*operand_expr.operands[0], 3, true);
+        return {"-(0-" + inner.text + ")", ValueKind::kNumber, true, Shape::kOther};
+      }
+      const Piece operand = EmitPiece(operand_expr, 6, true);
+      return {"-" + operand.text, operand.first, operand.has_number, Shape::kOther};
     }
+    case Expr::Kind::kBinary:
+      break;
   }
-  return text;
+  const Expr& left_expr = *e.operands[0];
+  const Expr& right_expr = *e.operands[1];
+  const int level = OperatorLevel(e.text);
+  // A comparison that may compare texts is an item of its own wherever something else
+  // stands beside it, and its left side is a single operand.
+  const bool may_compare_texts =
+      level == 2 && MayBeText(left_expr.value) && MayBeText(right_expr.value);
+  Piece left = EmitPiece(left_expr, level, false);
+  if (may_compare_texts && left.shape != Shape::kSingle) left = Group(left, left_expr.value);
+  // The right side of a comparison is kept whole whatever it holds.
+  const Piece right = EmitPiece(right_expr, level == 2 ? 6 : level, true);
+  Shape shape = Shape::kOther;
+  if (e.text == "+" && (left.shape == Shape::kSingle || left.shape == Shape::kJoin) && right.shape == Shape::kSingle)
+    shape = Shape::kJoin;
+  if (level == 2 && left.shape == Shape::kSingle && right.shape == Shape::kSingle) shape = Shape::kCompare;
+  const Piece joined{left.text + e.text + right.text, left.first, left.has_number || right.has_number, shape};
+  const bool wrap = level < outer || (right_side && level == outer) || (may_compare_texts && outer != 0);
+  return wrap ? Group(joined, e.value) : joined;
+}
+
+}  // namespace
+
+std::string EmitExpression(const Expr& e) { return GroupText(EmitPiece(e, 0, false)); }
+
+std::string EmitOperand(const Expr& e, int outer, bool right_side) {
+  const Piece piece = EmitPiece(e, outer, right_side);
+  if (piece.shape == Shape::kOther && MayBeText(piece.first) && !piece.has_number) return Group(piece, e.value).text;
+  return piece.text;
 }
 
 ExprPtr Negation(ExprPtr e) {
   const int column = e->column;
-  return Binary("=", std::move(e), Atom("0", column));
+  return Binary("=", std::move(e), Atom("0", column, ValueKind::kNumber));
 }
 
-int MostOperatorsInOneGroup(const std::string& text) {
-  std::vector<int> counts{0};
-  int most = 0;
+ExprPtr WholeTruth(ExprPtr e) {
+  if (e->kind == Expr::Kind::kBinary && (OperatorLevel(e->text) <= 2 || e->text == "||")) return e;
+  const int column = e->column;
+  return Binary("<>", std::move(e), Atom("0", column, ValueKind::kNumber));
+}
+
+GroupFigures MeasureGroups(const std::string& text) {
+  struct Open {
+    int operators = 0;
+    int commas = 0;
+    bool empty = true;
+  };
+  std::vector<Open> groups(1);
+  GroupFigures figures;
   bool in_quote = false, operand_before = false;
   int brackets = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const unsigned char u = static_cast<unsigned char>(c);
+    if (c != '(' && c != ')' && c != ' ' && brackets == 0) groups.back().empty = false;
     if (c == '"') in_quote = !in_quote;
     if (in_quote || c == '"') {
       operand_before = true;
@@ -432,14 +563,20 @@ int MostOperatorsInOneGroup(const std::string& text) {
     if (c == ']') --brackets;
     if (brackets > 0 || c == ']') continue;
     if (c == '(') {
-      counts.push_back(0);
+      groups.back().empty = false;
+      groups.emplace_back();
       operand_before = false;
     } else if (c == ')') {
-      if (counts.size() > 1) counts.pop_back();
+      // Each item of a group (each argument of a call) takes a slot until the end.
+      if (groups.size() > 1) {
+        if (!groups.back().empty) figures.slots += groups.back().commas + 1;
+        groups.pop_back();
+      }
       operand_before = true;
     } else if (std::strchr("+-*/%^&|=<>~,", c) != nullptr) {
       if (operand_before || c == ',') {
-        most = std::max(most, ++counts.back());
+        figures.most_operators = std::max(figures.most_operators, ++groups.back().operators);
+        if (c == ',') ++groups.back().commas;
         const char next = i + 1 < text.size() ? text[i + 1] : 0;
         if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') || (c == '|' && next == '|')) ++i;
       }
@@ -448,25 +585,35 @@ int MostOperatorsInOneGroup(const std::string& text) {
       operand_before = true;
     }
   }
-  return most;
+  return figures;
+}
+
+bool CheckGroups(const std::string& text, int column, const CompileContext& context) {
+  const GroupFigures figures = MeasureGroups(text);
+  if (figures.most_operators > kMaxOperatorsPerGroup) {
+    context.Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
+    return false;
+  }
+  if (figures.slots > kMaxGroupResults) {
+    context.Error(column, "this expression has more than 28 groups and arguments of calls; compute a part of it "
+                          "into a variable first");
+    return false;
+  }
+  return true;
 }
 
 ExprPtr ParseExpression(TokenCursor& cursor, const CompileContext& context) {
   return ExpressionParser(cursor, context).Parse();
 }
 
-static bool CheckOperators(const std::string& text, int column, const CompileContext& context) {
-  if (MostOperatorsInOneGroup(text) <= kMaxOperatorsPerGroup) return true;
-  context.Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
-  return false;
-}
-
-bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text) {
+bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text,
+                         ValueKind* kind) {
   const int column = cursor.Column();
   ExprPtr e = ParseExpression(cursor, context);
   if (!e) return false;
+  if (kind) *kind = e->value;
   text = EmitExpression(*e);
-  return CheckOperators(text, column, context);
+  return CheckGroups(text, column, context);
 }
 
 bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std::string& text) {
@@ -474,7 +621,49 @@ bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std:
   ExprPtr e = ExpressionParser(cursor, context).ParseReferenceOnly();
   if (!e) return false;
   text = e->text;
-  return CheckOperators(text, column, context);
+  return CheckGroups(text, column, context);
+}
+
+bool IsConvertedResult(const std::string& type) {
+  static const char* const kConverted[] = {"STRING", "CHAR", "INT", "FLOAT", "WORD", "DOUBLE", "INT64", "UINT64", "UINT"};
+  for (const char* t : kConverted)
+    if (UpperAscii(type) == t) return true;
+  return false;
+}
+
+ValueKind ResultKind(const std::string& name, const CompileContext& context) {
+  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name) : nullptr;
+  return s && IsConvertedResult(s->result) ? KindOfType(s->result) : ValueKind::kEither;
+}
+
+static std::string ParameterList(const std::string& name, const Signature& s) {
+  std::string text;
+  for (const Parameter& p : s.parameters)
+    text += (text.empty() ? "" : ", ") + p.name + (p.is_array ? "[]" : "") + " AS " + p.type;
+  return name + "(" + text + ")";
+}
+
+bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments, const CompileContext& context) {
+  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name.text) : nullptr;
+  if (!s) return true;
+  const std::size_t count = s->parameters.size();
+  if (arguments.size() != count) {
+    context.Error(name.column, "'" + name.text + "' takes " + std::to_string(count) + " argument" +
+                                   (count == 1 ? "" : "s") + ", not " + std::to_string(arguments.size()) + ": " +
+                                   ParameterList(name.text, *s));
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Parameter& p = s->parameters[i];
+    if (p.is_array || !IsConvertedResult(p.type) || arguments[i].kind == ValueKind::kEither) continue;
+    const ValueKind wanted = KindOfType(p.type);
+    if (arguments[i].kind == wanted) continue;
+    context.Error(arguments[i].column, "argument " + std::to_string(i + 1) + " of '" + name.text + "' is a " +
+                                           (wanted == ValueKind::kText ? "number" : "text") + ", but parameter '" +
+                                           p.name + "' is " + p.type);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "declarations.h"
 #include "diagnostics.h"
 #include "keywords.h"
 #include "lexer.h"
@@ -20,6 +21,8 @@ struct CompileContext {
   const Symbols& symbols;
   Diagnostics& diagnostics;
   int line = 0;
+  const Declarations* declarations = nullptr;
+  std::string scope;  // the subroutine being translated, empty outside subroutines
 
   void Error(int column, std::string message) const { diagnostics.Error(line, column, std::move(message)); }
 };
@@ -58,21 +61,47 @@ struct Expr {
   int column = 0;
   bool is_reference = false;  // a variable, element or member, as a command's target
   bool is_plain_name = false;
+  ValueKind value = ValueKind::kEither;
   std::vector<ExprPtr> operands;
 };
 
 // Parses one expression; reports problems and returns null.
 ExprPtr ParseExpression(TokenCursor& cursor, const CompileContext& context);
 
-// The run-time text of `e`, in parentheses when an operator of `outer` level (0: none) on
-// the given side would bind it otherwise.
-std::string EmitExpression(const Expr& e, int outer = 0, bool right_side = false);
+// The run-time text of `e` as a whole argument, or as an argument of a call inside an expression.
+std::string EmitExpression(const Expr& e);
+
+// The run-time text of `e` as an operand that the run-time puts beside an operator of
+// `outer` level on the given side (a subscript after "0+", a selector before "="), in
+// parentheses where it would be taken apart otherwise.
+std::string EmitOperand(const Expr& e, int outer, bool right_side);
 
 // (e) = 0: the logical negation.
 ExprPtr Negation(ExprPtr e);
 
+// (e) <> 0, for a place that takes a condition as a whole number: 0.5 is true. Comparisons
+// and logic, whose values are whole already, are left as they are.
+ExprPtr WholeTruth(ExprPtr e);
+
 // Parses, emits and checks one expression for use as a whole argument. False after reporting.
-bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text);
+bool TranslateExpression(TokenCursor& cursor, const CompileContext& context, std::string& text,
+                         ValueKind* kind = nullptr);
+
+// An argument of a call as the checks of calls see it.
+struct CallArgument {
+  ValueKind kind = ValueKind::kEither;
+  int column = 0;
+};
+
+// Checks a call of the program's own subroutine `name` (written at `column`) against its
+// parameters: the number of arguments, and no text for a number or number for a text.
+bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments, const CompileContext& context);
+
+// The kind of value that a call of the program's subroutine `name` gives.
+ValueKind ResultKind(const std::string& name, const CompileContext& context);
+
+// Whether a FUNCTION declared with this result type has its result converted to it.
+bool IsConvertedResult(const std::string& type);
 
 // Parses a variable reference (name, subscripts, members, #pointer) for a target argument.
 bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std::string& text);
@@ -80,13 +109,24 @@ bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std:
 // Operator level of an operator in the run-time (1 lowest .. 5 highest), 6 for operands.
 int RuntimeLevel(const Expr& e);
 
-// The largest number of operators at one parenthesis level of an image text.
-int MostOperatorsInOneGroup(const std::string& text);
+// What the run-time's evaluator needs for an image text: the largest number of operators
+// at one parenthesis level, and the slots that hold the results of groups and call arguments.
+struct GroupFigures {
+  int most_operators = 0;
+  int slots = 0;
+};
+GroupFigures MeasureGroups(const std::string& text);
+
+// Reports an expression text (starting at `column`) that needs more than the evaluator holds.
+bool CheckGroups(const std::string& text, int column, const CompileContext& context);
 
 // Words that can never name a variable.
 bool IsReservedWord(const std::string& name, const CompileContext& context);
 
 std::string CommandToken(int code);
 std::string ConstantToken(int index);
+
+// The evaluator keeps 28 text and 29 number results: 28 fit whichever kinds they are.
+inline constexpr int kMaxGroupResults = kMaxTextGroups < kMaxNumberGroups ? kMaxTextGroups : kMaxNumberGroups;
 
 }  // namespace quarn

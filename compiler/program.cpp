@@ -88,7 +88,16 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
   SymbolCollector collector(symbols, diagnostics);
   for (std::size_t i = 0; i < tokens.size(); ++i) collector.CollectLine(tokens[i], static_cast<int>(i) + 1);
 
-  StatementTranslator translator(BuiltinKeywords(), BuiltinConstants(), symbols, diagnostics);
+  // A first pass collects what the program declares, so that every line, also one before a
+  // declaration, is translated knowing all of them.
+  Declarations declarations;
+  {
+    Diagnostics ignored;
+    StatementTranslator collector_pass(BuiltinKeywords(), BuiltinConstants(), symbols, declarations, ignored);
+    for (std::size_t i = 0; i < tokens.size(); ++i) collector_pass.TranslateLine(tokens[i], static_cast<int>(i) + 1);
+  }
+  declarations.Freeze();
+  StatementTranslator translator(BuiltinKeywords(), BuiltinConstants(), symbols, declarations, diagnostics);
   std::string body;
   for (std::size_t i = 0; i < tokens.size(); ++i)
     body += ImageLine(translator.TranslateLine(tokens[i], static_cast<int>(i) + 1));

@@ -1,5 +1,7 @@
 #include "statements.h"
 
+#include <cctype>
+
 #include "table_file.h"
 #include "quarn/command_codes.h"
 
@@ -7,6 +9,8 @@ namespace quarn {
 namespace {
 
 
+// The local through which a FUNCTION with a declared result type returns its value.
+constexpr const char* kResultVariable = "Q__RESULT";
 constexpr std::size_t kMaxArgumentText = kArgumentSlot - 1;  // the slot's zero byte aside
 
 bool IsBuiltinType(const std::string& name) {
@@ -50,9 +54,6 @@ bool IsOneParenthesisedList(const TokenCursor& cursor) {
   }
   return false;
 }
-
-// The emitted condition may be taken apart by the run-time only at its own operators.
-std::string Wrapped(const Expr& e, int outer, bool right) { return EmitExpression(e, outer, right); }
 
 }  // namespace
 
@@ -168,10 +169,11 @@ bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument)
   if (t && t->kind == TokenKind::kName && alone &&
       (symbols_.Find(t->text) || symbols_.FindType(t->text) || IsBuiltinType(t->text))) {
     argument.text = IsBuiltinType(t->text) ? UpperAscii(t->text) : t->text;
+    argument.kind = ValueKind::kEither;
     cursor.Next();
     return true;
   }
-  if (!TranslateExpression(cursor, Context(), argument.text)) return false;
+  if (!TranslateExpression(cursor, Context(), argument.text, &argument.kind)) return false;
   if (argument.text.size() > kMaxArgumentText) {
     Error(argument.column, "this argument is " + std::to_string(argument.text.size()) +
                                " characters long in the program image; at most 255 fit");
@@ -213,9 +215,38 @@ bool StatementTranslator::CheckArguments(const std::vector<Argument>& arguments)
 }
 
 std::string StatementTranslator::CodedLine(int code, const std::vector<Argument>& arguments) {
-  std::string line = CommandToken(code);
-  for (std::size_t i = 0; i < arguments.size(); ++i) line += (i ? "," : "") + arguments[i].text;
-  return line;
+  std::string text;
+  for (std::size_t i = 0; i < arguments.size(); ++i) text += (i ? "," : "") + arguments[i].text;
+  return CodedText(code, text);
+}
+
+// The run-time reads "(a, b)" after a command as the list a, b: it takes away the first and
+// the last character of arguments that start with '(', end with ')' and have their first
+// comma inside parentheses, as "(a+1)*INSTR(s,t)" has. Such a text gets a pair of its own.
+std::string StatementTranslator::CodedText(int code, const std::string& arguments) {
+  if (arguments.empty() || arguments.front() != '(' || arguments.back() != ')') return CommandToken(code) + arguments;
+  int depth = 0;
+  bool in_quote = false;
+  for (char c : arguments) {
+    if (c == '"') in_quote = !in_quote;
+    if (in_quote) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',') return CommandToken(code) + (depth > 0 ? "(" + arguments + ")" : arguments);
+  }
+  return CommandToken(code) + arguments;
+}
+
+// A plain name that an assignment creates gets its type from the value: a text literal
+// makes a STRING, a number literal a number, anything else a STRING when the name holds '$'.
+void StatementTranslator::DeclareAssigned(const std::string& target, const Argument& value) {
+  if (target.find_first_of("[.#") != std::string::npos || value.text.empty()) return;
+  const std::string& v = value.text;
+  const bool text_literal = v.size() >= 2 && v.front() == '"' && v.find('"', 1) == v.size() - 1;
+  const bool number_literal = (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '.') &&
+                              v.find_first_not_of("0123456789.xXabcdefABCDEF") == std::string::npos;
+  const bool text = text_literal || (!number_literal && target.find('$') != std::string::npos);
+  declarations_.DeclareImplicit(scope_, target, text ? ValueKind::kText : ValueKind::kNumber);
 }
 
 bool StatementTranslator::CheckArgumentCount(const Keyword& k, const Token& word, std::size_t count) {
@@ -250,17 +281,21 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   return false;
 }
 
-bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate) {
+bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate, bool whole) {
   const int column = cursor.Column();
   ExprPtr condition = ParseExpression(cursor, Context());
   if (!condition) return false;
-  if (negate) condition = Negation(std::move(condition));
-  text = EmitExpression(*condition);
-  if (MostOperatorsInOneGroup(text) > kMaxOperatorsPerGroup) {
-    Error(column, "more than 14 operators inside one pair of parentheses; add parentheses");
+  if (condition->value == ValueKind::kText) {
+    Error(column, "a condition is a number, not a text; compare the text, as in s <> \"\"");
     return false;
   }
-  return true;
+  // A text where the compiler cannot tell would read as false: "0+" stops it with an error.
+  const bool either = condition->value == ValueKind::kEither;
+  if (negate) condition = Negation(std::move(condition));
+  else if (whole) condition = WholeTruth(std::move(condition));
+  text = EmitExpression(*condition);
+  if (either && !negate && !whole) text = "0+" + text;
+  return CheckGroups(text, column, Context());
 }
 
 bool StatementTranslator::ParseTypeName(TokenCursor& cursor, std::string& text) {
@@ -282,7 +317,7 @@ bool StatementTranslator::ParseTypeName(TokenCursor& cursor, std::string& text) 
 }
 
 // "(a AS INT, s AS STRING, list[] AS INT)" as the run-time's "(a:INT,s:STRING,list[]:INT)".
-bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text) {
+bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text, std::vector<Parameter>* parameters) {
   text = "(";
   if (!cursor.Accept("(")) {
     text += ")";
@@ -309,6 +344,7 @@ bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text
       return false;
     }
     if (!ParseTypeName(cursor, type)) return false;
+    if (parameters) parameters->push_back({name->text, type, parameter.size() > name->text.size(), name->column});
     text += (first ? "" : ",") + parameter + ":" + type;
     if (cursor.Accept(")")) break;
     if (!cursor.Accept(",")) {
@@ -368,11 +404,7 @@ bool StatementTranslator::Close(BlockKind kind, const Token& word, const char* o
   return false;
 }
 
-bool StatementTranslator::InsideSub() const {
-  for (const Block& b : blocks_)
-    if (b.kind == BlockKind::kSub) return true;
-  return false;
-}
+bool StatementTranslator::InsideSub() const { return EnclosingSub() != nullptr; }
 
 bool StatementTranslator::CheckNotInOneLineIf(const Token& word) {
   if (!in_one_line_if_) return true;
@@ -417,6 +449,9 @@ bool StatementTranslator::TranslateCallTo(TokenCursor& cursor, const Token& name
     return false;
   }
   const bool external = symbol && symbol->kind == SymbolKind::kExternal;
+  std::vector<CallArgument> checked;
+  for (std::size_t i = 1; i < arguments.size(); ++i) checked.push_back({arguments[i].kind, arguments[i].column});
+  if (!external && !CheckCall(name, checked, Context())) return false;
   out.push_back(CodedLine(external ? CMD_CALLDLL : CMD_CALL, arguments));
   return true;
 }
@@ -458,6 +493,7 @@ bool StatementTranslator::TranslateAssignment(TokenCursor& cursor, ImageLines& o
     return false;
   }
   if (!ParseArguments(cursor, arguments, false)) return false;
+  DeclareAssigned(arguments[0].text, arguments[1]);
   out.push_back(CodedLine(CMD_LET, arguments));
   return true;
 }
@@ -533,6 +569,8 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
     arguments.push_back(step);
   }
   if (!ExpectEnd(cursor, "FOR")) return false;
+  if (arguments[0].text.find_first_of("[.#") == std::string::npos)
+    declarations_.DeclareImplicit(scope_, arguments[0].text, ValueKind::kNumber);
   out.push_back(CodedLine(CMD_FOR, arguments));
   return true;
 }
@@ -568,7 +606,7 @@ bool StatementTranslator::While(TokenCursor& cursor, const Token& word, ImageLin
   std::string condition;
   blocks_.push_back({BlockKind::kWhile, line_, word.column, ""});
   if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE")) return false;
-  out.push_back(CommandToken(CMD_WHILE) + condition);
+  out.push_back(CodedText(CMD_WHILE, condition));
   return true;
 }
 
@@ -591,7 +629,7 @@ bool StatementTranslator::Do(TokenCursor& cursor, const Token& word, ImageLines&
   std::string condition;
   blocks_.push_back({BlockKind::kDoWhile, line_, word.column, ""});
   if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO")) return false;
-  out.push_back(CommandToken(CMD_WHILE) + condition);
+  out.push_back(CodedText(CMD_WHILE, condition));
   return true;
 }
 
@@ -611,8 +649,9 @@ bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLine
   const bool is_until = cursor.AcceptWord("UNTIL");
   const bool is_while = !is_until && cursor.AcceptWord("WHILE");
   std::string condition = "0";
-  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while)) return false;
-  out.push_back(CommandToken(CMD_LOOP) + condition);
+  // The run-time ends the loop when the condition's whole number is not 0.
+  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while, true)) return false;
+  out.push_back(CodedText(CMD_LOOP, condition));
   return ExpectEnd(cursor, "LOOP");
 }
 
@@ -651,29 +690,31 @@ bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines&
     if (depth == 0 && t->IsWord("ELSE") && else_at == 0) else_at = i;
   }
   const std::size_t remaining = cursor.Remaining();
-  const auto one_statement = [&](TokenCursor part, const char* branch, std::string& image) {
+  const auto one_statement = [&](TokenCursor part, const char* branch, ImageLines& image) {
     if (part.AtEnd()) {
       Error(part.Column(), std::string("expected a statement after ") + branch);
       return false;
     }
-    ImageLines lines;
     in_one_line_if_ = true;
-    const bool ok = TranslateStatement(part, lines);
+    const bool ok = TranslateStatement(part, image);
     in_one_line_if_ = false;
-    if (!ok) return false;
-    if (lines.size() != 1) {
-      Error(word.column, std::string("the statement after ") + branch + " must be a single statement; use a block IF");
-      return false;
-    }
-    image = lines[0];
-    return true;
+    return ok;
   };
-  std::string when_true, when_false;
+  ImageLines when_true, when_false;
   if (!one_statement(cursor.Slice(0, else_at ? else_at : remaining), "THEN", when_true)) return false;
   if (else_at && !one_statement(cursor.Slice(else_at + 1, remaining), "ELSE", when_false)) return false;
   cursor.SkipToEnd();
-  std::string line = CommandToken(CMD_IF) + condition + CommandToken(CMD_THEN) + when_true;
-  if (else_at) line += CommandToken(CMD_ELSE) + when_false;
+  if (when_true.size() != 1 || (else_at && when_false.size() != 1)) {
+    // A statement of several image lines (a RETURN that converts its value) needs the block form.
+    out.push_back(CommandToken(CMD_IF) + condition);
+    out.insert(out.end(), when_true.begin(), when_true.end());
+    if (else_at) out.push_back(CommandToken(CMD_ELSE));
+    out.insert(out.end(), when_false.begin(), when_false.end());
+    out.push_back(CommandToken(CMD_ENDIF));
+    return true;
+  }
+  std::string line = CommandToken(CMD_IF) + condition + CommandToken(CMD_THEN) + when_true[0];
+  if (else_at) line += CommandToken(CMD_ELSE) + when_false[0];
   // The run-time splits this line into arguments too: the first one must fit its slot.
   const std::size_t first_comma = line.find(',');
   if ((first_comma == std::string::npos ? line.size() : first_comma) - 3 > kMaxArgumentText) {
@@ -737,8 +778,9 @@ bool StatementTranslator::Select(TokenCursor& cursor, const Token& word, ImageLi
   blocks_.push_back({BlockKind::kSelect, line_, word.column, ""});
   ExprPtr selector = ParseExpression(cursor, Context());
   if (!selector || !ExpectEnd(cursor, "the selector of SELECT")) return false;
+  blocks_.back().selector = selector->value;
   // The run-time tests "selector=value": keep the selector whole on the left of '='.
-  out.push_back(CommandToken(CMD_SELECT) + Wrapped(*selector, 2, false));
+  out.push_back(CodedText(CMD_SELECT, EmitOperand(*selector, 2, false)));
   return true;
 }
 
@@ -758,7 +800,13 @@ bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLine
     const int column = cursor.Column();
     ExprPtr value = ParseExpression(cursor, Context());
     if (!value) return false;
-    const std::string text = Wrapped(*value, 6, true);  // the run-time tests "selector=value"
+    const ValueKind selector = open->selector;
+    if (selector != ValueKind::kEither && value->value != ValueKind::kEither && selector != value->value) {
+      Error(column, std::string("CASE compares the selector, a ") + (selector == ValueKind::kText ? "text" : "number") +
+                        ", with a " + (selector == ValueKind::kText ? "number" : "text"));
+      return false;
+    }
+    const std::string text = EmitOperand(*value, 6, true);  // the run-time tests "selector=value"
     if (text.size() > kMaxArgumentText) {
       Error(column, "this case value is too long for the program image");
       return false;
@@ -855,24 +903,29 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
   }
   const Token* name = nullptr;
   std::string parameters;
-  if (!ExpectName(cursor, "a subroutine name", name) || !ParseParameters(cursor, parameters)) return false;
-  if (cursor.AcceptWord("AS")) {
-    std::string ignored;
-    if (!ParseTypeName(cursor, ignored)) return false;
-  }
+  Signature signature;
+  if (!ExpectName(cursor, "a subroutine name", name) || !ParseParameters(cursor, parameters, &signature.parameters))
+    return false;
+  if (cursor.AcceptWord("AS") && !ParseTypeName(cursor, signature.result)) return false;
   if (!ExpectEnd(cursor, "the parameters")) return false;
+  const std::string result = IsConvertedResult(signature.result) ? signature.result : "";
+  declarations_.DeclareSubroutine(name->text, std::move(signature));
   if (parameters != "()") prologue_.push_back(CommandToken(CMD_DECLARE) + name->text + parameters);
   const std::string skip = GeneratedLabel(++skip_labels_);
-  blocks_.push_back({BlockKind::kSub, line_, word.column, skip});
+  blocks_.push_back({BlockKind::kSub, line_, word.column, skip, 0, false, result});
+  scope_ = name->text;
   // Reached in the normal flow, the subroutine is jumped over.
   out.push_back(CommandToken(CMD_GOTO) + skip);
   out.push_back(CommandToken(CMD_LABEL) + name->text);
+  // A declared number type is that of a local that each RETURN assigns first.
+  if (!result.empty() && result != "STRING") out.push_back(CommandToken(CMD_DIM) + kResultVariable + ":" + result);
   return true;
 }
 
 bool StatementTranslator::TranslateEndSub(const Token& word, ImageLines& out) {
   Block closed{};
   if (!Close(BlockKind::kSub, word, "SUB", closed)) return false;
+  scope_.clear();
   out.push_back(CommandToken(CMD_RETURN));
   out.push_back(CommandToken(CMD_LABEL) + closed.name);
   return true;
@@ -889,8 +942,30 @@ bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLi
     Error(value[1].column, "RETURN gives back one value");
     return false;
   }
-  out.push_back(CodedLine(CMD_RETURN, value));
+  const Block* sub = EnclosingSub();
+  if (value.empty() || sub->result.empty()) {
+    out.push_back(CodedLine(CMD_RETURN, value));
+    return true;
+  }
+  if (value[0].kind != ValueKind::kEither && value[0].kind != KindOfType(sub->result)) {
+    Error(value[0].column, "the result of this FUNCTION is " + sub->result + ", and RETURN gives a " +
+                               (value[0].kind == ValueKind::kText ? "text" : "number"));
+    return false;
+  }
+  if (sub->result == "STRING") {
+    // Joined to a text, the value is a text of any length, and a number stops with an error.
+    out.push_back(CodedLine(CMD_RETURN, {{"\"\"+(" + value[0].text + ")", value[0].column}}));
+    return true;
+  }
+  out.push_back(CodedLine(CMD_LET, {{kResultVariable, value[0].column}, value[0]}));
+  out.push_back(CommandToken(CMD_RETURN) + kResultVariable);
   return true;
+}
+
+const StatementTranslator::Block* StatementTranslator::EnclosingSub() const {
+  for (const Block& b : blocks_)
+    if (b.kind == BlockKind::kSub) return &b;
+  return nullptr;
 }
 
 // DECLARE FUNCTION name LIB "library" [ALIAS "export"] [CDECL] [(parameters)] [AS type]
@@ -993,6 +1068,12 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
       }
       type = "ISTRING";
     }
+    const Block* record = Top(BlockKind::kType);
+    for (const std::string& n : names) {
+      const std::string base = n.substr(0, n.find('['));
+      if (record) declarations_.DeclareMember(record->name, base, type);
+      else declarations_.Declare(scope_, base, type);
+    }
     std::string line = CommandToken(CMD_DIM);
     for (std::size_t i = 0; i < names.size(); ++i) line += (i ? "," : "") + names[i];
     out.push_back(line + ":" + type);
@@ -1029,7 +1110,7 @@ bool StatementTranslator::Type(TokenCursor& cursor, const Token& word, ImageLine
     line += "," + pack->text;
   }
   if (!ExpectEnd(cursor, "TYPE")) return false;
-  blocks_.push_back({BlockKind::kType, line_, word.column, ""});
+  blocks_.push_back({BlockKind::kType, line_, word.column, name->text});
   out.push_back(line);
   return true;
 }
@@ -1052,6 +1133,7 @@ bool StatementTranslator::Const(TokenCursor& cursor, const Token&, ImageLines& o
     }
     Argument value;
     if (!ParseArgument(cursor, value)) return false;
+    DeclareAssigned(name->text, value);
     items.push_back({name->text + "=" + value.text, name->column});
   } while (cursor.Accept(","));
   if (!ExpectEnd(cursor, "CONST") || !CheckArguments(items)) return false;

@@ -13,9 +13,14 @@ using ImageLines = std::vector<std::string>;
 // Translates the statements of a program line by line, keeping track of open blocks.
 class StatementTranslator {
  public:
+  // Declarations that are not frozen are collected: a first pass over the program fills them.
   StatementTranslator(const KeywordTable& keywords, const ConstantNames& constants, const Symbols& symbols,
-                      Diagnostics& diagnostics)
-      : keywords_(keywords), constants_(constants), symbols_(symbols), diagnostics_(diagnostics) {}
+                      Declarations& declarations, Diagnostics& diagnostics)
+      : keywords_(keywords),
+        constants_(constants),
+        symbols_(symbols),
+        declarations_(declarations),
+        diagnostics_(diagnostics) {}
 
   // The image lines of one source line (none for a blank or comment line).
   ImageLines TranslateLine(const std::vector<Token>& tokens, int line);
@@ -32,13 +37,16 @@ class StatementTranslator {
     BlockKind kind;
     int line;
     int column;
-    std::string name;     // FOR: the variable; SUB: the label after its end
+    std::string name;     // FOR: the variable; SUB: the label after its end; TYPE: the type
     int else_ifs = 0;     // IF: ELSEIF branches, each closed by one more end line
     bool has_case = false;  // SELECT: a CASE has been seen
+    std::string result = {};  // SUB: the type its result is converted to, when it is
+    ValueKind selector = ValueKind::kEither;  // SELECT: what the selector is
   };
   struct Argument {
     std::string text;
     int column;
+    ValueKind kind = ValueKind::kEither;
   };
   using Translator = bool (StatementTranslator::*)(TokenCursor&, const Token&, ImageLines&);
   struct SpecialForm {
@@ -52,7 +60,9 @@ class StatementTranslator {
   static std::vector<std::string> SpecialFormNames();
 
  private:
-  CompileContext Context() const { return {keywords_, constants_, symbols_, diagnostics_, line_}; }
+  CompileContext Context() const {
+    return {keywords_, constants_, symbols_, diagnostics_, line_, &declarations_, scope_};
+  }
   void Error(int column, std::string message) const { diagnostics_.Error(line_, column, std::move(message)); }
 
   bool TranslateStatement(TokenCursor& cursor, ImageLines& out);
@@ -98,12 +108,15 @@ class StatementTranslator {
   // Helpers.
   bool ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty);
   bool ParseArgument(TokenCursor& cursor, Argument& argument);
-  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false);
-  bool ParseParameters(TokenCursor& cursor, std::string& text);
+  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false, bool whole = false);
+  bool ParseParameters(TokenCursor& cursor, std::string& text, std::vector<Parameter>* parameters = nullptr);
   bool ParseTypeName(TokenCursor& cursor, std::string& text);
   bool ExpectEnd(TokenCursor& cursor, const char* after);
   bool ExpectName(TokenCursor& cursor, const char* what, const Token*& name);
   std::string CodedLine(int code, const std::vector<Argument>& arguments);
+  static std::string CodedText(int code, const std::string& arguments);
+  void DeclareAssigned(const std::string& target, const Argument& value);
+  const Block* EnclosingSub() const;
   bool CheckArgumentCount(const Keyword& k, const Token& word, std::size_t count);
   bool CheckArguments(const std::vector<Argument>& arguments);
   Block* Top(BlockKind kind);
@@ -117,8 +130,10 @@ class StatementTranslator {
   const KeywordTable& keywords_;
   const ConstantNames& constants_;
   const Symbols& symbols_;
+  Declarations& declarations_;
   Diagnostics& diagnostics_;
   int line_ = 0;
+  std::string scope_;  // the subroutine being translated
   int statement_index_ = 0;
   bool in_one_line_if_ = false;
   int skip_labels_ = 0;

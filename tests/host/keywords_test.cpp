@@ -57,7 +57,9 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
     EXPECT_TRUE(statement.diagnostics.empty()) << source << ": " << statement.FirstError();
     EXPECT_TRUE(HasToken(statement.image, k.code)) << source;
     if (k.form == KeywordForm::kFunction) {
-      const std::string call = "x = 1 + " + k.name + "(" + Arguments(k) + ")";
+      // A text is joined to a text, a number added to a number.
+      const std::string call = std::string(k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") + k.name + "(" +
+                               Arguments(k) + ")";
       const fixture::Compiled expression = fixture::Compile(call);
       EXPECT_TRUE(expression.diagnostics.empty()) << call << ": " << expression.FirstError();
       EXPECT_NE(expression.image.find("+" + quarn::CommandToken(k.code) + (k.min_args ? "(" : "")), std::string::npos) << call;

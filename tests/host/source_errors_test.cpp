@@ -27,6 +27,12 @@ const std::string kLongString = "\"" + std::string(260, 'x') + "\"";
 const std::string kLongCondition = "IF a = " + std::string(250, '1') + " THEN PRINT 123456";
 const std::string kLongPrint = "PRINT " + kLongString;
 const std::string kLongCopyright = "#COPYRIGHT \"" + std::string(256, 'c') + "\"";
+std::string ManyTextComparisons() {
+  std::string source = "DIM s AS STRING\nPRINT LEFT$(s, 1) = \"a\"";
+  for (int i = 0; i < 14; ++i) source += " OR LEFT$(s, 1) = \"a\"";
+  return source;
+}
+const std::string kManyGroups = ManyTextComparisons();
 const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"#PRODUCT", 1, 2, "#PRODUCT needs a text in quotes"},
         SourceError{"#COMPANY \"a\" \"b\"", 1, 14, "unexpected '\"b\"' after #COMPANY \"text\""},
         SourceError{kLongCopyright.c_str(), 1, 12, "#COPYRIGHT takes at most 255 characters"},
-        SourceError{"IF 1 THEN\n#DESCRIPTION \"d\"\nEND IF", 2, 1, "stands on a line of its own"}));
+        SourceError{"IF 1 THEN\n#DESCRIPTION \"d\"\nEND IF", 2, 1, "stands on a line of its own"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow()", 3, 1, "'show' takes 1 argument, not 0: show(s AS STRING)"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nCALL show \"a\", 2", 3, 6, "takes 1 argument, not 2"},
+        SourceError{"x = f(1)\nFUNCTION f(a AS INT, b AS INT)\nEND FUNCTION", 1, 5, "'f' takes 2 arguments, not 1"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow(1 + 2)", 3, 6, "argument 1 of 'show' is a number, but parameter 's' is STRING"},
+        SourceError{"DIM w AS STRING\nSUB add(a AS INT, b AS DOUBLE)\nEND SUB\nadd 1, w", 4, 8, "argument 2 of 'add' is a text"},
+        SourceError{"FUNCTION h(x AS DOUBLE) AS INT\nRETURN \"two\"\nEND FUNCTION", 2, 8, "the result of this FUNCTION is INT, and RETURN gives a text"},
+        SourceError{"DIM s AS STRING\nPRINT s + 1", 2, 9, "'+' cannot join a text and a number"},
+        SourceError{"PRINT 2 < \"b\"", 1, 9, "'<' cannot compare a text and a number"},
+        SourceError{"DIM s AS STRING\nIF s AND 1 THEN END", 2, 6, "'AND' takes numbers, not texts"},
+        SourceError{"x$ = \"a\"\nPRINT NOT x$", 2, 7, "NOT takes numbers, not texts"},
+        SourceError{"PRINT -\"a\"", 1, 7, "'-' takes numbers, not texts"},
+        SourceError{"PRINT \"a\" ^ 2", 1, 11, "'^' takes numbers, not texts"},
+        SourceError{kManyGroups.c_str(), 2, 7, "more than 28 groups"},
+        SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"},
+        SourceError{"DIM s AS STRING\nSELECT CASE s\nCASE \"a\", 2\nEND SELECT", 3, 11,
+                    "CASE compares the selector, a text, with a number"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");

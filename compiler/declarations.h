@@ -1,0 +1,61 @@
+// What the program declares about its values: the types of its variables, parameters and
+// record members, and the parameters and result types of its subroutines. Expressions use
+// it to know which values are texts; calls use it to check their arguments.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+// What an expression's value is, as far as the compiler can tell.
+enum class ValueKind { kNumber, kText, kEither };
+
+// STRING (and ISTRING) values are texts; every other type reads as a number in expressions.
+ValueKind KindOfType(const std::string& type);
+
+struct Parameter {
+  std::string name;
+  std::string type;  // upper case for built-in types
+  bool is_array = false;
+  int column = 0;
+};
+
+struct Signature {
+  std::vector<Parameter> parameters;
+  std::string result;  // the type after AS; empty when none is declared
+};
+
+class Declarations {
+ public:
+  // Scopes: "" is the program's globals, any other name is the subroutine of that name.
+  void Declare(const std::string& scope, const std::string& name, const std::string& type);
+  // A variable that an assignment or a FOR creates when it does not exist yet.
+  void DeclareImplicit(const std::string& scope, const std::string& name, ValueKind kind);
+  void DeclareMember(const std::string& record, const std::string& member, const std::string& type);
+  void DeclareSubroutine(const std::string& name, Signature signature);
+
+  const Signature* FindSubroutine(const std::string& name) const;
+  // The kind of a reference as the compiler writes it: "a", "a[i,2]", "p.name", "list[3].x".
+  ValueKind KindOf(const std::string& scope, const std::string& reference) const;
+
+  // While the declarations are being collected nothing is certain yet.
+  void Freeze() { frozen_ = true; }
+  bool frozen() const { return frozen_; }
+
+ private:
+  using Types = std::set<std::string>;
+  // The types `name` can have in `scope`.
+  std::set<std::string> TypesIn(const std::string& scope, const std::string& name) const;
+  ValueKind ImplicitKind(const std::string& scope, const std::string& name) const;
+  const Parameter* FindParameter(const std::string& scope, const std::string& name) const;
+
+  std::map<std::string, std::map<std::string, Types>> explicit_;  // scope -> NAME -> types
+  std::map<std::string, std::map<std::string, std::set<ValueKind>>> implicit_;
+  std::map<std::string, std::map<std::string, Types>> members_;  // RECORD -> MEMBER -> types
+  std::map<std::string, Signature> subroutines_;
+  bool frozen_ = false;
+};
+
+}  // namespace quarn
