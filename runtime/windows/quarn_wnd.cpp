@@ -8,7 +8,8 @@ namespace quarn {
 namespace {
 
 constexpr UINT kCascade = 0x8005, kTile = 0x8006, kArrangeIcons = 0x8007;
-constexpr DWORD kMdiClientStyle = 0x42300000;  // WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL
+constexpr DWORD kMdiClientStyle =
+    0x42300000;  // WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL
 constexpr UINT kMdiClientId = 3244;
 constexpr UINT kFirstMdiChildId = 0x4050;
 
@@ -44,12 +45,14 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ACTIVATE) Active = LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0;
   if (message == WM_DESTROY) {
     // The last event: nothing after it reaches the program.
+    destroying_ = true;
     Quarn* engine = Engine;
     Engine = nullptr;
     return engine ? DeliverEvent(*engine, this, record) : 0;
   }
   LRESULT result = 0;
-  if (Engine && message != WM_PAINT && message != kCloseRequest) result = DeliverEvent(this, record);
+  if (Engine && message != WM_PAINT && message != kCloseRequest)
+    result = DeliverEvent(this, record);
   // The handler may have closed the window: then nothing else is done for it.
   if (!GetSafeHwnd()) return result;
   bool handled = OnWndMsg(message, wParam, lParam, result);
@@ -70,8 +73,7 @@ LRESULT CQuarnWnd::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam)
 bool CQuarnWnd::IsMdiChild() const {
   HWND parent = GetParent(GetSafeHwnd());
   CWnd* frame = parent ? CWnd::FromHandlePermanent(GetParent(parent)) : nullptr;
-  return frame && frame->IsKindOf(&kRuntimeClass) &&
-         static_cast<CQuarnWnd*>(frame)->IsMdiFrame() &&
+  return frame && frame->IsKindOf(&kRuntimeClass) && static_cast<CQuarnWnd*>(frame)->IsMdiFrame() &&
          static_cast<CQuarnWnd*>(frame)->ClientWnd() == parent;
 }
 
@@ -87,10 +89,10 @@ void CQuarnWnd::MakeMdiClient(int show) {
   RECT client;
   GetClientRect(GetSafeHwnd(), &client);
   CLIENTCREATESTRUCT create = {window, kFirstMdiChildId};
-  HWND mdi = CreateWindowExA(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, client.right,
-                             client.bottom, GetSafeHwnd(),
-                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMdiClientId)),
-                             GetModuleHandleA(nullptr), &create);
+  HWND mdi =
+      CreateWindowExA(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, client.right, client.bottom,
+                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMdiClientId)),
+                      GetModuleHandleA(nullptr), &create);
   if (!mdi) return;
   mdiClient_.Reset(mdi);
   ShowWindow(mdi, show);
@@ -102,9 +104,15 @@ bool CQuarnWnd::LayoutBars() { return false; }
 bool CQuarnWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (IsMdiFrame() && lParam == 0) {
     switch (LOWORD(wParam)) {
-      case kCascade: SendMessageA(ClientWnd(), WM_MDICASCADE, 0, 0); return true;
-      case kTile: SendMessageA(ClientWnd(), WM_MDITILE, MDITILE_HORIZONTAL, 0); return true;
-      case kArrangeIcons: SendMessageA(ClientWnd(), WM_MDIICONARRANGE, 0, 0); return true;
+      case kCascade:
+        SendMessageA(ClientWnd(), WM_MDICASCADE, 0, 0);
+        return true;
+      case kTile:
+        SendMessageA(ClientWnd(), WM_MDITILE, MDITILE_HORIZONTAL, 0);
+        return true;
+      case kArrangeIcons:
+        SendMessageA(ClientWnd(), WM_MDIICONARRANGE, 0, 0);
+        return true;
     }
   }
   return CWnd::OnCommand(wParam, lParam);
@@ -112,7 +120,7 @@ bool CQuarnWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 bool CQuarnWnd::DestroyWindow() {
   HWND self = GetSafeHwnd();
-  if (!self || !IsWindow(self)) return true;
+  if (!self || !IsWindow(self) || destroying_) return true;
   if (IsMdiChild()) {
     SendMessageA(GetParent(self), WM_MDIDESTROY, reinterpret_cast<WPARAM>(self), 0);
     return true;

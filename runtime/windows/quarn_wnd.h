@@ -50,13 +50,13 @@ class CQuarnWnd : public CWnd {
   static const CRuntimeClass kRuntimeClass;  // "CQuarnWnd"
   const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
 
-  std::string Handler;       // the subroutine that receives this window's events
-  Quarn* Engine = nullptr;   // null: no events are delivered
+  std::string Handler;      // the subroutine that receives this window's events
+  Quarn* Engine = nullptr;  // null: no events are delivered
   HCURSOR Cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   void* DxScreen = nullptr;  // the DirectX screen, when one is attached
   void* Scene3D = nullptr;
-  bool Active = false;       // active and not minimised
-  bool DialogKeys = false;   // the wait passes its messages through dialog navigation
+  bool Active = false;      // active and not minimised
+  bool DialogKeys = false;  // the wait passes its messages through dialog navigation
   bool Buffered = true;
   std::vector<std::unique_ptr<CWnd>> Controls;
 
@@ -87,6 +87,7 @@ class CQuarnWnd : public CWnd {
   static const MessageMap kMessages;
   OwnedWindow mdiClient_;
   OwnedMenu menuBar_;
+  bool destroying_ = false;  // from WM_DESTROY on: the system window is going
 };
 
 }  // namespace quarn

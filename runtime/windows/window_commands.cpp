@@ -35,7 +35,8 @@ HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
   CQuarnWnd* window = nullptr;
   if (!WindowArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex) : window->GetSafeHwnd();
+  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
+                                   : window->GetSafeHwnd();
 }
 
 // Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
@@ -136,9 +137,9 @@ bool OpenWindow(Quarn& q, ParsedLine& line) {
   DWORD exStyle = mdiChild ? WS_EX_MDICHILD : (r.flags & kToolWindow) ? WS_EX_TOOLWINDOW : 0;
   q.StartWindowSystem();
   const std::string& className = frame ? windows.WorkspaceClassName : windows.WindowClassName;
-  bool created = window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild),
-                                  r.x, r.y, r.width, r.height,
-                                  r.parent ? r.parent->ClientWnd() : nullptr, nullptr);
+  bool created =
+      window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild), r.x, r.y,
+                       r.width, r.height, r.parent ? r.parent->ClientWnd() : nullptr, nullptr);
   // Its first events may have closed it already.
   if (!created || windows.LiveWindow(reinterpret_cast<std::uintptr_t>(window)) != window)
     return ReturnInt(q, line, 0);
@@ -155,16 +156,17 @@ bool CloseWindowCommand(Quarn& q, ParsedLine& line) {
   Variable* variable = line.Kinds[0] == kVariableRef ? q.FindVariable(line.Args[0]) : nullptr;
   bool held = variable && variable->Type == T_WINDOW && variable->Data &&
               CellPointer<CQuarnWnd>(variable->Data) == window;
-  if (held) WriteCell(variable->Data, 0);
+  // The variable keeps the window while it is destroyed, so that its WM_DESTROY handler may
+  // close it again: that only resets the variable.
   Windows(q).CloseWindow(q, window, held);
+  if (held) WriteCell(variable->Data, 0);
   return true;
 }
 
 bool SetCaption(Quarn& q, ParsedLine& line) {
   std::string text;
   HWND target = nullptr;
-  if (!(target = TargetOf(q, line, 2)) || !TextArgument(q, line, 1, text))
-    return false;
+  if (!(target = TargetOf(q, line, 2)) || !TextArgument(q, line, 1, text)) return false;
   SetWindowTextA(target, text.c_str());
   return true;
 }
@@ -213,9 +215,7 @@ bool ReadClientSize(Quarn& q, ParsedLine& line) {
 bool ShowWindowCommand(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   Value show;
-  if (!(target = TargetOf(q, line, 2)) ||
-      !NumberArgument(q, line, 1, show))
-    return false;
+  if (!(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, show)) return false;
   ShowWindow(target, show.Int);
   return true;
 }
@@ -235,8 +235,7 @@ bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
 bool SetWindowIcon(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   Value icon;
-  if (!(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, icon))
-    return false;
+  if (!(target = TargetOf(q, line, 2)) || !NumberArgument(q, line, 1, icon)) return false;
   SendMessageA(target, WM_SETICON, ICON_BIG, static_cast<LPARAM>(icon.Int));
   return true;
 }
