@@ -29,12 +29,12 @@ static void on_alarm(int signum) {
   kill(child, SIGKILL);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: measure SECONDS PROGRAM [ARG...]\n");
     return 2;
   }
-  FILE *report = fdopen(3, "w");
+  FILE* report = fdopen(3, "w");
   if (!report) {
     perror("measure: descriptor 3");
     return 2;
@@ -67,7 +67,8 @@ int main(int argc, char **argv) {
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
   alarm(0);
-  long long nanoseconds = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+  long long nanoseconds =
+      (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
   fprintf(report, "%d %lld %ld %d\n", status, nanoseconds, usage.ru_maxrss, (int)timed_out);
   return fclose(report) == 0 ? 0 : 2;
 }

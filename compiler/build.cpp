@@ -1,3 +1,4 @@
+// Building a program: compile its source, then make the executable from a copy of the run-time.
 #include "build.h"
 
 #include <filesystem>
@@ -19,10 +20,12 @@ struct ResourceFlag {
 };
 
 ResourceFlag ParseResourceFlag(const std::string& text) {
-  const std::size_t first = text.find(','), second = first == std::string::npos ? first : text.find(',', first + 1);
+  const std::size_t first = text.find(','),
+                    second = first == std::string::npos ? first : text.find(',', first + 1);
   if (second == std::string::npos || first == 0 || second == first + 1 || second + 1 == text.size())
     throw UsageError("--resource takes TYPE,NAME,FILE, not '" + text + "'");
-  return {text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+  return {text.substr(0, first), text.substr(first + 1, second - first - 1),
+          text.substr(second + 1)};
 }
 
 std::string Beside(const std::string& source, const std::string& file) {
@@ -34,10 +37,13 @@ std::string Beside(const std::string& source, const std::string& file) {
 void AddVersionInfo(ResourceTable& table, VersionInfo version, const BuildOptions& options) {
   version.Override(options.version);
   if (version.empty()) return;
-  const ResourceId type = ResourceId::Number(kRtVersion), name = ResourceId::Number(kVersionResourceNumber);
-  const std::string output = options.output.empty() ? DefaultOutput(options.source) : options.output;
+  const ResourceId type = ResourceId::Number(kRtVersion),
+                   name = ResourceId::Number(kVersionResourceNumber);
+  const std::string output =
+      options.output.empty() ? DefaultOutput(options.source) : options.output;
   table.RemoveAllLanguages(type, name);
-  table.Set(type, name, kUsEnglish, VersionResource(version, Utf16FromUtf8(fs::path(output).filename().string())));
+  table.Set(type, name, kUsEnglish,
+            VersionResource(version, Utf16FromUtf8(fs::path(output).filename().string())));
 }
 
 }  // namespace
@@ -48,10 +54,12 @@ std::optional<CompiledProgram> CompileFile(const std::string& path, std::ostream
   CompiledProgram program = CompileProgram(source, diagnostics);
   for (const Diagnostic& d : diagnostics.all()) {
     const std::size_t index = static_cast<std::size_t>(d.line - 1);
-    errors << FormatDiagnostic(path, index < source.lines.size() ? source.lines[index].original : "", d);
+    errors << FormatDiagnostic(path,
+                               index < source.lines.size() ? source.lines[index].original : "", d);
   }
   if (!diagnostics.empty()) {
-    errors << diagnostics.size() << (diagnostics.size() == 1 ? " error" : " errors") << " in " << path << "\n";
+    errors << diagnostics.size() << (diagnostics.size() == 1 ? " error" : " errors") << " in "
+           << path << "\n";
     return std::nullopt;
   }
   return program;
@@ -69,9 +77,10 @@ Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildO
     const ResourceFlag r = ParseResourceFlag(flag);
     AddResourceFile(table, r.type, r.name, r.file);
   }
-  const std::string icon = !options.icon.empty()            ? options.icon
-                           : !program.directives.icon.empty() ? Beside(options.source, program.directives.icon)
-                                                              : "";
+  const std::string icon = !options.icon.empty() ? options.icon
+                           : !program.directives.icon.empty()
+                               ? Beside(options.source, program.directives.icon)
+                               : "";
   if (!icon.empty()) AddResourceFile(table, "", std::to_string(kProgramIcon), icon);
   AddVersionInfo(table, program.directives.version, options);
   WriteResources(pe, table);
@@ -79,7 +88,9 @@ Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildO
   return pe.bytes();
 }
 
-std::string DefaultOutput(const std::string& source) { return fs::path(source).replace_extension(".exe").string(); }
+std::string DefaultOutput(const std::string& source) {
+  return fs::path(source).replace_extension(".exe").string();
+}
 
 int BuildProgram(const BuildOptions& options, std::ostream& errors) {
   for (const std::string& flag : options.resources) ParseResourceFlag(flag);  // usage errors first

@@ -1,3 +1,4 @@
+// Splitting a subcommand's arguments into operands and options.
 #include "command_line.h"
 
 #include "error.h"
@@ -7,7 +8,8 @@ namespace {
 
 const KnownOption* FindKnown(const std::vector<KnownOption>& known, const std::string& word) {
   for (const KnownOption& option : known)
-    if (word == option.name || (!option.short_name.empty() && word == option.short_name)) return &option;
+    if (word == option.name || (!option.short_name.empty() && word == option.short_name))
+      return &option;
   return nullptr;
 }
 
@@ -19,7 +21,8 @@ std::optional<std::string> ParsedArguments::Value(const std::string& name) const
   return it->second;
 }
 
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<KnownOption>& known) {
+ParsedArguments ParseArguments(const std::vector<std::string>& args,
+                               const std::vector<KnownOption>& known) {
   ParsedArguments parsed;
   bool only_operands = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

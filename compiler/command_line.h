@@ -24,6 +24,7 @@ struct ParsedArguments {
 // Accepts "--name VALUE", "--name=VALUE", "-o VALUE", flags, and "--" before
 // operands that start with '-'. Throws UsageError on unknown, repeated or
 // incomplete options.
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<KnownOption>& known);
+ParsedArguments ParseArguments(const std::vector<std::string>& args,
+                               const std::vector<KnownOption>& known);
 
 }  // namespace quarn

@@ -12,8 +12,10 @@ std::vector<std::string> ReferenceParts(const std::string& reference) {
   int brackets = 0;
   for (char c : reference) {
     if (c == '[') ++brackets;
-    if (brackets == 0 && c == '.') parts.emplace_back();
-    else if (brackets == 0 && c != ']') parts.back() += c;
+    if (brackets == 0 && c == '.')
+      parts.emplace_back();
+    else if (brackets == 0 && c != ']')
+      parts.back() += c;
     if (c == ']') --brackets;
   }
   return parts;
@@ -30,15 +32,18 @@ ValueKind KindOfType(const std::string& type) {
   return upper == "STRING" || upper == "ISTRING" ? ValueKind::kText : ValueKind::kNumber;
 }
 
-void Declarations::Declare(const std::string& scope, const std::string& name, const std::string& type) {
+void Declarations::Declare(const std::string& scope, const std::string& name,
+                           const std::string& type) {
   if (!frozen_) explicit_[UpperAscii(scope)][UpperAscii(name)].insert(UpperAscii(type));
 }
 
-void Declarations::DeclareImplicit(const std::string& scope, const std::string& name, ValueKind kind) {
+void Declarations::DeclareImplicit(const std::string& scope, const std::string& name,
+                                   ValueKind kind) {
   if (!frozen_) implicit_[UpperAscii(scope)][UpperAscii(name)].insert(kind);
 }
 
-void Declarations::DeclareMember(const std::string& record, const std::string& member, const std::string& type) {
+void Declarations::DeclareMember(const std::string& record, const std::string& member,
+                                 const std::string& type) {
   if (!frozen_) members_[UpperAscii(record)][UpperAscii(member)].insert(UpperAscii(type));
 }
 
@@ -55,7 +60,8 @@ const Signature* Declarations::FindSubroutine(const std::string& name) const {
 // A parameter is the subroutine's own from its first line. A local declared by DIM exists
 // only once its line has run: before that the name is the global one. A name that is only
 // ever assigned is created by the first assignment, in the scope that runs it.
-std::set<std::string> Declarations::TypesIn(const std::string& scope, const std::string& name) const {
+std::set<std::string> Declarations::TypesIn(const std::string& scope,
+                                            const std::string& name) const {
   if (const Parameter* p = FindParameter(scope, name)) return {UpperAscii(p->type)};
   std::set<std::string> types;
   for (const std::string& s : {scope, std::string()}) {
@@ -67,7 +73,8 @@ std::set<std::string> Declarations::TypesIn(const std::string& scope, const std:
   return types;
 }
 
-const Parameter* Declarations::FindParameter(const std::string& scope, const std::string& name) const {
+const Parameter* Declarations::FindParameter(const std::string& scope,
+                                             const std::string& name) const {
   const auto signature = subroutines_.find(scope);
   if (scope.empty() || signature == subroutines_.end()) return nullptr;
   for (const Parameter& p : signature->second.parameters)

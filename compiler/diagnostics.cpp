@@ -1,9 +1,12 @@
+// Collecting source errors and writing them as "file:line:col: error: ..." with a caret.
 #include "diagnostics.h"
 
 namespace quarn {
 
-std::string FormatDiagnostic(const std::string& path, const std::string& source_line, const Diagnostic& d) {
-  std::string text = path + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": error: " + d.message + "\n";
+std::string FormatDiagnostic(const std::string& path, const std::string& source_line,
+                             const Diagnostic& d) {
+  std::string text = path + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) +
+                     ": error: " + d.message + "\n";
   if (d.line <= 0) return text;
   text += source_line + "\n";
   int characters = 0;

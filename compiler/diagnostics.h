@@ -26,6 +26,7 @@ class Diagnostics {
 
 // "path:12:5: error: message\n<the source line>\n<blanks and tabs up to the column>^\n".
 // `source_line` is the line as written (UTF-8); the caret counts characters, not bytes.
-std::string FormatDiagnostic(const std::string& path, const std::string& source_line, const Diagnostic& d);
+std::string FormatDiagnostic(const std::string& path, const std::string& source_line,
+                             const Diagnostic& d);
 
 }  // namespace quarn

@@ -36,17 +36,21 @@ class DirectiveReader {
     const Token* file = cursor_.Peek(4);
     if (!StringOrNumber(request.type) || !cursor_.Accept(",") || !StringOrNumber(request.name) ||
         !cursor_.Accept(",") || !file || file->kind != TokenKind::kString)
-      return Fail(word.column, "#RESOURCE needs a type, a name and a file: #RESOURCE 10, \"DATA\", \"data.bin\"");
+      return Fail(
+          word.column,
+          "#RESOURCE needs a type, a name and a file: #RESOURCE 10, \"DATA\", \"data.bin\"");
     request.file = Unquoted(cursor_.Next());
     directives_.resources.push_back(request);
     return ExpectEnd("#RESOURCE type, name, \"file\"");
   }
 
   bool Version(const Token& word) {
-    if (!NextIs(TokenKind::kString)) return Fail(word.column, "#VERSION needs a version in quotes: #VERSION \"1.2.3.4\"");
+    if (!NextIs(TokenKind::kString))
+      return Fail(word.column, "#VERSION needs a version in quotes: #VERSION \"1.2.3.4\"");
     const Token& text = cursor_.Next();
     std::size_t bad_at = 0;
-    if (!ParseVersion(Unquoted(text), bad_at)) return Fail(text.column + 1 + static_cast<int>(bad_at), kVersionRule);
+    if (!ParseVersion(Unquoted(text), bad_at))
+      return Fail(text.column + 1 + static_cast<int>(bad_at), kVersionRule);
     directives_.version.version = Unquoted(text);
     return ExpectEnd("#VERSION \"version\"");
   }
@@ -63,7 +67,8 @@ class DirectiveReader {
     if (!NextIs(TokenKind::kString)) return Fail(word.column, name + " needs a text in quotes");
     const Token& text = cursor_.Next();
     if (Unquoted(text).size() > kMaxVersionText)
-      return Fail(text.column, name + " takes at most " + std::to_string(kMaxVersionText) + " characters");
+      return Fail(text.column,
+                  name + " takes at most " + std::to_string(kMaxVersionText) + " characters");
     field = Utf16FromAnsi(Unquoted(text));
     return ExpectEnd((name + " \"text\"").c_str());
   }
@@ -100,10 +105,14 @@ class DirectiveReader {
 };
 
 const DirectiveReader::Entry DirectiveReader::kTable[] = {
-    {"ICON", &DirectiveReader::Icon},               {"RESOURCE", &DirectiveReader::Resource},
-    {"CONSOLE", &DirectiveReader::Console},         {"VERSION", &DirectiveReader::Version},
-    {"PRODUCT", &DirectiveReader::Product},         {"COMPANY", &DirectiveReader::Company},
-    {"DESCRIPTION", &DirectiveReader::Description}, {"COPYRIGHT", &DirectiveReader::Copyright},
+    {"ICON", &DirectiveReader::Icon},
+    {"RESOURCE", &DirectiveReader::Resource},
+    {"CONSOLE", &DirectiveReader::Console},
+    {"VERSION", &DirectiveReader::Version},
+    {"PRODUCT", &DirectiveReader::Product},
+    {"COMPANY", &DirectiveReader::Company},
+    {"DESCRIPTION", &DirectiveReader::Description},
+    {"COPYRIGHT", &DirectiveReader::Copyright},
 };
 
 const DirectiveReader::Entry* FindDirective(const Token& word) {
@@ -122,7 +131,8 @@ std::vector<std::string> DirectiveNames() {
 
 bool IsDirective(const Token& word) { return FindDirective(word) != nullptr; }
 
-bool ReadDirective(TokenCursor& cursor, int line, Diagnostics& diagnostics, Directives& directives) {
+bool ReadDirective(TokenCursor& cursor, int line, Diagnostics& diagnostics,
+                   Directives& directives) {
   cursor.Next();  // "#"
   const Token& word = cursor.Next();
   DirectiveReader reader(cursor, line, diagnostics, directives);

@@ -1,3 +1,4 @@
+// Writing a program image for a reader: one line per image line, tokens by name.
 #include "dump.h"
 
 #include <cctype>
@@ -8,7 +9,6 @@
 
 namespace quarn {
 namespace {
-
 
 std::string HexByte(unsigned char c) {
   char text[8];
@@ -37,7 +37,8 @@ std::string ReadableLine(const std::string& line) {
     }
     i += 2;
     if (c == kConstantByte) {
-      text += value < kConstantCount ? ConstantName(value) : "CONSTANT(" + std::to_string(value) + ")";
+      text +=
+          value < kConstantCount ? ConstantName(value) : "CONSTANT(" + std::to_string(value) + ")";
       continue;
     }
     if (value >= kCommandCount) {
@@ -51,8 +52,9 @@ std::string ReadableLine(const std::string& line) {
     text += BuiltinKeywords().ByCode(value).name;
     // A statement's keyword is set off from its arguments; a function's stays next to its '('.
     const char next = i + 1 < line.size() ? line[i + 1] : ' ';
-    const bool starts_argument = std::isalnum(static_cast<unsigned char>(next)) || next == '"' || next == '#' ||
-                                 next == '$' || next == '-' || next == '.' || static_cast<unsigned char>(next) >= 0xFE;
+    const bool starts_argument = std::isalnum(static_cast<unsigned char>(next)) || next == '"' ||
+                                 next == '#' || next == '$' || next == '-' || next == '.' ||
+                                 static_cast<unsigned char>(next) >= 0xFE;
     if (starts_argument) text += ' ';
   }
   return text;
@@ -62,7 +64,8 @@ std::string DumpImage(const std::string& image) {
   std::string listing;
   int source_line = 1;
   std::size_t start = 0;
-  const std::size_t end_of_image = image.find('\0') == std::string::npos ? image.size() : image.find('\0');
+  const std::size_t end_of_image =
+      image.find('\0') == std::string::npos ? image.size() : image.find('\0');
   bool last_crlf = false;
   while (start < end_of_image) {
     std::size_t lf = image.find('\n', start);

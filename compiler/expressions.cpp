@@ -1,3 +1,5 @@
+// Expressions: parsed with BASIC precedence, the kinds of their values, and the image text
+// the run-time evaluates.
 #include "expressions.h"
 
 #include <algorithm>
@@ -10,9 +12,10 @@
 namespace quarn {
 namespace {
 
-constexpr const char* kReservedWords[] = {"AND", "OR", "XOR", "MOD", "NOT", "THEN", "ELSE", "ELSEIF", "TO",
-                                          "STEP", "AS", "UNTIL", "CONSTANT", "LIB", "ALIAS", "CDECL",
-                                          "SUB", "FUNCTION", "LOCAL", "ENDSUB", "ENDWHILE"};
+constexpr const char* kReservedWords[] = {
+    "AND",    "OR",    "XOR",  "MOD",      "NOT",   "THEN",     "ELSE",
+    "ELSEIF", "TO",    "STEP", "AS",       "UNTIL", "CONSTANT", "LIB",
+    "ALIAS",  "CDECL", "SUB",  "FUNCTION", "LOCAL", "ENDSUB",   "ENDWHILE"};
 
 bool IsBuiltinTypeName(const std::string& name) {
   for (const std::string& type : TypeNames())
@@ -65,7 +68,8 @@ int OperatorLevel(const std::string& op) {
 
 class ExpressionParser {
  public:
-  ExpressionParser(TokenCursor& cursor, const CompileContext& context) : cursor_(cursor), context_(context) {}
+  ExpressionParser(TokenCursor& cursor, const CompileContext& context)
+      : cursor_(cursor), context_(context) {}
 
   ExprPtr Parse() { return ParseOr(); }
 
@@ -73,8 +77,10 @@ class ExpressionParser {
     const Token* t = cursor_.Peek();
     if (t && t->Is("#")) return ParsePointer();
     if (!t || t->kind != TokenKind::kName) return Fail(cursor_.Column(), "expected a variable");
-    if (IsBuiltinTypeName(t->text)) return Fail(t->column, "'" + t->text + "' is a type name, not a variable");
-    if (IsReservedWord(t->text, context_) || context_.constants.Find(t->text) || context_.symbols.Find(t->text))
+    if (IsBuiltinTypeName(t->text))
+      return Fail(t->column, "'" + t->text + "' is a type name, not a variable");
+    if (IsReservedWord(t->text, context_) || context_.constants.Find(t->text) ||
+        context_.symbols.Find(t->text))
       return Fail(t->column, "'" + t->text + "' is not a variable");
     return ParseReference();
   }
@@ -86,7 +92,8 @@ class ExpressionParser {
   }
 
   template <typename Next>
-  ExprPtr ParseLeftAssociative(Next next, const std::vector<std::pair<const char*, const char*>>& operators) {
+  ExprPtr ParseLeftAssociative(Next next,
+                               const std::vector<std::pair<const char*, const char*>>& operators) {
     ExprPtr left = (this->*next)();
     while (left) {
       const Token* t = cursor_.Peek();
@@ -106,12 +113,16 @@ class ExpressionParser {
   // text never meets a number.
   bool CheckOperands(const Token& op, const Expr& left, const Expr& right) {
     const std::string name = UpperAscii(op.text);
-    const bool text_left = left.value == ValueKind::kText, text_right = right.value == ValueKind::kText;
-    const bool number_left = left.value == ValueKind::kNumber, number_right = right.value == ValueKind::kNumber;
+    const bool text_left = left.value == ValueKind::kText,
+               text_right = right.value == ValueKind::kText;
+    const bool number_left = left.value == ValueKind::kNumber,
+               number_right = right.value == ValueKind::kNumber;
     if (op.Is("+") || IsComparison(op.text)) {
       if (!(text_left && number_right) && !(number_left && text_right)) return true;
-      context_.Error(op.column, std::string(op.Is("+") ? "'+' cannot join" : "'" + name + "' cannot compare") +
-                                    " a text and a number (STR$ makes a text of a number, VAL a number of a text)");
+      context_.Error(
+          op.column,
+          std::string(op.Is("+") ? "'+' cannot join" : "'" + name + "' cannot compare") +
+              " a text and a number (STR$ makes a text of a number, VAL a number of a text)");
       return false;
     }
     if (!text_left && !text_right) return true;
@@ -133,24 +144,31 @@ class ExpressionParser {
     return false;
   }
 
-  ExprPtr ParseOr() { return ParseLeftAssociative(&ExpressionParser::ParseAnd, {{"OR", "|"}, {"XOR", "||"}}); }
+  ExprPtr ParseOr() {
+    return ParseLeftAssociative(&ExpressionParser::ParseAnd, {{"OR", "|"}, {"XOR", "||"}});
+  }
   ExprPtr ParseAnd() { return ParseLeftAssociative(&ExpressionParser::ParseNot, {{"AND", "&"}}); }
 
   ExprPtr ParseNot() {
     const Token* word = cursor_.Peek();
     if (!cursor_.AcceptWord("NOT")) return ParseComparison();
     ExprPtr operand = ParseNot();
-    if (operand && operand->value == ValueKind::kText) return TextNotAllowed(word->column, "NOT"), nullptr;
+    if (operand && operand->value == ValueKind::kText)
+      return TextNotAllowed(word->column, "NOT"), nullptr;
     return operand ? Negation(std::move(operand)) : nullptr;
   }
 
   ExprPtr ParseComparison() {
-    return ParseLeftAssociative(&ExpressionParser::ParseSum,
-                                {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}});
+    return ParseLeftAssociative(
+        &ExpressionParser::ParseSum,
+        {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}});
   }
-  ExprPtr ParseSum() { return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"+", "+"}, {"-", "-"}}); }
+  ExprPtr ParseSum() {
+    return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"+", "+"}, {"-", "-"}});
+  }
   ExprPtr ParseProduct() {
-    return ParseLeftAssociative(&ExpressionParser::ParseUnary, {{"*", "*"}, {"/", "/"}, {"MOD", "%"}});
+    return ParseLeftAssociative(&ExpressionParser::ParseUnary,
+                                {{"*", "*"}, {"/", "/"}, {"MOD", "%"}});
   }
 
   ExprPtr ParseUnary() { return ParseSigned(&ExpressionParser::ParsePower); }
@@ -172,7 +190,8 @@ class ExpressionParser {
       const int column = cursor_.Next().column;
       ExprPtr right = ParseExponent();
       if (!right) return nullptr;
-      if (left->value == ValueKind::kText || right->value == ValueKind::kText) return TextNotAllowed(column, "'^'"), nullptr;
+      if (left->value == ValueKind::kText || right->value == ValueKind::kText)
+        return TextNotAllowed(column, "'^'"), nullptr;
       left = Binary("^", std::move(left), std::move(right));
     }
     return left;
@@ -187,7 +206,8 @@ class ExpressionParser {
       case TokenKind::kNumber:
       case TokenKind::kString:
         cursor_.Next();
-        return Atom(t->text, t->column, t->kind == TokenKind::kNumber ? ValueKind::kNumber : ValueKind::kText);
+        return Atom(t->text, t->column,
+                    t->kind == TokenKind::kNumber ? ValueKind::kNumber : ValueKind::kText);
       case TokenKind::kName:
         return ParseName();
       case TokenKind::kSymbol:
@@ -218,7 +238,8 @@ class ExpressionParser {
   ExprPtr ParsePointer() {
     const Token& hash = cursor_.Next();
     const Token* name = cursor_.Peek();
-    if (!name || name->kind != TokenKind::kName) return Fail(hash.column, "# needs the name of a POINTER variable");
+    if (!name || name->kind != TokenKind::kName)
+      return Fail(hash.column, "# needs the name of a POINTER variable");
     if (!CheckNameLength(*name)) return nullptr;
     cursor_.Next();
     ExprPtr e = Atom("#" + name->text, hash.column, ValueKind::kEither);
@@ -241,12 +262,15 @@ class ExpressionParser {
       return Atom(ConstantToken(c->index), t.column, ValueKind::kNumber);
     }
     if (const Symbol* s = context_.symbols.Find(t.text)) {
-      if (s->kind == SymbolKind::kLabel) return Fail(t.column, "'" + t.text + "' is a label, not a value");
+      if (s->kind == SymbolKind::kLabel)
+        return Fail(t.column, "'" + t.text + "' is a label, not a value");
       return ParseSubCall();
     }
     for (const std::string& type : TypeNames())
-      if (UpperAscii(t.text) == type) return Fail(t.column, "'" + t.text + "' is a type name, not a value");
-    if (IsReservedWord(t.text, context_)) return Fail(t.column, "expected a value, found '" + t.text + "'");
+      if (UpperAscii(t.text) == type)
+        return Fail(t.column, "'" + t.text + "' is a type name, not a value");
+    if (IsReservedWord(t.text, context_))
+      return Fail(t.column, "expected a value, found '" + t.text + "'");
     return ParseReference();
   }
 
@@ -257,7 +281,8 @@ class ExpressionParser {
       return Fail(word.column, "CONSTANT needs an entry number: CONSTANT(n)");
     cursor_.Next();
     const int index = std::atoi(number->text.c_str());
-    if (number->text.find_first_not_of("0123456789") != std::string::npos || index >= kConstantCount)
+    if (number->text.find_first_not_of("0123456789") != std::string::npos ||
+        index >= kConstantCount)
       return Fail(number->column, "CONSTANT takes an entry number from 0 to 497");
     if (!cursor_.Accept(")")) return Fail(word.column, "unbalanced parentheses: '(' without ')'");
     return Atom(ConstantToken(index), word.column, ValueKind::kNumber);
@@ -268,15 +293,18 @@ class ExpressionParser {
   bool TakeBareName(std::vector<std::string>& arguments) {
     const Token* t = cursor_.Peek();
     const Token* after = cursor_.Peek(1);
-    if (!t || t->kind != TokenKind::kName || !after || !(after->Is(",") || after->Is(")"))) return false;
+    if (!t || t->kind != TokenKind::kName || !after || !(after->Is(",") || after->Is(")")))
+      return false;
     const bool type = IsBuiltinTypeName(t->text);
-    if (!type && !context_.symbols.Find(t->text) && !context_.symbols.FindType(t->text)) return false;
+    if (!type && !context_.symbols.Find(t->text) && !context_.symbols.FindType(t->text))
+      return false;
     arguments.push_back(type ? UpperAscii(t->text) : t->text);
     cursor_.Next();
     return true;
   }
 
-  bool ParseArgumentList(std::vector<std::string>& arguments, std::vector<CallArgument>* checked = nullptr) {
+  bool ParseArgumentList(std::vector<std::string>& arguments,
+                         std::vector<CallArgument>* checked = nullptr) {
     const Token& open = cursor_.Next();
     if (cursor_.Accept(")")) return true;
     for (;;) {
@@ -292,8 +320,9 @@ class ExpressionParser {
       arguments.push_back(EmitExpression(*argument));
       if (cursor_.Accept(")")) return true;
       if (!cursor_.Accept(",")) {
-        context_.Error(cursor_.AtEnd() ? open.column : cursor_.Column(),
-                       cursor_.AtEnd() ? "unbalanced parentheses: '(' without ')'" : "expected ',' or ')'");
+        context_.Error(
+            cursor_.AtEnd() ? open.column : cursor_.Column(),
+            cursor_.AtEnd() ? "unbalanced parentheses: '(' without ')'" : "expected ',' or ')'");
         return false;
       }
     }
@@ -314,8 +343,8 @@ class ExpressionParser {
     if (parenthesised && !ParseArgumentList(arguments)) return nullptr;
     const int count = static_cast<int>(arguments.size());
     if (count < k.min_args || (k.max_args >= 0 && count > k.max_args))
-      return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " + std::to_string(count) +
-                                   ": " + k.Syntax());
+      return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " +
+                                   std::to_string(count) + ": " + k.Syntax());
     std::string text = CommandToken(k.code);
     if (parenthesised) text += "(" + Joined(arguments) + ")";
     return Atom(std::move(text), name.column, KindOfResult(k.result));
@@ -328,14 +357,16 @@ class ExpressionParser {
     const Token* next = cursor_.Peek();
     if (next && next->Is("(") && !ParseArgumentList(arguments, &checked)) return nullptr;
     if (!CheckCall(name, checked, context_)) return nullptr;
-    return Atom(name.text + "(" + Joined(arguments) + ")", name.column, ResultKind(name.text, context_));
+    return Atom(name.text + "(" + Joined(arguments) + ")", name.column,
+                ResultKind(name.text, context_));
   }
 
   // One subscript as FindVariable reads it: a name or a literal as it is, anything else
   // as an expression that certainly contains an operator.
   std::string SubscriptText(const Expr& e) {
     if (e.is_plain_name) return e.text;
-    if (e.kind == Expr::Kind::kAtom && !e.text.empty() && std::isdigit(static_cast<unsigned char>(e.text[0])) &&
+    if (e.kind == Expr::Kind::kAtom && !e.text.empty() &&
+        std::isdigit(static_cast<unsigned char>(e.text[0])) &&
         e.text.find('.') == std::string::npos)
       return e.text;
     return "0+" + EmitOperand(e, 3, true);
@@ -350,8 +381,9 @@ class ExpressionParser {
       text += SubscriptText(*subscript);
       if (cursor_.Accept("]")) break;
       if (!cursor_.Accept(",")) {
-        context_.Error(cursor_.AtEnd() ? open.column : cursor_.Column(),
-                       cursor_.AtEnd() ? "unbalanced brackets: '[' without ']'" : "expected ',' or ']'");
+        context_.Error(
+            cursor_.AtEnd() ? open.column : cursor_.Column(),
+            cursor_.AtEnd() ? "unbalanced brackets: '[' without ']'" : "expected ',' or ']'");
         return false;
       }
       if (count == 3) {
@@ -377,18 +409,22 @@ class ExpressionParser {
       } else if (t && t->Is(".")) {
         cursor_.Next();
         const Token* member = cursor_.Peek();
-        if (!member || member->kind != TokenKind::kName) return Fail(t->column, "expected a member name after '.'");
+        if (!member || member->kind != TokenKind::kName)
+          return Fail(t->column, "expected a member name after '.'");
         cursor_.Next();
         text += "." + member->text;
         plain = false;
       } else if (t && t->Is("(") && plain) {
-        return Fail(first.column, "'" + first.text + "' is no function or subroutine (subscripts are written [ ])");
+        return Fail(
+            first.column,
+            "'" + first.text + "' is no function or subroutine (subscripts are written [ ])");
       } else {
         break;
       }
     }
-    const ValueKind value = context_.declarations ? context_.declarations->KindOf(context_.scope, text)
-                                                  : ValueKind::kEither;
+    const ValueKind value = context_.declarations
+                                ? context_.declarations->KindOf(context_.scope, text)
+                                : ValueKind::kEither;
     ExprPtr e = Atom(std::move(text), first.column, value);
     e->is_reference = true;
     e->is_plain_name = plain;
@@ -396,8 +432,10 @@ class ExpressionParser {
   }
 
   static std::string ArgumentCountText(const Keyword& k) {
-    if (k.max_args < 0) return "at least " + std::to_string(k.min_args) + " argument" + (k.min_args == 1 ? "" : "s");
-    if (k.min_args == k.max_args) return std::to_string(k.min_args) + " argument" + (k.min_args == 1 ? "" : "s");
+    if (k.max_args < 0)
+      return "at least " + std::to_string(k.min_args) + " argument" + (k.min_args == 1 ? "" : "s");
+    if (k.min_args == k.max_args)
+      return std::to_string(k.min_args) + " argument" + (k.min_args == 1 ? "" : "s");
     return std::to_string(k.min_args) + " to " + std::to_string(k.max_args) + " arguments";
   }
 
@@ -439,7 +477,9 @@ bool IsReservedWord(const std::string& name, const CompileContext& context) {
   return context.keywords.Find(upper) != nullptr;
 }
 
-int RuntimeLevel(const Expr& e) { return e.kind == Expr::Kind::kBinary ? OperatorLevel(e.text) : 6; }
+int RuntimeLevel(const Expr& e) {
+  return e.kind == Expr::Kind::kBinary ? OperatorLevel(e.text) : 6;
+}
 
 namespace {
 
@@ -506,11 +546,15 @@ Piece EmitPiece(const Expr& e, int outer, bool right_side) {
   // The right side of a comparison is kept whole whatever it holds.
   const Piece right = EmitPiece(right_expr, level == 2 ? 6 : level, true);
   Shape shape = Shape::kOther;
-  if (e.text == "+" && (left.shape == Shape::kSingle || left.shape == Shape::kJoin) && right.shape == Shape::kSingle)
+  if (e.text == "+" && (left.shape == Shape::kSingle || left.shape == Shape::kJoin) &&
+      right.shape == Shape::kSingle)
     shape = Shape::kJoin;
-  if (level == 2 && left.shape == Shape::kSingle && right.shape == Shape::kSingle) shape = Shape::kCompare;
-  const Piece joined{left.text + e.text + right.text, left.first, left.has_number || right.has_number, shape};
-  const bool wrap = level < outer || (right_side && level == outer) || (may_compare_texts && outer != 0);
+  if (level == 2 && left.shape == Shape::kSingle && right.shape == Shape::kSingle)
+    shape = Shape::kCompare;
+  const Piece joined{left.text + e.text + right.text, left.first,
+                     left.has_number || right.has_number, shape};
+  const bool wrap =
+      level < outer || (right_side && level == outer) || (may_compare_texts && outer != 0);
   return wrap ? Group(joined, e.value) : joined;
 }
 
@@ -520,7 +564,8 @@ std::string EmitExpression(const Expr& e) { return GroupText(EmitPiece(e, 0, fal
 
 std::string EmitOperand(const Expr& e, int outer, bool right_side) {
   const Piece piece = EmitPiece(e, outer, right_side);
-  if (piece.shape == Shape::kOther && MayBeText(piece.first) && !piece.has_number) return Group(piece, e.value).text;
+  if (piece.shape == Shape::kOther && MayBeText(piece.first) && !piece.has_number)
+    return Group(piece, e.value).text;
   return piece.text;
 }
 
@@ -578,7 +623,9 @@ GroupFigures MeasureGroups(const std::string& text) {
         figures.most_operators = std::max(figures.most_operators, ++groups.back().operators);
         if (c == ',') ++groups.back().commas;
         const char next = i + 1 < text.size() ? text[i + 1] : 0;
-        if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') || (c == '|' && next == '|')) ++i;
+        if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') ||
+            (c == '|' && next == '|'))
+          ++i;
       }
       operand_before = false;
     } else if (c != ' ') {
@@ -595,8 +642,10 @@ bool CheckGroups(const std::string& text, int column, const CompileContext& cont
     return false;
   }
   if (figures.slots > kMaxGroupResults) {
-    context.Error(column, "this expression has more than 28 groups and arguments of calls; compute a part of it "
-                          "into a variable first");
+    context.Error(
+        column,
+        "this expression has more than 28 groups and arguments of calls; compute a part of it "
+        "into a variable first");
     return false;
   }
   return true;
@@ -625,7 +674,8 @@ bool TranslateReference(TokenCursor& cursor, const CompileContext& context, std:
 }
 
 bool IsConvertedResult(const std::string& type) {
-  static const char* const kConverted[] = {"STRING", "CHAR", "INT", "FLOAT", "WORD", "DOUBLE", "INT64", "UINT64", "UINT"};
+  static const char* const kConverted[] = {"STRING", "CHAR",  "INT",    "FLOAT", "WORD",
+                                           "DOUBLE", "INT64", "UINT64", "UINT"};
   for (const char* t : kConverted)
     if (UpperAscii(type) == t) return true;
   return false;
@@ -643,24 +693,29 @@ static std::string ParameterList(const std::string& name, const Signature& s) {
   return name + "(" + text + ")";
 }
 
-bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments, const CompileContext& context) {
-  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name.text) : nullptr;
+bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
+               const CompileContext& context) {
+  const Signature* s =
+      context.declarations ? context.declarations->FindSubroutine(name.text) : nullptr;
   if (!s) return true;
   const std::size_t count = s->parameters.size();
   if (arguments.size() != count) {
     context.Error(name.column, "'" + name.text + "' takes " + std::to_string(count) + " argument" +
-                                   (count == 1 ? "" : "s") + ", not " + std::to_string(arguments.size()) + ": " +
+                                   (count == 1 ? "" : "s") + ", not " +
+                                   std::to_string(arguments.size()) + ": " +
                                    ParameterList(name.text, *s));
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
     const Parameter& p = s->parameters[i];
-    if (p.is_array || !IsConvertedResult(p.type) || arguments[i].kind == ValueKind::kEither) continue;
+    if (p.is_array || !IsConvertedResult(p.type) || arguments[i].kind == ValueKind::kEither)
+      continue;
     const ValueKind wanted = KindOfType(p.type);
     if (arguments[i].kind == wanted) continue;
-    context.Error(arguments[i].column, "argument " + std::to_string(i + 1) + " of '" + name.text + "' is a " +
-                                           (wanted == ValueKind::kText ? "number" : "text") + ", but parameter '" +
-                                           p.name + "' is " + p.type);
+    context.Error(arguments[i].column, "argument " + std::to_string(i + 1) + " of '" + name.text +
+                                           "' is a " +
+                                           (wanted == ValueKind::kText ? "number" : "text") +
+                                           ", but parameter '" + p.name + "' is " + p.type);
     return false;
   }
   return true;

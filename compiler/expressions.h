@@ -24,7 +24,9 @@ struct CompileContext {
   const Declarations* declarations = nullptr;
   std::string scope;  // the subroutine being translated, empty outside subroutines
 
-  void Error(int column, std::string message) const { diagnostics.Error(line, column, std::move(message)); }
+  void Error(int column, std::string message) const {
+    diagnostics.Error(line, column, std::move(message));
+  }
 };
 
 // A window onto the tokens of one statement.
@@ -34,7 +36,9 @@ class TokenCursor {
       : tokens_(tokens), at_(begin), end_(end) {}
 
   bool AtEnd() const { return at_ >= end_; }
-  const Token* Peek(std::size_t ahead = 0) const { return at_ + ahead < end_ ? &tokens_[at_ + ahead] : nullptr; }
+  const Token* Peek(std::size_t ahead = 0) const {
+    return at_ + ahead < end_ ? &tokens_[at_ + ahead] : nullptr;
+  }
   const Token& Next() { return tokens_[at_++]; }
   bool Accept(const char* symbol);
   bool AcceptWord(const char* word);
@@ -42,7 +46,9 @@ class TokenCursor {
   int Column() const;
   std::size_t Remaining() const { return AtEnd() ? 0 : end_ - at_; }
   // The tokens from `from` to `to` ahead of the current one, as a cursor of their own.
-  TokenCursor Slice(std::size_t from, std::size_t to) const { return TokenCursor(tokens_, at_ + from, at_ + to); }
+  TokenCursor Slice(std::size_t from, std::size_t to) const {
+    return TokenCursor(tokens_, at_ + from, at_ + to);
+  }
   void SkipToEnd() { at_ = end_; }
 
  private:
@@ -95,7 +101,8 @@ struct CallArgument {
 
 // Checks a call of the program's own subroutine `name` (written at `column`) against its
 // parameters: the number of arguments, and no text for a number or number for a text.
-bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments, const CompileContext& context);
+bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
+               const CompileContext& context);
 
 // The kind of value that a call of the program's subroutine `name` gives.
 ValueKind ResultKind(const std::string& name, const CompileContext& context);
@@ -127,6 +134,7 @@ std::string CommandToken(int code);
 std::string ConstantToken(int index);
 
 // The evaluator keeps 28 text and 29 number results: 28 fit whichever kinds they are.
-inline constexpr int kMaxGroupResults = kMaxTextGroups < kMaxNumberGroups ? kMaxTextGroups : kMaxNumberGroups;
+inline constexpr int kMaxGroupResults =
+    kMaxTextGroups < kMaxNumberGroups ? kMaxTextGroups : kMaxNumberGroups;
 
 }  // namespace quarn

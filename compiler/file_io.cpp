@@ -1,3 +1,4 @@
+// Whole-file reads and all-or-nothing writes (a temporary file renamed into place).
 #include "file_io.h"
 
 #include <cerrno>
@@ -23,8 +24,9 @@ std::string Reason() { return std::strerror(errno); }
 // Unique enough among concurrent quarnc runs; existing names are skipped.
 fs::path TemporaryPathBeside(const fs::path& target) {
   std::random_device device;
-  std::mt19937 generator(device() ^ static_cast<unsigned>(
-                                        std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::mt19937 generator(
+      device() ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(generator()));
@@ -77,7 +79,8 @@ void WriteFileReplacing(const std::string& path, const Bytes& bytes) {
   {
     std::ofstream out(temporary.path(), std::ios::binary | std::ios::trunc);
     if (!out) throw Error(path + ": cannot create (" + Reason() + ")");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw Error(path + ": cannot write");
   }

@@ -1,3 +1,4 @@
+// Packing a scrambled program image into a copy of the run-time, and reading it back.
 #include "image_pack.h"
 
 #include <utility>
@@ -33,7 +34,8 @@ Bytes PackImage(Bytes runtime, Bytes plain) {
   PeFile pe = PeFile::Parse(std::move(runtime));
   ResourceTable table = ReadResources(pe);
   table.RemoveAllLanguages(ImageResourceType(), ImageResourceName());
-  table.Set(ImageResourceType(), ImageResourceName(), kLanguageNeutral, StoredImage(std::move(plain)));
+  table.Set(ImageResourceType(), ImageResourceName(), kLanguageNeutral,
+            StoredImage(std::move(plain)));
   WriteResources(pe, table);
   return pe.bytes();
 }
@@ -41,7 +43,8 @@ Bytes PackImage(Bytes runtime, Bytes plain) {
 Bytes UnpackImage(Bytes exe) {
   const PeFile pe = PeFile::Parse(std::move(exe));
   const ResourceTable table = ReadResources(pe);
-  const ResourceEntry* image = table.Find(ImageResourceType(), ImageResourceName(), kLanguageNeutral);
+  const ResourceEntry* image =
+      table.Find(ImageResourceType(), ImageResourceName(), kLanguageNeutral);
   if (!image) {
     const auto others = table.FindAllLanguages(ImageResourceType(), ImageResourceName());
     if (others.empty()) throw Error("no program image (RCDATA \"A6F2D1FB\") in this file");
@@ -52,11 +55,13 @@ Bytes UnpackImage(Bytes exe) {
   return plain;
 }
 
-void PackFile(const std::string& image_path, const std::string& runtime_path, const std::string& out_path) {
+void PackFile(const std::string& image_path, const std::string& runtime_path,
+              const std::string& out_path) {
   Bytes image = ReadFileBytes(image_path);
   if (image.empty()) throw Error(image_path + ": empty program image");
   Bytes runtime = ReadFileBytes(runtime_path);
-  const Bytes packed = AboutFile(runtime_path, [&] { return PackImage(std::move(runtime), std::move(image)); });
+  const Bytes packed =
+      AboutFile(runtime_path, [&] { return PackImage(std::move(runtime), std::move(image)); });
   WriteFileReplacing(out_path, packed);
 }
 

@@ -32,7 +32,8 @@ Bytes PackImage(Bytes runtime, Bytes plain);
 Bytes UnpackImage(Bytes exe);
 
 // The same on files; error messages name the file at fault.
-void PackFile(const std::string& image_path, const std::string& runtime_path, const std::string& out_path);
+void PackFile(const std::string& image_path, const std::string& runtime_path,
+              const std::string& out_path);
 void UnpackFile(const std::string& exe_path, const std::string& out_path);
 
 }  // namespace quarn

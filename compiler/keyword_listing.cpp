@@ -1,3 +1,4 @@
+// The keyword table and the ErrorCodes as quarnc prints them: keywords --json, explain N.
 #include "keyword_listing.h"
 
 #include <cstdio>
@@ -9,9 +10,12 @@ namespace {
 
 const char* FormName(KeywordForm form) {
   switch (form) {
-    case KeywordForm::kStatement: return "statement";
-    case KeywordForm::kFunction: return "function";
-    case KeywordForm::kSpecial: return "special";
+    case KeywordForm::kStatement:
+      return "statement";
+    case KeywordForm::kFunction:
+      return "function";
+    case KeywordForm::kSpecial:
+      return "special";
   }
   return "";
 }
@@ -48,9 +52,10 @@ std::string KeywordsJson() {
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Keyword& k = all[i];
     json += "  {\"code\": " + std::to_string(k.code) + ", \"name\": " + JsonString(k.name) +
-            ", \"form\": " + JsonString(FormName(k.form)) + ", \"syntax\": " + JsonString(k.Syntax()) +
-            ", \"result\": " + JsonString(k.result) + ", \"errors\": [" + NumberList(k.errors) +
-            "], \"summary\": " + JsonString(k.summary) + "}" + (i + 1 < all.size() ? "," : "") + "\n";
+            ", \"form\": " + JsonString(FormName(k.form)) +
+            ", \"syntax\": " + JsonString(k.Syntax()) + ", \"result\": " + JsonString(k.result) +
+            ", \"errors\": [" + NumberList(k.errors) + "], \"summary\": " + JsonString(k.summary) +
+            "}" + (i + 1 < all.size() ? "," : "") + "\n";
   }
   return json + "]\n";
 }

@@ -1,3 +1,4 @@
+// Reading the keyword table (keywords.txt) into its rows.
 #include "keywords.h"
 
 #include "embedded_tables.h"
@@ -8,8 +9,19 @@ namespace quarn {
 namespace {
 
 // The run-time's columns (count, handler, operation) are read by cmake/generate_tables.py.
-enum KeywordField { kCode, kName, kForm, kArguments, kResult, kErrors, kCount, kHandler, kOperation, kSummary,
-                   kKeywordFields };
+enum KeywordField {
+  kCode,
+  kName,
+  kForm,
+  kArguments,
+  kResult,
+  kErrors,
+  kCount,
+  kHandler,
+  kOperation,
+  kSummary,
+  kKeywordFields
+};
 
 KeywordForm ParseForm(const TableRow& row, const std::string& file) {
   const std::string& form = row.fields[kForm];
@@ -37,8 +49,10 @@ void CountArguments(Keyword& k) {
     const bool optional = !item.empty() && item.front() == '[';
     const bool repeats = item.find("...") != std::string::npos;
     if (!optional) ++k.min_args;
-    if (repeats) k.max_args = -1;
-    else if (k.max_args >= 0) ++k.max_args;
+    if (repeats)
+      k.max_args = -1;
+    else if (k.max_args >= 0)
+      ++k.max_args;
     start = comma + 1;
   }
 }
@@ -53,7 +67,8 @@ Keyword ParseKeyword(const TableRow& row, const std::string& file) {
   k.errors = TableNumberList(row, kErrors, file);
   k.summary = row.fields[kSummary];
   const std::string where = file + ":" + std::to_string(row.line) + ": ";
-  if (k.name.empty() || UpperAscii(k.name) != k.name) throw Error(where + "names are written in upper case");
+  if (k.name.empty() || UpperAscii(k.name) != k.name)
+    throw Error(where + "names are written in upper case");
   if (!IsResultType(k.result)) throw Error(where + "unknown result '" + k.result + "'");
   if ((k.form == KeywordForm::kFunction) != k.HasResult())
     throw Error(where + "a keyword with a result has the form function, and only such a keyword");
@@ -77,14 +92,16 @@ KeywordTable KeywordTable::Parse(const std::string& text, const std::string& nam
   for (const TableRow& row : ReadTableRows(text, name, kKeywordFields)) {
     Keyword k = ParseKeyword(row, name);
     const std::string where = name + ":" + std::to_string(row.line) + ": ";
-    if (seen[static_cast<std::size_t>(k.code)]) throw Error(where + "code " + std::to_string(k.code) + " given twice");
+    if (seen[static_cast<std::size_t>(k.code)])
+      throw Error(where + "code " + std::to_string(k.code) + " given twice");
     if (table.by_name_.count(k.name)) throw Error(where + "keyword " + k.name + " given twice");
     seen[static_cast<std::size_t>(k.code)] = true;
     table.by_name_[k.name] = static_cast<std::size_t>(k.code);
     by_code[static_cast<std::size_t>(k.code)] = std::move(k);
   }
   for (int code = 0; code < kCommandCount; ++code)
-    if (!seen[static_cast<std::size_t>(code)]) throw Error(name + ": no keyword for code " + std::to_string(code));
+    if (!seen[static_cast<std::size_t>(code)])
+      throw Error(name + ": no keyword for code " + std::to_string(code));
   table.keywords_ = std::move(by_code);
   return table;
 }
@@ -101,7 +118,8 @@ ConstantNames ConstantNames::Parse(const std::string& text, const std::string& n
     NamedConstant c{TableNumber(row, 0, 0, kConstantCount - 1, name), row.fields[2], row.fields[3]};
     if (c.name.empty()) continue;
     if (UpperAscii(c.name) != c.name || names.by_name_.count(c.name))
-      throw Error(name + ":" + std::to_string(row.line) + ": constant names are upper case and unique");
+      throw Error(name + ":" + std::to_string(row.line) +
+                  ": constant names are upper case and unique");
     names.by_name_[c.name] = names.constants_.size();
     names.constants_.push_back(std::move(c));
   }
@@ -131,7 +149,8 @@ const ConstantNames& BuiltinConstants() {
 }
 
 const std::vector<ErrorCodeInfo>& BuiltinErrorCodes() {
-  static const std::vector<ErrorCodeInfo> codes = ParseErrorCodes(EmbeddedErrorCodes(), "error_codes.txt");
+  static const std::vector<ErrorCodeInfo> codes =
+      ParseErrorCodes(EmbeddedErrorCodes(), "error_codes.txt");
   return codes;
 }
 
@@ -143,8 +162,9 @@ const ErrorCodeInfo* FindErrorCode(int code) {
 
 const std::vector<std::string>& TypeNames() {
   static const std::vector<std::string> names = {
-      "STRING", "CHAR",    "INT",     "FLOAT",  "ARRAY_0", "MEMORY", "FILE",    "SYSTEM_0", "LABEL_0", "WINDOW",
-      "DIALOG", "BFILE",   "ISTRING", "WORD",   "DOUBLE",  "USER_0", "POINTER", "INT64",    "UINT64",  "UINT"};
+      "STRING",   "CHAR",    "INT",     "FLOAT",  "ARRAY_0", "MEMORY",  "FILE",
+      "SYSTEM_0", "LABEL_0", "WINDOW",  "DIALOG", "BFILE",   "ISTRING", "WORD",
+      "DOUBLE",   "USER_0",  "POINTER", "INT64",  "UINT64",  "UINT"};
   return names;
 }
 

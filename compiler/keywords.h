@@ -9,7 +9,6 @@
 
 namespace quarn {
 
-
 enum class KeywordForm { kStatement, kFunction, kSpecial };
 
 struct Keyword {

@@ -1,3 +1,4 @@
+// Splitting one source line into tokens: names, numbers, strings and symbols.
 #include "lexer.h"
 
 #include <cstring>
@@ -40,8 +41,10 @@ class LineLexer {
   // Returns false when the rest of the line is a comment or cannot be read.
   bool LexOne(char c) {
     if (IsLetter(c)) return LexName();
-    if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) return LexNumber();
-    if (c == '&' && at_ + 1 < text_.size() && (text_[at_ + 1] == 'H' || text_[at_ + 1] == 'h')) return LexAmpersandHex();
+    if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1])))
+      return LexNumber();
+    if (c == '&' && at_ + 1 < text_.size() && (text_[at_ + 1] == 'H' || text_[at_ + 1] == 'h'))
+      return LexAmpersandHex();
     if (c == '"') return LexString();
     return LexSymbol(c);
   }
@@ -110,7 +113,8 @@ class LineLexer {
                          "a string cannot contain a double quote; use CHR$(34)");
       return false;
     }
-    tokens_.push_back({TokenKind::kString, text_.substr(start, at_ - start), static_cast<int>(start) + 1});
+    tokens_.push_back(
+        {TokenKind::kString, text_.substr(start, at_ - start), static_cast<int>(start) + 1});
     return true;
   }
 

@@ -29,7 +29,8 @@ const KnownOption kRuntime{"--runtime", ""};
 
 std::string OnlyOperand(const ParsedArguments& parsed, const char* what) {
   if (parsed.operands.size() != 1)
-    throw UsageError(std::string("expected one ") + what + ", got " + std::to_string(parsed.operands.size()));
+    throw UsageError(std::string("expected one ") + what + ", got " +
+                     std::to_string(parsed.operands.size()));
   return parsed.operands.front();
 }
 
@@ -56,20 +57,29 @@ int RunUnpack(const Arguments& args) {
 
 const Command kCommands[] = {
     {"build",
-     "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH]\n"
-     "        [--version N.N.N.N] [--product TEXT] [--company TEXT] [--description TEXT] [--copyright TEXT]",
-     "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file)", RunBuildCommand},
-    {"check", "PROG.bas", "compile PROG.bas and report its errors without writing anything", RunCheckCommand},
-    {"run", "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH] [--version ...]",
-     "build PROG.bas into a temporary folder and run it in the source's folder (through Wine on Linux)",
+     "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime "
+     "PATH]\n"
+     "        [--version N.N.N.N] [--product TEXT] [--company TEXT] [--description TEXT] "
+     "[--copyright TEXT]",
+     "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file)",
+     RunBuildCommand},
+    {"check", "PROG.bas", "compile PROG.bas and report its errors without writing anything",
+     RunCheckCommand},
+    {"run",
+     "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH] "
+     "[--version ...]",
+     "build PROG.bas into a temporary folder and run it in the source's folder (through Wine on "
+     "Linux)",
      RunRunCommand},
-    {"dump", "PROG.bas|PROG.exe", "print the program image readably: source line numbers, tokens by name",
-     RunDumpCommand},
+    {"dump", "PROG.bas|PROG.exe",
+     "print the program image readably: source line numbers, tokens by name", RunDumpCommand},
     {"explain", "N", "print what run-time ErrorCode N means and which commands can stop with it",
      RunExplainCommand},
-    {"keywords", "[--json]", "print the keyword table (as a JSON list with --json)", RunKeywordsCommand},
+    {"keywords", "[--json]", "print the keyword table (as a JSON list with --json)",
+     RunKeywordsCommand},
     {"reference", "--markdown|--grammar",
-     "print the language reference (docs/language.md) or the TextMate grammar of the editors/ folder",
+     "print the language reference (docs/language.md) or the TextMate grammar of the editors/ "
+     "folder",
      RunReferenceCommand},
     {"pack", "IMAGE -o OUT.exe [--runtime PATH]",
      "copy the run-time with the program image IMAGE in it to OUT.exe", RunPack},
@@ -78,12 +88,15 @@ const Command kCommands[] = {
 
 void PrintHelp() {
   std::printf("usage: quarnc COMMAND [ARGUMENTS]\n       quarnc --help | --version\n\ncommands:\n");
-  for (const Command& c : kCommands) std::printf("  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
+  for (const Command& c : kCommands)
+    std::printf("  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
   std::printf(
-      "\nThe run-time for build, run and pack is --runtime PATH, else quarnrt.exe in the directory of\n"
+      "\nThe run-time for build, run and pack is --runtime PATH, else quarnrt.exe in the directory "
+      "of\n"
       "quarnc itself, else ../win/runtime/quarnrt.exe relative to that directory (the\n"
       "layout of a build tree).\n"
-      "\nAfter build or run, --version, --product, --company, --description and --copyright give the\n"
+      "\nAfter build or run, --version, --product, --company, --description and --copyright give "
+      "the\n"
       "program's version information; each wins over its directive (#VERSION, #PRODUCT, ...).\n"
       "\nExit status: 0 success, 1 errors in the source or input, 2 wrong usage;\n"
       "run returns the program's own exit status: 1 when an error stopped it, which run\n"

@@ -1,3 +1,5 @@
+// A PE32 executable in memory: its headers and sections, and the resource section the
+// packer writes.
 #include "pe_file.h"
 
 #include <algorithm>
@@ -109,10 +111,12 @@ void PeFile::ReadHeaders() {
   if (machine != kMachineI386)
     throw Error("not a PE32 file (machine " + Hex(machine) + " is not i386)");
   const std::uint16_t magic = Read16(bytes_, OptionalHeader() + kMagic);
-  if (magic != kPe32Magic) throw Error("not a PE32 file (optional header magic " + Hex(magic) + ")");
+  if (magic != kPe32Magic)
+    throw Error("not a PE32 file (optional header magic " + Hex(magic) + ")");
   const std::size_t optional_size = Read16(bytes_, pe_offset_ + kSizeOfOptionalHeader);
   if (optional_size < kDataDirectories)
-    throw Error("damaged PE header (optional header of " + std::to_string(optional_size) + " bytes)");
+    throw Error("damaged PE header (optional header of " + std::to_string(optional_size) +
+                " bytes)");
   if (OptionalHeader() + optional_size > bytes_.size()) throw Error("truncated PE header");
 
   directory_count_ = OptionalField(kNumberOfRvaAndSizes);
@@ -134,12 +138,14 @@ void PeFile::ReadSectionTable() {
   const std::size_t table_end = SectionHeader(count);
   if (count > kMaxSections || table_end > bytes_.size())
     throw Error("section table lies outside the file (" + std::to_string(count) + " sections)");
-  if (table_end > size_of_headers_) throw Error("damaged PE header (section table past SizeOfHeaders)");
+  if (table_end > size_of_headers_)
+    throw Error("damaged PE header (section table past SizeOfHeaders)");
   sections_.clear();
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = SectionHeader(i);
     Section s;
-    for (std::size_t k = 0; k < 8 && bytes_[at + k] != 0; ++k) s.name += static_cast<char>(bytes_[at + k]);
+    for (std::size_t k = 0; k < 8 && bytes_[at + k] != 0; ++k)
+      s.name += static_cast<char>(bytes_[at + k]);
     s.virtual_size = Read32(bytes_, at + 8);
     s.virtual_address = Read32(bytes_, at + 12);
     s.raw_size = Read32(bytes_, at + 16);
@@ -154,7 +160,8 @@ void PeFile::ReadSectionTable() {
 void PeFile::CheckResourceDirectory() const {
   const DataDirectory d = Directory(kResourceDirectory);
   if (d.rva != 0 && !TryFileOffsetOf(d.rva, std::max<std::uint32_t>(d.size, 16)))
-    throw Error("damaged PE header (resource directory " + Hex(d.rva) + " lies outside its section)");
+    throw Error("damaged PE header (resource directory " + Hex(d.rva) +
+                " lies outside its section)");
 }
 
 DataDirectory PeFile::Directory(std::size_t index) const {
@@ -206,7 +213,8 @@ void PeFile::SetSubsystem(Subsystem subsystem) {
 // A signature sits at the very end, after all section data; everything before it stays.
 std::size_t PeFile::EndWithoutCertificate() const {
   const DataDirectory c = Directory(kCertificateDirectory);
-  if (c.rva == 0 || c.rva < size_of_headers_ || AlignUp(std::uint64_t{c.rva} + c.size, 8) < bytes_.size() ||
+  if (c.rva == 0 || c.rva < size_of_headers_ ||
+      AlignUp(std::uint64_t{c.rva} + c.size, 8) < bytes_.size() ||
       std::uint64_t{c.rva} + c.size > bytes_.size())
     return bytes_.size();
   for (const Section& s : sections_)
@@ -240,7 +248,8 @@ std::uint32_t PeFile::SlotEnd(std::size_t index) const {
   const Section& r = sections_[index];
   std::uint64_t end = SectionEnd(r, section_alignment_);
   for (const Section& s : sections_)
-    if (s.virtual_address > r.virtual_address) end = std::min<std::uint64_t>(end, s.virtual_address);
+    if (s.virtual_address > r.virtual_address)
+      end = std::min<std::uint64_t>(end, s.virtual_address);
   return static_cast<std::uint32_t>(end);
 }
 
@@ -262,7 +271,8 @@ std::optional<std::vector<std::uint32_t>> PeFile::RelocatedAddresses() const {
       if (entry >> 12 != kRelocationHighLow) return std::nullopt;
       const std::uint32_t site = page + (entry & 0xFFF);
       addresses.push_back(site);
-      if (const auto value = TryFileOffsetOf(site, 4)) addresses.push_back(Read32(bytes_, *value) - image_base);
+      if (const auto value = TryFileOffsetOf(site, 4))
+        addresses.push_back(Read32(bytes_, *value) - image_base);
     }
     block += block_size;
   }
@@ -273,10 +283,13 @@ std::optional<std::vector<std::uint32_t>> PeFile::RelocatedAddresses() const {
 // loaded for good (linkers mark relocations and debug information discardable), no header
 // but the relocations' and the debug table's points into it, and no relocation touches it.
 bool PeFile::CanMove(const Section& s, const std::vector<std::uint32_t>& addressed) const {
-  if ((s.characteristics & (kCode | kMemExecute)) || !(s.characteristics & kMemDiscardable)) return false;
+  if ((s.characteristics & (kCode | kMemExecute)) || !(s.characteristics & kMemDiscardable))
+    return false;
   for (std::size_t d = 0; d < directory_count_; ++d)
-    if (d != kBaseRelocationDirectory && d != kDebugDirectory && DirectoryPointsInto(d, s)) return false;
-  return std::none_of(addressed.begin(), addressed.end(), [&](std::uint32_t rva) { return Contains(s, rva); });
+    if (d != kBaseRelocationDirectory && d != kDebugDirectory && DirectoryPointsInto(d, s))
+      return false;
+  return std::none_of(addressed.begin(), addressed.end(),
+                      [&](std::uint32_t rva) { return Contains(s, rva); });
 }
 
 bool PeFile::CanReplaceInPlace(std::size_t index) const {
@@ -285,11 +298,13 @@ bool PeFile::CanReplaceInPlace(std::size_t index) const {
   const std::uint64_t raw_end = AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_);
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
-    if (i != index && s.raw_size != 0 && s.raw_offset >= r.raw_offset && s.raw_offset < raw_end) return false;
+    if (i != index && s.raw_size != 0 && s.raw_offset >= r.raw_offset && s.raw_offset < raw_end)
+      return false;
   }
   const auto addressed = RelocatedAddresses();
   for (const Section& s : sections_)
-    if (s.virtual_address > r.virtual_address && (!addressed || !CanMove(s, *addressed))) return false;
+    if (s.virtual_address > r.virtual_address && (!addressed || !CanMove(s, *addressed)))
+      return false;
   return true;
 }
 
@@ -301,7 +316,8 @@ void PeFile::CheckRoomForSectionHeader() const {
   if (sections_.size() >= kMaxSections || at + kSectionHeaderSize > limit)
     throw Error("no room in the PE header for another section");
   for (std::size_t k = at; k < at + kSectionHeaderSize; ++k)
-    if (bytes_[k] != 0) throw Error("no room in the PE header for another section (the space is in use)");
+    if (bytes_[k] != 0)
+      throw Error("no room in the PE header for another section (the space is in use)");
 }
 
 // The layout: the new resources take the old section's place when the sections after it
@@ -314,7 +330,8 @@ PeFile::Placement PeFile::PlanResources() const {
   const auto index = ResourceSectionIndex();
   if (index && CanReplaceInPlace(*index)) {
     const Section& r = sections_[*index];
-    const std::uint64_t raw_end = AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_);
+    const std::uint64_t raw_end =
+        AlignUp(std::uint64_t{r.raw_offset} + r.raw_size, file_alignment_);
     return {index, r.virtual_address, r.raw_offset, SlotEnd(*index),
             static_cast<std::uint32_t>(std::min<std::uint64_t>(raw_end, bytes_.size()))};
   }
@@ -323,7 +340,8 @@ PeFile::Placement PeFile::PlanResources() const {
   for (const Section& s : sections_) rva = std::max(rva, SectionEnd(s, section_alignment_));
   const std::uint64_t raw_offset = AlignUp(EndWithoutCertificate(), file_alignment_);
   if (rva > 0x7FFFFFFF || raw_offset > 0x7FFFFFFF) throw Error("image too large");
-  return {std::nullopt, static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(raw_offset), 0, 0};
+  return {std::nullopt, static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(raw_offset), 0,
+          0};
 }
 
 void PeFile::WriteSectionHeader(std::size_t index, const Section& s) {
@@ -352,7 +370,8 @@ void PeFile::ReplaceSection(const Placement& place, const Section& r, const Byte
   const auto move_offset = [&](std::uint32_t v) { return shift.Offset(v); };
   const DataDirectory debug = Directory(kDebugDirectory);
   if (const auto table = debug.rva ? TryFileOffsetOf(debug.rva, debug.size) : std::nullopt) {
-    for (std::size_t at = *table; at + kDebugEntrySize <= *table + debug.size; at += kDebugEntrySize) {
+    for (std::size_t at = *table; at + kDebugEntrySize <= *table + debug.size;
+         at += kDebugEntrySize) {
       MoveField(bytes_, at + 20, move_rva);
       MoveField(bytes_, at + 24, move_offset);
     }
@@ -366,7 +385,8 @@ void PeFile::ReplaceSection(const Placement& place, const Section& r, const Byte
     MoveField(bytes_, at + 28, move_offset);
   }
   for (std::size_t d = 0; d < directory_count_; ++d)
-    if (d != kCertificateDirectory) MoveField(bytes_, OptionalHeader() + kDataDirectories + 8 * d, move_rva);
+    if (d != kCertificateDirectory)
+      MoveField(bytes_, OptionalHeader() + kDataDirectories + 8 * d, move_rva);
   MoveField(bytes_, pe_offset_ + kPointerToSymbolTable, move_offset);
 
   Bytes padded = tree;
@@ -429,8 +449,10 @@ void PeFile::RecomputeImageSizes(std::int64_t initialized_data_change) {
   std::uint64_t end = AlignUp(size_of_headers_, section_alignment_);
   for (const Section& s : sections_) end = std::max(end, SectionEnd(s, section_alignment_));
   SetOptionalField(kSizeOfImage, static_cast<std::uint32_t>(end));
-  const std::int64_t initialized = std::int64_t{OptionalField(kSizeOfInitializedData)} + initialized_data_change;
-  SetOptionalField(kSizeOfInitializedData, static_cast<std::uint32_t>(std::max<std::int64_t>(initialized, 0)));
+  const std::int64_t initialized =
+      std::int64_t{OptionalField(kSizeOfInitializedData)} + initialized_data_change;
+  SetOptionalField(kSizeOfInitializedData,
+                   static_cast<std::uint32_t>(std::max<std::int64_t>(initialized, 0)));
 }
 
 void PeFile::UpdateChecksum() {

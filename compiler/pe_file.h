@@ -76,8 +76,12 @@ class PeFile {
 
   std::size_t OptionalHeader() const { return pe_offset_ + 24; }
   std::size_t SectionHeader(std::size_t index) const { return section_table_ + 40 * index; }
-  std::uint32_t OptionalField(std::size_t at) const { return Read32(bytes_, OptionalHeader() + at); }
-  void SetOptionalField(std::size_t at, std::uint32_t v) { Write32(bytes_, OptionalHeader() + at, v); }
+  std::uint32_t OptionalField(std::size_t at) const {
+    return Read32(bytes_, OptionalHeader() + at);
+  }
+  void SetOptionalField(std::size_t at, std::uint32_t v) {
+    Write32(bytes_, OptionalHeader() + at, v);
+  }
   void SetDirectory(std::size_t index, DataDirectory d);
   bool DirectoryPointsInto(std::size_t index, const Section& s) const;
 

@@ -1,3 +1,4 @@
+// A whole program: source lines in, program image out, every line keeping its number.
 #include "program.h"
 
 #include "lexer.h"
@@ -10,7 +11,8 @@ namespace {
 // jumps and declarations may come before the definitions.
 class SymbolCollector {
  public:
-  SymbolCollector(Symbols& symbols, Diagnostics& diagnostics) : symbols_(symbols), diagnostics_(diagnostics) {}
+  SymbolCollector(Symbols& symbols, Diagnostics& diagnostics)
+      : symbols_(symbols), diagnostics_(diagnostics) {}
 
   void CollectLine(const std::vector<Token>& tokens, int line) {
     line_ = line;
@@ -49,9 +51,11 @@ class SymbolCollector {
     }
     if (BuiltinKeywords().Find(name.text)) return;  // reported when the line is translated
     if (!symbols_.Add(name.text, kind, line_)) {
-      const Symbol* earlier = kind == SymbolKind::kType ? symbols_.FindType(name.text) : symbols_.Find(name.text);
-      diagnostics_.Error(line_, name.column,
-                         "'" + name.text + "' is already defined on line " + std::to_string(earlier->line));
+      const Symbol* earlier =
+          kind == SymbolKind::kType ? symbols_.FindType(name.text) : symbols_.Find(name.text);
+      diagnostics_.Error(
+          line_, name.column,
+          "'" + name.text + "' is already defined on line " + std::to_string(earlier->line));
     }
   }
 
@@ -80,24 +84,29 @@ std::string ImageLine(const ImageLines& parts) {
 CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostics) {
   CompiledProgram program;
   if (source.lines.size() > kMaxSourceLines) {
-    diagnostics.Error(static_cast<int>(kMaxSourceLines) + 1, 1, "a program has at most 65535 lines");
+    diagnostics.Error(static_cast<int>(kMaxSourceLines) + 1, 1,
+                      "a program has at most 65535 lines");
     return program;
   }
   const std::vector<std::vector<Token>> tokens = LexAll(source, diagnostics);
   Symbols symbols;
   SymbolCollector collector(symbols, diagnostics);
-  for (std::size_t i = 0; i < tokens.size(); ++i) collector.CollectLine(tokens[i], static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    collector.CollectLine(tokens[i], static_cast<int>(i) + 1);
 
   // A first pass collects what the program declares, so that every line, also one before a
   // declaration, is translated knowing all of them.
   Declarations declarations;
   {
     Diagnostics ignored;
-    StatementTranslator collector_pass(BuiltinKeywords(), BuiltinConstants(), symbols, declarations, ignored);
-    for (std::size_t i = 0; i < tokens.size(); ++i) collector_pass.TranslateLine(tokens[i], static_cast<int>(i) + 1);
+    StatementTranslator collector_pass(BuiltinKeywords(), BuiltinConstants(), symbols, declarations,
+                                       ignored);
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      collector_pass.TranslateLine(tokens[i], static_cast<int>(i) + 1);
   }
   declarations.Freeze();
-  StatementTranslator translator(BuiltinKeywords(), BuiltinConstants(), symbols, declarations, diagnostics);
+  StatementTranslator translator(BuiltinKeywords(), BuiltinConstants(), symbols, declarations,
+                                 diagnostics);
   std::string body;
   for (std::size_t i = 0; i < tokens.size(); ++i)
     body += ImageLine(translator.TranslateLine(tokens[i], static_cast<int>(i) + 1));

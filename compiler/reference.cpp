@@ -1,3 +1,4 @@
+// The reference documentation and the editor grammar, both made from the keyword table.
 #include "reference.h"
 
 #include <map>
@@ -22,8 +23,10 @@ std::string Replace(std::string text, const std::string& marker, const std::stri
 std::string Anchor(const std::string& name) {
   std::string anchor;
   for (char c : name) {
-    if (c >= 'A' && c <= 'Z') anchor += static_cast<char>(c - 'A' + 'a');
-    else if ((c >= '0' && c <= '9') || c == '_') anchor += c;
+    if (c >= 'A' && c <= 'Z')
+      anchor += static_cast<char>(c - 'A' + 'a');
+    else if ((c >= '0' && c <= '9') || c == '_')
+      anchor += c;
   }
   return anchor;
 }
@@ -37,20 +40,25 @@ std::string ErrorList(const std::vector<int>& errors) {
 
 std::string FormText(const Keyword& k) {
   switch (k.form) {
-    case KeywordForm::kStatement: return "statement";
-    case KeywordForm::kFunction: return "function (also usable as a statement)";
-    case KeywordForm::kSpecial: return "statement with a syntax of its own";
+    case KeywordForm::kStatement:
+      return "statement";
+    case KeywordForm::kFunction:
+      return "function (also usable as a statement)";
+    case KeywordForm::kSpecial:
+      return "statement with a syntax of its own";
   }
   return "";
 }
 
-std::string KeywordSection(const Keyword& k, const std::map<std::string, const KeywordExample*>& examples) {
+std::string KeywordSection(const Keyword& k,
+                           const std::map<std::string, const KeywordExample*>& examples) {
   std::string s = "### " + k.name + "\n\n";
   s += "`" + k.Syntax() + "`\n\n";
   s += k.summary + ".\n\n";
   s += "- Command code: " + std::to_string(k.code) + "\n";
   s += "- Form: " + FormText(k) + "\n";
-  if (k.form != KeywordForm::kSpecial) s += "- Arguments: " + (k.arguments == "-" ? std::string("none") : k.arguments) + "\n";
+  if (k.form != KeywordForm::kSpecial)
+    s += "- Arguments: " + (k.arguments == "-" ? std::string("none") : k.arguments) + "\n";
   s += "- Result: " + (k.HasResult() ? k.result : std::string("none")) + "\n";
   s += "- Can stop with ErrorCode: " + ErrorList(k.errors) + "\n\n";
   const auto example = examples.find(k.name);
@@ -66,7 +74,8 @@ std::string KeywordSections() {
   for (const KeywordExample& e : BuiltinKeywordExamples()) examples[e.keyword] = &e;
   std::string s = "| Code | Keyword | Summary |\n|---|---|---|\n";
   for (const Keyword& k : BuiltinKeywords().all())
-    s += "| " + std::to_string(k.code) + " | [" + k.name + "](#" + Anchor(k.name) + ") | " + k.summary + " |\n";
+    s += "| " + std::to_string(k.code) + " | [" + k.name + "](#" + Anchor(k.name) + ") | " +
+         k.summary + " |\n";
   s += "\n";
   for (const Keyword& k : BuiltinKeywords().all()) s += KeywordSection(k, examples);
   return s;
@@ -82,13 +91,15 @@ std::string ConstantSection() {
 std::string TypeSection() {
   std::string s = "| Code | Type |\n|---|---|\n";
   const auto& names = TypeNames();
-  for (std::size_t i = 0; i < names.size(); ++i) s += "| " + std::to_string(i) + " | " + names[i] + " |\n";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    s += "| " + std::to_string(i) + " | " + names[i] + " |\n";
   return s;
 }
 
 std::string ErrorCodeSection() {
   std::string s = "| ErrorCode | Meaning |\n|---|---|\n";
-  for (const ErrorCodeInfo& e : BuiltinErrorCodes()) s += "| " + std::to_string(e.code) + " | " + e.meaning + " |\n";
+  for (const ErrorCodeInfo& e : BuiltinErrorCodes())
+    s += "| " + std::to_string(e.code) + " | " + e.meaning + " |\n";
   return s;
 }
 
@@ -100,7 +111,8 @@ std::string RegexWord(const std::string& name) {
 
 std::string WordPattern(const std::vector<std::string>& names) {
   std::string alternatives;
-  for (const std::string& n : names) alternatives += (alternatives.empty() ? "" : "|") + RegexWord(n);
+  for (const std::string& n : names)
+    alternatives += (alternatives.empty() ? "" : "|") + RegexWord(n);
   return "(?i)(?<![A-Za-z0-9_$])(" + alternatives + ")(?![A-Za-z0-9_$])";
 }
 
@@ -121,8 +133,10 @@ std::vector<KeywordExample> ParseKeywordExamples(const std::string& text, const 
     start = end + 1;
     if (content.rfind("== ", 0) == 0) {
       const std::string keyword = content.substr(3);
-      const bool shown_only = keyword.size() > 7 && keyword.compare(keyword.size() - 7, 7, " (shown") == 0;
-      examples.push_back({shown_only ? keyword.substr(0, keyword.size() - 7) : keyword, "", "", !shown_only});
+      const bool shown_only =
+          keyword.size() > 7 && keyword.compare(keyword.size() - 7, 7, " (shown") == 0;
+      examples.push_back(
+          {shown_only ? keyword.substr(0, keyword.size() - 7) : keyword, "", "", !shown_only});
       if (!BuiltinKeywords().Find(examples.back().keyword))
         throw Error(name + ":" + std::to_string(line) + ": no keyword " + examples.back().keyword);
       section = &examples.back().source;
@@ -155,9 +169,12 @@ std::string LanguageReference() {
 std::string TextMateGrammar() {
   std::vector<std::string> control, statements, functions, constants, types;
   for (const Keyword& k : BuiltinKeywords().all())
-    (k.form == KeywordForm::kSpecial ? control : k.HasResult() ? functions : statements).push_back(k.name);
-  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "TO", "STEP", "AS", "UNTIL",
-                           "LIB", "ALIAS", "CDECL"})
+    (k.form == KeywordForm::kSpecial ? control
+     : k.HasResult()                 ? functions
+                                     : statements)
+        .push_back(k.name);
+  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "TO", "STEP",
+                           "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
     control.push_back(word);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);
   constants.push_back("CONSTANT");
@@ -168,10 +185,15 @@ std::string TextMateGrammar() {
   json += GrammarRule("comment.line.rem.quarn-basic", "(?i)(^|:)\\\\s*REM(\\\\s.*)?$") + ",\n";
   json += GrammarRule("string.quoted.double.quarn-basic", "\\\"[^\\\"]*\\\"") + ",\n";
   std::string directives;
-  for (const std::string& name : DirectiveNames()) directives += (directives.empty() ? "" : "|") + name;
-  json += GrammarRule("meta.preprocessor.quarn-basic", "(?i)^\\\\s*#(" + directives + ")\\\\b") + ",\n";
-  json += GrammarRule("constant.numeric.quarn-basic", "(?i)(&H[0-9A-F]+|0x[0-9A-F]+|\\\\b[0-9]+(\\\\.[0-9]*)?|\\\\.[0-9]+)") + ",\n";
-  json += GrammarRule("keyword.operator.word.quarn-basic", "(?i)\\\\b(AND|OR|XOR|NOT|MOD)\\\\b") + ",\n";
+  for (const std::string& name : DirectiveNames())
+    directives += (directives.empty() ? "" : "|") + name;
+  json +=
+      GrammarRule("meta.preprocessor.quarn-basic", "(?i)^\\\\s*#(" + directives + ")\\\\b") + ",\n";
+  json += GrammarRule("constant.numeric.quarn-basic",
+                      "(?i)(&H[0-9A-F]+|0x[0-9A-F]+|\\\\b[0-9]+(\\\\.[0-9]*)?|\\\\.[0-9]+)") +
+          ",\n";
+  json += GrammarRule("keyword.operator.word.quarn-basic", "(?i)\\\\b(AND|OR|XOR|NOT|MOD)\\\\b") +
+          ",\n";
   json += GrammarRule("keyword.control.quarn-basic", WordPattern(control)) + ",\n";
   json += GrammarRule("support.function.quarn-basic", WordPattern(functions)) + ",\n";
   json += GrammarRule("keyword.other.statement.quarn-basic", WordPattern(statements)) + ",\n";

@@ -16,7 +16,8 @@ struct KeywordExample {
 std::vector<KeywordExample> ParseKeywordExamples(const std::string& text, const std::string& name);
 const std::vector<KeywordExample>& BuiltinKeywordExamples();
 
-// docs/language.md: language.md.in with the keyword, constant, type and ErrorCode sections filled in.
+// docs/language.md: language.md.in with the keyword, constant, type and ErrorCode sections filled
+// in.
 std::string LanguageReference();
 
 // editors/quarn-basic.tmLanguage.json: a TextMate grammar.

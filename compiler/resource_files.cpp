@@ -1,3 +1,4 @@
+// Files that become resources of a built program: icons, bitmaps and anything else.
 #include "resource_files.h"
 
 #include <algorithm>
@@ -33,16 +34,19 @@ ResourceId ParseResourceId(const std::string& text, bool is_type) {
   const std::string upper = UpperAscii(text);
   if (is_type && upper == "RCDATA") return ResourceId::Number(kRtRcdata);
   if (is_type && upper == "BITMAP") return ResourceId::Number(kRtBitmap);
-  if (!text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos) {
+  if (!text.empty() && text.size() <= 5 &&
+      text.find_first_not_of("0123456789") == std::string::npos) {
     const unsigned long number = std::stoul(text);
-    if (number >= 1 && number <= 0xFFFF) return ResourceId::Number(static_cast<std::uint16_t>(number));
+    if (number >= 1 && number <= 0xFFFF)
+      return ResourceId::Number(static_cast<std::uint16_t>(number));
   }
   if (text.empty()) throw Error("an empty resource name");
   return ResourceId::Name(std::u16string(upper.begin(), upper.end()));
 }
 
 void AddIconResource(ResourceTable& table, const ResourceId& name, const Bytes& ico) {
-  if (ico.size() < kIconDirSize || Read16(ico, 0) != 0 || Read16(ico, 2) != 1 || Read16(ico, 4) == 0)
+  if (ico.size() < kIconDirSize || Read16(ico, 0) != 0 || Read16(ico, 2) != 1 ||
+      Read16(ico, 4) == 0)
     throw Error("not an icon file");
   const std::uint16_t count = Read16(ico, 4);
   if (ico.size() < kIconDirSize + count * kIconEntrySize) throw Error("truncated icon directory");
@@ -53,9 +57,11 @@ void AddIconResource(ResourceTable& table, const ResourceId& name, const Bytes& 
   for (std::uint16_t i = 0; i < count; ++i, ++number) {
     const std::size_t entry = kIconDirSize + i * kIconEntrySize;
     const std::uint32_t size = Read32(ico, entry + 8), offset = Read32(ico, entry + 12);
-    if (offset > ico.size() || size > ico.size() - offset) throw Error("icon image " + std::to_string(i + 1) + " lies outside the file");
+    if (offset > ico.size() || size > ico.size() - offset)
+      throw Error("icon image " + std::to_string(i + 1) + " lies outside the file");
     const std::size_t out = kIconDirSize + i * kGroupEntrySize;
-    std::copy(ico.begin() + static_cast<std::ptrdiff_t>(entry), ico.begin() + static_cast<std::ptrdiff_t>(entry + 12),
+    std::copy(ico.begin() + static_cast<std::ptrdiff_t>(entry),
+              ico.begin() + static_cast<std::ptrdiff_t>(entry + 12),
               group.begin() + static_cast<std::ptrdiff_t>(out));
     Write16(group, out + 12, number);
     table.Set(ResourceId::Number(kRtIcon), ResourceId::Number(number), kLanguageNeutral,
@@ -65,12 +71,14 @@ void AddIconResource(ResourceTable& table, const ResourceId& name, const Bytes& 
 }
 
 void AddBitmapResource(ResourceTable& table, const ResourceId& name, const Bytes& bmp) {
-  if (bmp.size() <= kBitmapFileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') throw Error("not a bitmap file");
+  if (bmp.size() <= kBitmapFileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M')
+    throw Error("not a bitmap file");
   table.Set(ResourceId::Number(kRtBitmap), name, kLanguageNeutral,
             Bytes(bmp.begin() + kBitmapFileHeaderSize, bmp.end()));
 }
 
-void AddResourceFile(ResourceTable& table, const std::string& type, const std::string& name, const std::string& path) {
+void AddResourceFile(ResourceTable& table, const std::string& type, const std::string& name,
+                     const std::string& path) {
   const Bytes bytes = ReadFileBytes(path);
   try {
     const ResourceId id = ParseResourceId(name, false);

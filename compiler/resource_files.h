@@ -23,6 +23,7 @@ void AddBitmapResource(ResourceTable& table, const ResourceId& name, const Bytes
 
 // Adds `path` by its extension: .ico and .bmp as above, any other file as it is under `type`.
 // Errors name the file.
-void AddResourceFile(ResourceTable& table, const std::string& type, const std::string& name, const std::string& path);
+void AddResourceFile(ResourceTable& table, const std::string& type, const std::string& name,
+                     const std::string& path);
 
 }  // namespace quarn

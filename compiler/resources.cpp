@@ -1,3 +1,4 @@
+// An executable's resource tree (type, name, language, bytes): reading it and writing it back.
 #include "resources.h"
 
 #include <algorithm>
@@ -47,14 +48,16 @@ class TreeReader {
     ResourceTable table;
     for (const DirectoryEntry& type : SubdirectoryEntries(0, "type"))
       for (const DirectoryEntry& name : SubdirectoryEntries(type.target, "name"))
-        for (const DirectoryEntry& language : ReadDirectory(name.target)) table.Set(ReadLeaf(type, name, language));
+        for (const DirectoryEntry& language : ReadDirectory(name.target))
+          table.Set(ReadLeaf(type, name, language));
     return table;
   }
 
  private:
   void Need(std::uint64_t offset, std::uint64_t size) const {
     if (base_ + offset + size > end_)
-      throw Error("damaged resource directory (offset " + HexOffset(offset) + " lies outside the section)");
+      throw Error("damaged resource directory (offset " + HexOffset(offset) +
+                  " lies outside the section)");
   }
 
   std::vector<DirectoryEntry> ReadDirectory(std::uint32_t offset) {
@@ -81,8 +84,8 @@ class TreeReader {
     std::vector<DirectoryEntry> entries = ReadDirectory(offset);
     for (const DirectoryEntry& e : entries)
       if (!e.is_directory)
-        throw Error(std::string("damaged resource directory (resource ") + level + " " + e.id.ToString() +
-                    " has no subdirectory)");
+        throw Error(std::string("damaged resource directory (resource ") + level + " " +
+                    e.id.ToString() + " has no subdirectory)");
     return entries;
   }
 
@@ -92,24 +95,28 @@ class TreeReader {
     const std::size_t length = Read16(b, base_ + offset);
     Need(offset, 2 + 2 * std::uint64_t{length});
     std::u16string name;
-    for (std::size_t i = 0; i < length; ++i) name += static_cast<char16_t>(Read16(b, base_ + offset + 2 + 2 * i));
+    for (std::size_t i = 0; i < length; ++i)
+      name += static_cast<char16_t>(Read16(b, base_ + offset + 2 + 2 * i));
     return ResourceId::Name(std::move(name));
   }
 
-  ResourceEntry ReadLeaf(const DirectoryEntry& type, const DirectoryEntry& name, const DirectoryEntry& language) {
+  ResourceEntry ReadLeaf(const DirectoryEntry& type, const DirectoryEntry& name,
+                         const DirectoryEntry& language) {
     if (language.is_directory || language.id.is_name())
-      throw Error("damaged resource directory (resource " + type.id.ToString() + "/" + name.id.ToString() +
-                  " has a bad language entry)");
+      throw Error("damaged resource directory (resource " + type.id.ToString() + "/" +
+                  name.id.ToString() + " has a bad language entry)");
     Need(language.target, kDataEntrySize);
     const Bytes& b = pe_.bytes();
     const std::size_t at = base_ + language.target;
     const std::uint32_t rva = Read32(b, at);
     const std::uint32_t size = Read32(b, at + 4);
-    if (size > byte_budget_) throw Error("damaged resource directory (resources larger than the file)");
+    if (size > byte_budget_)
+      throw Error("damaged resource directory (resources larger than the file)");
     byte_budget_ -= size;
     const std::size_t offset = pe_.FileOffsetOf(rva, size);
     Bytes data(b.begin() + offset, b.begin() + offset + size);
-    return ResourceEntry{type.id, name.id, language.id.number(), std::move(data), Read32(b, at + 8)};
+    return ResourceEntry{type.id, name.id, language.id.number(), std::move(data),
+                         Read32(b, at + 8)};
   }
 
   const PeFile& pe_;
@@ -143,7 +150,9 @@ std::vector<TypeNode> GroupByType(const ResourceTable& table) {
   return types;
 }
 
-std::size_t DirectorySize(std::size_t entries) { return kDirectoryHeaderSize + kDirectoryEntrySize * entries; }
+std::size_t DirectorySize(std::size_t entries) {
+  return kDirectoryHeaderSize + kDirectoryEntrySize * entries;
+}
 
 std::size_t StringSize(const ResourceId& id) { return id.is_name() ? 2 + 2 * id.name().size() : 0; }
 
@@ -192,7 +201,8 @@ class TreeWriter {
       dirs += DirectorySize(t.names.size());
       strings += StringSize(*t.type);
       CheckFits16(t.names.size(), "resource names");
-      if (t.type->is_name()) CheckFits16(t.type->name().size(), "characters in a resource type name");
+      if (t.type->is_name())
+        CheckFits16(t.type->name().size(), "characters in a resource type name");
       for (const NameNode& n : t.names) {
         dirs += DirectorySize(n.languages.size());
         strings += StringSize(*n.name);
@@ -206,7 +216,8 @@ class TreeWriter {
     next_data_entry_ = dirs;
     next_string_ = dirs + kDataEntrySize * entry_count;
     next_data_ = AlignUp(next_string_ + strings, kDataAlignment);
-    if (section_rva_ + std::uint64_t{next_data_} + data > 0xFFFFFFFF) throw Error("resources too large");
+    if (section_rva_ + std::uint64_t{next_data_} + data > 0xFFFFFFFF)
+      throw Error("resources too large");
     out_.assign(next_data_ + data, 0);
   }
 
@@ -219,9 +230,11 @@ class TreeWriter {
     return kHighBit | static_cast<std::uint32_t>(at);
   }
 
-  void WriteDirectory(std::size_t at, const std::vector<std::pair<const ResourceId*, std::size_t>>& entries,
+  void WriteDirectory(std::size_t at,
+                      const std::vector<std::pair<const ResourceId*, std::size_t>>& entries,
                       bool subdirectories) {
-    const auto named = std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.first->is_name(); });
+    const auto named =
+        std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.first->is_name(); });
     Write16(out_, at + 12, static_cast<std::uint16_t>(named));
     Write16(out_, at + 14, static_cast<std::uint16_t>(entries.size() - named));
     std::size_t e = at + kDirectoryHeaderSize;
@@ -300,15 +313,17 @@ std::vector<const ResourceEntry*> ResourceTable::FindAllLanguages(const Resource
 }
 
 void ResourceTable::Set(ResourceEntry entry) {
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), entry,
-                             [](const ResourceEntry& a, const ResourceEntry& b) { return KeyOf(a) < KeyOf(b); });
+  auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), entry,
+      [](const ResourceEntry& a, const ResourceEntry& b) { return KeyOf(a) < KeyOf(b); });
   if (at != entries_.end() && KeyOf(*at) == KeyOf(entry))
     *at = std::move(entry);
   else
     entries_.insert(at, std::move(entry));
 }
 
-void ResourceTable::Set(const ResourceId& type, const ResourceId& name, std::uint16_t language, Bytes bytes) {
+void ResourceTable::Set(const ResourceId& type, const ResourceId& name, std::uint16_t language,
+                        Bytes bytes) {
   Set(ResourceEntry{type, name, language, std::move(bytes), 0});
 }
 
@@ -324,9 +339,10 @@ bool ResourceTable::Remove(const ResourceId& type, const ResourceId& name, std::
 
 std::size_t ResourceTable::RemoveAllLanguages(const ResourceId& type, const ResourceId& name) {
   const auto before = entries_.size();
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const ResourceEntry& e) { return e.type == type && e.name == name; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(),
+                     [&](const ResourceEntry& e) { return e.type == type && e.name == name; }),
+      entries_.end());
   return before - entries_.size();
 }
 

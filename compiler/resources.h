@@ -53,9 +53,11 @@ struct ResourceEntry {
 class ResourceTable {
  public:
   const std::vector<ResourceEntry>& entries() const { return entries_; }
-  const ResourceEntry* Find(const ResourceId& type, const ResourceId& name, std::uint16_t language) const;
+  const ResourceEntry* Find(const ResourceId& type, const ResourceId& name,
+                            std::uint16_t language) const;
   // Every language of one type + name, in language order.
-  std::vector<const ResourceEntry*> FindAllLanguages(const ResourceId& type, const ResourceId& name) const;
+  std::vector<const ResourceEntry*> FindAllLanguages(const ResourceId& type,
+                                                     const ResourceId& name) const;
 
   // Adds the entry, or replaces the one with the same type, name and language.
   void Set(ResourceEntry entry);

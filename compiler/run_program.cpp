@@ -1,3 +1,4 @@
+// Running a built program: directly on Windows, through Wine elsewhere.
 #include "run_program.h"
 
 #include <algorithm>
@@ -24,9 +25,11 @@ namespace quarn {
 namespace fs = std::filesystem;
 
 ScratchDirectory::ScratchDirectory() {
-  std::mt19937 generator(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::mt19937 generator(
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / ("quarnc-run-" + std::to_string(generator()));
+    const fs::path candidate =
+        fs::temp_directory_path() / ("quarnc-run-" + std::to_string(generator()));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate.string();
@@ -102,9 +105,10 @@ bool ReadFatalReport(const std::string& report, FatalError& error) {
 }
 
 std::string FatalErrorMessage(const std::string& source, const FatalError& error) {
-  std::string message = source + ":" + std::to_string(error.line) + ": run-time error " +
-                        std::to_string(error.code);
-  if (const ErrorCodeInfo* info = FindErrorCode(static_cast<int>(error.code))) message += ": " + info->meaning;
+  std::string message =
+      source + ":" + std::to_string(error.line) + ": run-time error " + std::to_string(error.code);
+  if (const ErrorCodeInfo* info = FindErrorCode(static_cast<int>(error.code)))
+    message += ": " + info->meaning;
   return message;
 }
 

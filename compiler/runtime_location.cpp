@@ -1,3 +1,4 @@
+// Where quarnc finds the run-time it copies when no --runtime is given.
 #include "runtime_location.h"
 
 #include "error.h"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kRuntimeFileName = "quarnrt.exe";
 constexpr const char* kWatcherFileName = "quarnwatch.exe";
-}
+}  // namespace
 
 fs::path OwnDirectory() {
 #ifdef _WIN32
@@ -45,7 +46,8 @@ std::string FindRuntime(const std::string& explicit_path, const fs::path& own_di
     searched += (searched.empty() ? "" : ", ") + candidate.string();
   }
   if (searched.empty()) searched = "nowhere: the location of quarnc is unknown";
-  throw Error(std::string(kRuntimeFileName) + " not found (searched " + searched + "); use --runtime PATH");
+  throw Error(std::string(kRuntimeFileName) + " not found (searched " + searched +
+              "); use --runtime PATH");
 }
 
 std::string FindWatcher(const std::string& runtime, const fs::path& own_directory) {

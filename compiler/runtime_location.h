@@ -15,7 +15,8 @@ std::vector<std::filesystem::path> RuntimeCandidates(const std::filesystem::path
 
 // `explicit_path` when given, else the first candidate that exists.
 // Throws Error listing the places searched.
-std::string FindRuntime(const std::string& explicit_path, const std::filesystem::path& own_directory);
+std::string FindRuntime(const std::string& explicit_path,
+                        const std::filesystem::path& own_directory);
 
 // quarnwatch.exe, which runs programs for quarnc run: beside the run-time `runtime`, else
 // where the run-time is looked for; empty when there is none.

@@ -1,3 +1,4 @@
+// Source files turned into the 8-bit text of the program image, and texts into UTF-16.
 #include "source_text.h"
 
 #include <cstdint>
@@ -27,7 +28,11 @@ int AnsiByte(std::uint32_t c) {
 std::size_t DecodeUtf8(const std::string& s, std::size_t at, std::uint32_t& c) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char first = byte(at);
-  std::size_t length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+  std::size_t length = first < 0x80         ? 1
+                       : (first >> 5) == 6  ? 2
+                       : (first >> 4) == 14 ? 3
+                       : (first >> 3) == 30 ? 4
+                                            : 0;
   if (length == 0 || at + length > s.size()) return 0;
   c = length == 1 ? first : first & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -60,8 +65,9 @@ SourceLine ConvertLine(const std::string& original, int line, Diagnostics& diagn
     const int ansi = AnsiByte(c);
     if (ansi < 0) {
       diagnostics.Error(line, column,
-                        "character " + Hex(c) + " cannot be written: programs are Windows-1252 text, "
-                        "without control characters, U+00FE and U+00FF");
+                        "character " + Hex(c) +
+                            " cannot be written: programs are Windows-1252 text, "
+                            "without control characters, U+00FE and U+00FF");
       converted.text += '?';
       continue;
     }
@@ -72,7 +78,8 @@ SourceLine ConvertLine(const std::string& original, int line, Diagnostics& diagn
 
 }  // namespace
 
-SourceFile SourceFromText(const std::string& path, const std::string& utf8, Diagnostics& diagnostics) {
+SourceFile SourceFromText(const std::string& path, const std::string& utf8,
+                          Diagnostics& diagnostics) {
   SourceFile file{path, {}};
   std::size_t start = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < utf8.size()) {
@@ -80,7 +87,8 @@ SourceFile SourceFromText(const std::string& path, const std::string& utf8, Diag
     if (end == std::string::npos) end = utf8.size();
     std::string original = utf8.substr(start, end - start);
     if (!original.empty() && original.back() == '\r') original.pop_back();
-    file.lines.push_back(ConvertLine(original, static_cast<int>(file.lines.size()) + 1, diagnostics));
+    file.lines.push_back(
+        ConvertLine(original, static_cast<int>(file.lines.size()) + 1, diagnostics));
     start = end + 1;
   }
   return file;
@@ -90,7 +98,8 @@ std::u16string Utf16FromAnsi(const std::string& ansi) {
   std::u16string text;
   for (char byte : ansi) {
     const auto b = static_cast<unsigned char>(byte);
-    text += static_cast<char16_t>(b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] ? kHighControls[b - 0x80] : b);
+    text += static_cast<char16_t>(
+        b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] ? kHighControls[b - 0x80] : b);
   }
   return text;
 }

@@ -21,7 +21,8 @@ struct SourceFile {
 // Splits at LF (a CR before it belongs to the ending). A character that Windows-1252 lacks,
 // a byte sequence that is not UTF-8, a control character and the two characters whose bytes
 // mark tokens in the image (U+00FE, U+00FF) are reported and become '?'.
-SourceFile SourceFromText(const std::string& path, const std::string& utf8, Diagnostics& diagnostics);
+SourceFile SourceFromText(const std::string& path, const std::string& utf8,
+                          Diagnostics& diagnostics);
 
 // Texts of the program (Windows-1252) and of the command line (UTF-8) as UTF-16, which the
 // resources of an executable hold; bytes that are no UTF-8 become U+FFFD.

@@ -1,3 +1,4 @@
+// Statements: each source statement becomes one or more lines of the program image.
 #include "statements.h"
 
 #include <cctype>
@@ -7,7 +8,6 @@
 
 namespace quarn {
 namespace {
-
 
 // The local through which a FUNCTION with a declared result type returns its value.
 constexpr const char* kResultVariable = "Q__RESULT";
@@ -21,7 +21,8 @@ bool IsBuiltinType(const std::string& name) {
 
 // The position of the first top-level token of `tokens` in [begin, end) that satisfies `is`.
 template <typename Test>
-std::size_t FindTopLevel(const std::vector<Token>& tokens, std::size_t begin, std::size_t end, Test is) {
+std::size_t FindTopLevel(const std::vector<Token>& tokens, std::size_t begin, std::size_t end,
+                         Test is) {
   int depth = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const Token& t = tokens[i];
@@ -96,10 +97,12 @@ ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, 
   }
   statement_index_ = 0;
   while (begin < tokens.size()) {
-    const std::size_t end = FindTopLevel(tokens, begin, tokens.size(), [](const Token& t) { return t.Is(":"); });
+    const std::size_t end =
+        FindTopLevel(tokens, begin, tokens.size(), [](const Token& t) { return t.Is(":"); });
     if (end > begin) {
       TokenCursor cursor(tokens, begin, end);
-      const std::size_t then = FindTopLevel(tokens, begin, end, [](const Token& t) { return t.IsWord("THEN"); });
+      const std::size_t then =
+          FindTopLevel(tokens, begin, end, [](const Token& t) { return t.IsWord("THEN"); });
       const bool one_line_if = tokens[begin].IsWord("IF") && then + 1 < end;
       if (TranslateStatement(cursor, out) && one_line_if && end < tokens.size())
         Error(tokens[end].column, "':' after a one-line IF would end the IF; use a block IF");
@@ -125,7 +128,8 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   const bool in_type = !blocks_.empty() && blocks_.back().kind == BlockKind::kType;
   if (in_type && !word.IsWord("END") && !word.IsWord("ENDTYPE") && !word.IsWord("DIM"))
     return TranslateDeclarationItems(cursor, out);
-  if (word.IsWord("SUB") || word.IsWord("FUNCTION")) return TranslateSub(cursor, cursor.Next(), out);
+  if (word.IsWord("SUB") || word.IsWord("FUNCTION"))
+    return TranslateSub(cursor, cursor.Next(), out);
   if (word.IsWord("ENDSUB")) {
     cursor.Next();
     return ExpectEnd(cursor, "ENDSUB") && TranslateEndSub(word, out);
@@ -142,7 +146,8 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
     return false;
   }
   const Symbol* symbol = symbols_.Find(word.text);
-  if (symbol && symbol->kind != SymbolKind::kLabel) return TranslateCallTo(cursor, cursor.Next(), out);
+  if (symbol && symbol->kind != SymbolKind::kLabel)
+    return TranslateCallTo(cursor, cursor.Next(), out);
   if (HasTopLevelEquals(cursor)) return TranslateAssignment(cursor, out);
   Error(word.column, "unknown statement '" + word.text + "'");
   return false;
@@ -152,7 +157,8 @@ bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
   const Token& hash = *cursor.Peek();
   const Token& word = *cursor.Peek(1);
   if (statement_index_ != 0 || InsideBlock()) {
-    Error(hash.column, "#" + UpperAscii(word.text) + " stands on a line of its own, outside blocks");
+    Error(hash.column,
+          "#" + UpperAscii(word.text) + " stands on a line of its own, outside blocks");
     return false;
   }
   return ReadDirective(cursor, line_, diagnostics_, directives_);
@@ -182,7 +188,8 @@ bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument)
   return true;
 }
 
-bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty) {
+bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments,
+                                         bool allow_empty) {
   if (cursor.AtEnd()) return true;
   for (;;) {
     Argument argument;
@@ -196,9 +203,9 @@ bool StatementTranslator::ParseArguments(TokenCursor& cursor, std::vector<Argume
     if (cursor.AtEnd()) return CheckArguments(arguments);
     if (!cursor.Accept(",") && !cursor.Accept(";")) {
       const Token& stray = *cursor.Peek();
-      Error(stray.column, stray.Is(")") ? "unbalanced parentheses: ')' without '('"
-                                        : stray.Is("]") ? "unbalanced brackets: ']' without '['"
-                                                        : "expected ',' before '" + stray.text + "'");
+      Error(stray.column, stray.Is(")")   ? "unbalanced parentheses: ')' without '('"
+                          : stray.Is("]") ? "unbalanced brackets: ']' without '['"
+                                          : "expected ',' before '" + stray.text + "'");
       return false;
     }
     if (cursor.AtEnd() && allow_empty) {
@@ -224,7 +231,8 @@ std::string StatementTranslator::CodedLine(int code, const std::vector<Argument>
 // the last character of arguments that start with '(', end with ')' and have their first
 // comma inside parentheses, as "(a+1)*INSTR(s,t)" has. Such a text gets a pair of its own.
 std::string StatementTranslator::CodedText(int code, const std::string& arguments) {
-  if (arguments.empty() || arguments.front() != '(' || arguments.back() != ')') return CommandToken(code) + arguments;
+  if (arguments.empty() || arguments.front() != '(' || arguments.back() != ')')
+    return CommandToken(code) + arguments;
   int depth = 0;
   bool in_quote = false;
   for (char c : arguments) {
@@ -249,14 +257,16 @@ void StatementTranslator::DeclareAssigned(const std::string& target, const Argum
   declarations_.DeclareImplicit(scope_, target, text ? ValueKind::kText : ValueKind::kNumber);
 }
 
-bool StatementTranslator::CheckArgumentCount(const Keyword& k, const Token& word, std::size_t count) {
+bool StatementTranslator::CheckArgumentCount(const Keyword& k, const Token& word,
+                                             std::size_t count) {
   const int n = static_cast<int>(count);
   if (n >= k.min_args && (k.max_args < 0 || n <= k.max_args)) return true;
   std::string expected = k.max_args < 0 ? "at least " + std::to_string(k.min_args)
-                         : k.min_args == k.max_args ? std::to_string(k.min_args)
-                                                    : std::to_string(k.min_args) + " to " + std::to_string(k.max_args);
-  Error(word.column, k.name + " takes " + expected + " argument" + (expected == "1" ? "" : "s") + ", not " +
-                         std::to_string(n) + ": " + k.Syntax());
+                         : k.min_args == k.max_args
+                             ? std::to_string(k.min_args)
+                             : std::to_string(k.min_args) + " to " + std::to_string(k.max_args);
+  Error(word.column, k.name + " takes " + expected + " argument" + (expected == "1" ? "" : "s") +
+                         ", not " + std::to_string(n) + ": " + k.Syntax());
   return false;
 }
 
@@ -281,7 +291,8 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   return false;
 }
 
-bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate, bool whole) {
+bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text, bool negate,
+                                         bool whole) {
   const int column = cursor.Column();
   ExprPtr condition = ParseExpression(cursor, Context());
   if (!condition) return false;
@@ -291,8 +302,10 @@ bool StatementTranslator::ParseCondition(TokenCursor& cursor, std::string& text,
   }
   // A text where the compiler cannot tell would read as false: "0+" stops it with an error.
   const bool either = condition->value == ValueKind::kEither;
-  if (negate) condition = Negation(std::move(condition));
-  else if (whole) condition = WholeTruth(std::move(condition));
+  if (negate)
+    condition = Negation(std::move(condition));
+  else if (whole)
+    condition = WholeTruth(std::move(condition));
   text = EmitExpression(*condition);
   if (either && !negate && !whole) text = "0+" + text;
   return CheckGroups(text, column, Context());
@@ -317,7 +330,8 @@ bool StatementTranslator::ParseTypeName(TokenCursor& cursor, std::string& text) 
 }
 
 // "(a AS INT, s AS STRING, list[] AS INT)" as the run-time's "(a:INT,s:STRING,list[]:INT)".
-bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text, std::vector<Parameter>* parameters) {
+bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text,
+                                          std::vector<Parameter>* parameters) {
   text = "(";
   if (!cursor.Accept("(")) {
     text += ")";
@@ -344,11 +358,13 @@ bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text
       return false;
     }
     if (!ParseTypeName(cursor, type)) return false;
-    if (parameters) parameters->push_back({name->text, type, parameter.size() > name->text.size(), name->column});
+    if (parameters)
+      parameters->push_back({name->text, type, parameter.size() > name->text.size(), name->column});
     text += (first ? "" : ",") + parameter + ":" + type;
     if (cursor.Accept(")")) break;
     if (!cursor.Accept(",")) {
-      Error(cursor.Column(), cursor.AtEnd() ? "unbalanced parentheses: '(' without ')'" : "expected ',' or ')'");
+      Error(cursor.Column(),
+            cursor.AtEnd() ? "unbalanced parentheses: '(' without ')'" : "expected ',' or ')'");
       return false;
     }
   }
@@ -360,28 +376,44 @@ bool StatementTranslator::ParseParameters(TokenCursor& cursor, std::string& text
 
 const char* StatementTranslator::BlockOpener(BlockKind kind) {
   switch (kind) {
-    case BlockKind::kIf: return "IF";
-    case BlockKind::kFor: return "FOR";
-    case BlockKind::kWhile: return "WHILE";
-    case BlockKind::kDo: return "DO";
-    case BlockKind::kDoWhile: return "DO WHILE";
-    case BlockKind::kSelect: return "SELECT";
-    case BlockKind::kSub: return "SUB";
-    case BlockKind::kType: return "TYPE";
+    case BlockKind::kIf:
+      return "IF";
+    case BlockKind::kFor:
+      return "FOR";
+    case BlockKind::kWhile:
+      return "WHILE";
+    case BlockKind::kDo:
+      return "DO";
+    case BlockKind::kDoWhile:
+      return "DO WHILE";
+    case BlockKind::kSelect:
+      return "SELECT";
+    case BlockKind::kSub:
+      return "SUB";
+    case BlockKind::kType:
+      return "TYPE";
   }
   return "";
 }
 
 const char* StatementTranslator::BlockCloser(BlockKind kind) {
   switch (kind) {
-    case BlockKind::kIf: return "ENDIF";
-    case BlockKind::kFor: return "NEXT";
-    case BlockKind::kWhile: return "WEND";
-    case BlockKind::kDo: return "LOOP";
-    case BlockKind::kDoWhile: return "LOOP";
-    case BlockKind::kSelect: return "ENDSELECT";
-    case BlockKind::kSub: return "END SUB";
-    case BlockKind::kType: return "ENDTYPE";
+    case BlockKind::kIf:
+      return "ENDIF";
+    case BlockKind::kFor:
+      return "NEXT";
+    case BlockKind::kWhile:
+      return "WEND";
+    case BlockKind::kDo:
+      return "LOOP";
+    case BlockKind::kDoWhile:
+      return "LOOP";
+    case BlockKind::kSelect:
+      return "ENDSELECT";
+    case BlockKind::kSub:
+      return "END SUB";
+    case BlockKind::kType:
+      return "ENDTYPE";
   }
   return "";
 }
@@ -390,7 +422,8 @@ StatementTranslator::Block* StatementTranslator::Top(BlockKind kind) {
   return !blocks_.empty() && blocks_.back().kind == kind ? &blocks_.back() : nullptr;
 }
 
-bool StatementTranslator::Close(BlockKind kind, const Token& word, const char* opener, Block& closed) {
+bool StatementTranslator::Close(BlockKind kind, const Token& word, const char* opener,
+                                Block& closed) {
   if (Top(kind)) {
     closed = blocks_.back();
     blocks_.pop_back();
@@ -398,8 +431,8 @@ bool StatementTranslator::Close(BlockKind kind, const Token& word, const char* o
   }
   std::string message = UpperAscii(word.text) + " without " + opener;
   if (!blocks_.empty())
-    message += " (the open block is the " + std::string(BlockOpener(blocks_.back().kind)) + " of line " +
-               std::to_string(blocks_.back().line) + ")";
+    message += " (the open block is the " + std::string(BlockOpener(blocks_.back().kind)) +
+               " of line " + std::to_string(blocks_.back().line) + ")";
   Error(word.column, message);
   return false;
 }
@@ -450,7 +483,8 @@ bool StatementTranslator::TranslateCallTo(TokenCursor& cursor, const Token& name
   }
   const bool external = symbol && symbol->kind == SymbolKind::kExternal;
   std::vector<CallArgument> checked;
-  for (std::size_t i = 1; i < arguments.size(); ++i) checked.push_back({arguments[i].kind, arguments[i].column});
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    checked.push_back({arguments[i].kind, arguments[i].column});
   if (!external && !CheckCall(name, checked, Context())) return false;
   out.push_back(CodedLine(external ? CMD_CALLDLL : CMD_CALL, arguments));
   return true;
@@ -485,7 +519,8 @@ bool StatementTranslator::TranslateAssignment(TokenCursor& cursor, ImageLines& o
   arguments[0].column = cursor.Column();
   if (!TranslateReference(cursor, Context(), arguments[0].text)) return false;
   if (!cursor.Accept("=")) {
-    Error(cursor.Column(), cursor.AtEnd() ? "expected '=' and a value" : "expected '=' before '" + cursor.Peek()->text + "'");
+    Error(cursor.Column(), cursor.AtEnd() ? "expected '=' and a value"
+                                          : "expected '=' before '" + cursor.Peek()->text + "'");
     return false;
   }
   if (cursor.AtEnd()) {
@@ -589,8 +624,8 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
       std::string text;
       if (!TranslateReference(cursor, Context(), text)) return false;
       if (UpperAscii(variable->text) != UpperAscii(open->name)) {
-        Error(variable->column, "NEXT " + variable->text + " does not match the FOR " + open->name + " of line " +
-                                    std::to_string(open->line));
+        Error(variable->column, "NEXT " + variable->text + " does not match the FOR " + open->name +
+                                    " of line " + std::to_string(open->line));
         return false;
       }
       name = text;
@@ -605,7 +640,8 @@ bool StatementTranslator::While(TokenCursor& cursor, const Token& word, ImageLin
   if (!CheckNotInOneLineIf(word)) return false;
   std::string condition;
   blocks_.push_back({BlockKind::kWhile, line_, word.column, ""});
-  if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE")) return false;
+  if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE"))
+    return false;
   out.push_back(CodedText(CMD_WHILE, condition));
   return true;
 }
@@ -628,7 +664,8 @@ bool StatementTranslator::Do(TokenCursor& cursor, const Token& word, ImageLines&
   }
   std::string condition;
   blocks_.push_back({BlockKind::kDoWhile, line_, word.column, ""});
-  if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO")) return false;
+  if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO"))
+    return false;
   out.push_back(CodedText(CMD_WHILE, condition));
   return true;
 }
@@ -667,7 +704,8 @@ bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines&
     // A block IF stays open, so that its ELSE and ENDIF are no errors of their own.
     std::size_t last = cursor.Remaining();
     while (last > 0 && !cursor.Peek(last - 1)) --last;
-    if (last > 0 && cursor.Peek(last - 1)->IsWord("THEN")) blocks_.push_back({BlockKind::kIf, line_, word.column, ""});
+    if (last > 0 && cursor.Peek(last - 1)->IsWord("THEN"))
+      blocks_.push_back({BlockKind::kIf, line_, word.column, ""});
     return false;
   }
   const Token* then = cursor.Peek();
@@ -701,8 +739,10 @@ bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines&
     return ok;
   };
   ImageLines when_true, when_false;
-  if (!one_statement(cursor.Slice(0, else_at ? else_at : remaining), "THEN", when_true)) return false;
-  if (else_at && !one_statement(cursor.Slice(else_at + 1, remaining), "ELSE", when_false)) return false;
+  if (!one_statement(cursor.Slice(0, else_at ? else_at : remaining), "THEN", when_true))
+    return false;
+  if (else_at && !one_statement(cursor.Slice(else_at + 1, remaining), "ELSE", when_false))
+    return false;
   cursor.SkipToEnd();
   if (when_true.size() != 1 || (else_at && when_false.size() != 1)) {
     // A statement of several image lines (a RETURN that converts its value) needs the block form.
@@ -801,9 +841,11 @@ bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLine
     ExprPtr value = ParseExpression(cursor, Context());
     if (!value) return false;
     const ValueKind selector = open->selector;
-    if (selector != ValueKind::kEither && value->value != ValueKind::kEither && selector != value->value) {
-      Error(column, std::string("CASE compares the selector, a ") + (selector == ValueKind::kText ? "text" : "number") +
-                        ", with a " + (selector == ValueKind::kText ? "number" : "text"));
+    if (selector != ValueKind::kEither && value->value != ValueKind::kEither &&
+        selector != value->value) {
+      Error(column, std::string("CASE compares the selector, a ") +
+                        (selector == ValueKind::kText ? "text" : "number") + ", with a " +
+                        (selector == ValueKind::kText ? "number" : "text"));
       return false;
     }
     const std::string text = EmitOperand(*value, 6, true);  // the run-time tests "selector=value"
@@ -830,7 +872,8 @@ bool StatementTranslator::Default(TokenCursor& cursor, const Token& word, ImageL
 
 bool StatementTranslator::EndSelect(TokenCursor& cursor, const Token& word, ImageLines& out) {
   Block closed{};
-  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kSelect, word, "SELECT", closed)) return false;
+  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kSelect, word, "SELECT", closed))
+    return false;
   out.push_back(CommandToken(CMD_ENDSELECT));
   return ExpectEnd(cursor, "ENDSELECT");
 }
@@ -876,7 +919,8 @@ bool StatementTranslator::End(TokenCursor& cursor, const Token& word, ImageLines
   return TranslateEndWord(cursor, word, out);
 }
 
-bool StatementTranslator::TranslateEndWord(TokenCursor& cursor, const Token& word, ImageLines& out) {
+bool StatementTranslator::TranslateEndWord(TokenCursor& cursor, const Token& word,
+                                           ImageLines& out) {
   const Token& what = cursor.Next();
   Token combined = what;
   combined.column = word.column;
@@ -888,7 +932,9 @@ bool StatementTranslator::TranslateEndWord(TokenCursor& cursor, const Token& wor
     combined.text = "END " + UpperAscii(what.text);
     return ExpectEnd(cursor, combined.text.c_str()) && TranslateEndSub(combined, out);
   }
-  Error(what.column, "END takes no argument here (END IF, END SELECT, END TYPE, END WHILE and END SUB end blocks)");
+  Error(what.column,
+        "END takes no argument here (END IF, END SELECT, END TYPE, END WHILE and END SUB end "
+        "blocks)");
   return false;
 }
 
@@ -898,13 +944,15 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
   if (!CheckNotInOneLineIf(word)) return false;
   if (InsideBlock()) {
     Error(word.column, UpperAscii(word.text) + " inside another block (the " +
-                           BlockOpener(blocks_.back().kind) + " of line " + std::to_string(blocks_.back().line) + ")");
+                           BlockOpener(blocks_.back().kind) + " of line " +
+                           std::to_string(blocks_.back().line) + ")");
     return false;
   }
   const Token* name = nullptr;
   std::string parameters;
   Signature signature;
-  if (!ExpectName(cursor, "a subroutine name", name) || !ParseParameters(cursor, parameters, &signature.parameters))
+  if (!ExpectName(cursor, "a subroutine name", name) ||
+      !ParseParameters(cursor, parameters, &signature.parameters))
     return false;
   if (cursor.AcceptWord("AS") && !ParseTypeName(cursor, signature.result)) return false;
   if (!ExpectEnd(cursor, "the parameters")) return false;
@@ -918,7 +966,8 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
   out.push_back(CommandToken(CMD_GOTO) + skip);
   out.push_back(CommandToken(CMD_LABEL) + name->text);
   // A declared number type is that of a local that each RETURN assigns first.
-  if (!result.empty() && result != "STRING") out.push_back(CommandToken(CMD_DIM) + kResultVariable + ":" + result);
+  if (!result.empty() && result != "STRING")
+    out.push_back(CommandToken(CMD_DIM) + kResultVariable + ":" + result);
   return true;
 }
 
@@ -948,7 +997,8 @@ bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLi
     return true;
   }
   if (value[0].kind != ValueKind::kEither && value[0].kind != KindOfType(sub->result)) {
-    Error(value[0].column, "the result of this FUNCTION is " + sub->result + ", and RETURN gives a " +
+    Error(value[0].column, "the result of this FUNCTION is " + sub->result +
+                               ", and RETURN gives a " +
                                (value[0].kind == ValueKind::kText ? "text" : "number"));
     return false;
   }
@@ -982,10 +1032,12 @@ bool StatementTranslator::Declare(TokenCursor& cursor, const Token& word, ImageL
     std::string parameters;
     const Symbol* symbol = symbols_.Find(name->text);
     if (!symbol || symbol->kind != SymbolKind::kSubroutine) {
-      Error(name->column, "DECLARE without LIB names a SUB of the program, and there is no SUB '" + name->text + "'");
+      Error(name->column, "DECLARE without LIB names a SUB of the program, and there is no SUB '" +
+                              name->text + "'");
       return false;
     }
-    return ParseParameters(cursor, parameters) && (!cursor.AcceptWord("AS") || ParseTypeName(cursor, parameters)) &&
+    return ParseParameters(cursor, parameters) &&
+           (!cursor.AcceptWord("AS") || ParseTypeName(cursor, parameters)) &&
            ExpectEnd(cursor, "DECLARE");
   }
   const Token* library = cursor.Peek();
@@ -1054,7 +1106,8 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
     if (!ParseTypeName(cursor, type)) return false;
     if (type == "STRING" && cursor.Accept("*")) {
       const Token* size = cursor.Peek();
-      if (!size || size->kind != TokenKind::kNumber || size->text.find_first_not_of("0123456789") != std::string::npos) {
+      if (!size || size->kind != TokenKind::kNumber ||
+          size->text.find_first_not_of("0123456789") != std::string::npos) {
         Error(cursor.Column(), "STRING * needs a whole number of characters");
         return false;
       }
@@ -1071,8 +1124,10 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
     const Block* record = Top(BlockKind::kType);
     for (const std::string& n : names) {
       const std::string base = n.substr(0, n.find('['));
-      if (record) declarations_.DeclareMember(record->name, base, type);
-      else declarations_.Declare(scope_, base, type);
+      if (record)
+        declarations_.DeclareMember(record->name, base, type);
+      else
+        declarations_.Declare(scope_, base, type);
     }
     std::string line = CommandToken(CMD_DIM);
     for (std::size_t i = 0; i < names.size(); ++i) line += (i ? "," : "") + names[i];

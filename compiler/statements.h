@@ -14,8 +14,8 @@ using ImageLines = std::vector<std::string>;
 class StatementTranslator {
  public:
   // Declarations that are not frozen are collected: a first pass over the program fills them.
-  StatementTranslator(const KeywordTable& keywords, const ConstantNames& constants, const Symbols& symbols,
-                      Declarations& declarations, Diagnostics& diagnostics)
+  StatementTranslator(const KeywordTable& keywords, const ConstantNames& constants,
+                      const Symbols& symbols, Declarations& declarations, Diagnostics& diagnostics)
       : keywords_(keywords),
         constants_(constants),
         symbols_(symbols),
@@ -37,9 +37,9 @@ class StatementTranslator {
     BlockKind kind;
     int line;
     int column;
-    std::string name;     // FOR: the variable; SUB: the label after its end; TYPE: the type
-    int else_ifs = 0;     // IF: ELSEIF branches, each closed by one more end line
-    bool has_case = false;  // SELECT: a CASE has been seen
+    std::string name;         // FOR: the variable; SUB: the label after its end; TYPE: the type
+    int else_ifs = 0;         // IF: ELSEIF branches, each closed by one more end line
+    bool has_case = false;    // SELECT: a CASE has been seen
     std::string result = {};  // SUB: the type its result is converted to, when it is
     ValueKind selector = ValueKind::kEither;  // SELECT: what the selector is
   };
@@ -63,7 +63,9 @@ class StatementTranslator {
   CompileContext Context() const {
     return {keywords_, constants_, symbols_, diagnostics_, line_, &declarations_, scope_};
   }
-  void Error(int column, std::string message) const { diagnostics_.Error(line_, column, std::move(message)); }
+  void Error(int column, std::string message) const {
+    diagnostics_.Error(line_, column, std::move(message));
+  }
 
   bool TranslateStatement(TokenCursor& cursor, ImageLines& out);
   bool TranslateWord(TokenCursor& cursor, ImageLines& out);
@@ -108,8 +110,10 @@ class StatementTranslator {
   // Helpers.
   bool ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty);
   bool ParseArgument(TokenCursor& cursor, Argument& argument);
-  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false, bool whole = false);
-  bool ParseParameters(TokenCursor& cursor, std::string& text, std::vector<Parameter>* parameters = nullptr);
+  bool ParseCondition(TokenCursor& cursor, std::string& text, bool negate = false,
+                      bool whole = false);
+  bool ParseParameters(TokenCursor& cursor, std::string& text,
+                       std::vector<Parameter>* parameters = nullptr);
   bool ParseTypeName(TokenCursor& cursor, std::string& text);
   bool ExpectEnd(TokenCursor& cursor, const char* after);
   bool ExpectName(TokenCursor& cursor, const char* what, const Token*& name);

@@ -1,3 +1,4 @@
+// The subcommands of quarnc that work on BASIC source: build, check, run, dump, explain.
 #include "subcommands.h"
 
 #include <cstdio>
@@ -36,7 +37,8 @@ const KnownOption kCopyright{"--copyright", ""};
 
 std::string OneOperand(const ParsedArguments& parsed, const char* what) {
   if (parsed.operands.size() != 1)
-    throw UsageError(std::string("expected one ") + what + ", got " + std::to_string(parsed.operands.size()));
+    throw UsageError(std::string("expected one ") + what + ", got " +
+                     std::to_string(parsed.operands.size()));
   return parsed.operands.front();
 }
 
@@ -48,7 +50,8 @@ std::vector<std::string> TakeResources(Arguments& args) {
     if (args[i] == "--resource") {
       if (i + 1 >= args.size()) throw UsageError("option --resource needs a value");
       resources.push_back(args[i + 1]);
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i + 2));
     } else if (args[i].rfind("--resource=", 0) == 0) {
       resources.push_back(args[i].substr(11));
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
@@ -63,7 +66,8 @@ std::u16string VersionText(const ParsedArguments& parsed, const KnownOption& opt
   const std::string text = parsed.Value(option.name).value_or("");
   const std::u16string wide = Utf16FromUtf8(text);
   if (wide.size() > kMaxVersionText)
-    throw UsageError(option.name + " takes at most " + std::to_string(kMaxVersionText) + " characters");
+    throw UsageError(option.name + " takes at most " + std::to_string(kMaxVersionText) +
+                     " characters");
   return wide;
 }
 
@@ -83,7 +87,8 @@ VersionInfo ParseVersionOptions(const ParsedArguments& parsed) {
 BuildOptions ParseBuildOptions(Arguments args, bool with_output) {
   BuildOptions options;
   options.resources = TakeResources(args);
-  std::vector<KnownOption> known = {kRuntime, kIcon, kConsole, kVersion, kProduct, kCompany, kDescription, kCopyright};
+  std::vector<KnownOption> known = {kRuntime, kIcon,    kConsole,     kVersion,
+                                    kProduct, kCompany, kDescription, kCopyright};
   if (with_output) known.push_back(kOutput);
   const ParsedArguments parsed = ParseArguments(args, known);
   options.source = OneOperand(parsed, "PROG.bas");
@@ -95,11 +100,15 @@ BuildOptions ParseBuildOptions(Arguments args, bool with_output) {
   return options;
 }
 
-bool LooksLikeExecutable(const Bytes& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+bool LooksLikeExecutable(const Bytes& bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+}
 
 }  // namespace
 
-int RunBuildCommand(const Arguments& args) { return BuildProgram(ParseBuildOptions(args, true), std::cerr); }
+int RunBuildCommand(const Arguments& args) {
+  return BuildProgram(ParseBuildOptions(args, true), std::cerr);
+}
 
 int RunCheckCommand(const Arguments& args) {
   const ParsedArguments parsed = ParseArguments(args, {});
@@ -109,7 +118,9 @@ int RunCheckCommand(const Arguments& args) {
 int RunRunCommand(const Arguments& args) {
   BuildOptions options = ParseBuildOptions(args, false);
   const ScratchDirectory scratch;
-  options.output = (fs::path(scratch.path()) / fs::path(options.source).filename().replace_extension(".exe")).string();
+  options.output =
+      (fs::path(scratch.path()) / fs::path(options.source).filename().replace_extension(".exe"))
+          .string();
   const int status = BuildProgram(options, std::cerr);
   if (status != 0) return status;
   std::fflush(stdout);
@@ -157,7 +168,8 @@ int RunDumpCommand(const Arguments& args) {
 int RunExplainCommand(const Arguments& args) {
   const ParsedArguments parsed = ParseArguments(args, {});
   const std::string number = OneOperand(parsed, "ErrorCode");
-  if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos)
+  if (number.empty() || number.size() > 3 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
     throw UsageError("an ErrorCode is a number from 1 to 255, not '" + number + "'");
   const std::string text = ExplainErrorCode(std::stoi(number));
   if (text.empty()) throw Error("ErrorCode " + number + " is not one the run-time sets");

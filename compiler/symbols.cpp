@@ -1,3 +1,4 @@
+// The names a program defines (labels, subroutines, types), collected before translation.
 #include "symbols.h"
 
 #include "table_file.h"

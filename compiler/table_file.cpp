@@ -1,3 +1,4 @@
+// The line format of the data tables: "field | field | ...", with '#' comments.
 #include "table_file.h"
 
 #include <cstdlib>
@@ -12,7 +13,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = line.find('|', start);
-    fields.push_back(TrimBlanks(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+    fields.push_back(
+        TrimBlanks(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
     if (bar == std::string::npos) return fields;
     start = bar + 1;
   }
@@ -37,7 +39,8 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
-std::vector<TableRow> ReadTableRows(const std::string& text, const std::string& name, std::size_t field_count) {
+std::vector<TableRow> ReadTableRows(const std::string& text, const std::string& name,
+                                    std::size_t field_count) {
   std::vector<TableRow> rows;
   std::size_t start = 0;
   for (int line = 1; start < text.size(); ++line) {
@@ -48,18 +51,23 @@ std::vector<TableRow> ReadTableRows(const std::string& text, const std::string& 
     if (content.empty() || content[0] == '#') continue;
     TableRow row{line, SplitFields(content)};
     if (row.fields.size() != field_count)
-      RowError(row, name, std::to_string(row.fields.size()) + " fields, expected " + std::to_string(field_count));
+      RowError(
+          row, name,
+          std::to_string(row.fields.size()) + " fields, expected " + std::to_string(field_count));
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
-int TableNumber(const TableRow& row, std::size_t field, int low, int high, const std::string& name) {
+int TableNumber(const TableRow& row, std::size_t field, int low, int high,
+                const std::string& name) {
   const std::string& text = row.fields.at(field);
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != 0 || value < low || value > high)
-    RowError(row, name, "'" + text + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+    RowError(row, name,
+             "'" + text + "' is not a number from " + std::to_string(low) + " to " +
+                 std::to_string(high));
   return static_cast<int>(value);
 }
 

@@ -12,7 +12,8 @@ struct TableRow {
 
 // The rows of `text`, each split at '|' into trimmed fields. Blank lines and lines starting
 // with '#' are skipped. Throws Error("NAME:LINE: ...") when a row has not `field_count` fields.
-std::vector<TableRow> ReadTableRows(const std::string& text, const std::string& name, std::size_t field_count);
+std::vector<TableRow> ReadTableRows(const std::string& text, const std::string& name,
+                                    std::size_t field_count);
 
 // A field that must be a whole number in [low, high]; throws Error naming the row otherwise.
 int TableNumber(const TableRow& row, std::size_t field, int low, int high, const std::string& name);

@@ -71,13 +71,17 @@ class Block {
   std::vector<Block> children_;
 };
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 Bytes FixedFileInfo(const VersionNumbers& v) {
   Bytes b(kFixedInfoSize, 0);
-  const std::uint32_t high = std::uint32_t{v[0]} << 16 | v[1], low = std::uint32_t{v[2]} << 16 | v[3];
-  const std::uint32_t fields[] = {kFixedSignature, kFixedStructVersion, high, low, high, low,
-                                  kFileFlagsMask, 0, kOsNtWindows32, kFileTypeApplication};
+  const std::uint32_t high = std::uint32_t{v[0]} << 16 | v[1],
+                      low = std::uint32_t{v[2]} << 16 | v[3];
+  const std::uint32_t fields[] = {
+      kFixedSignature, kFixedStructVersion, high, low, high, low, kFileFlagsMask, 0,
+      kOsNtWindows32,  kFileTypeApplication};
   for (std::size_t i = 0; i < std::size(fields); ++i) Write32(b, 4 * i, fields[i]);
   return b;  // subtype and file date stay 0
 }
@@ -121,8 +125,8 @@ Bytes VersionResource(const VersionInfo& info, const std::u16string& original_fi
   if (!numbers) throw Error(std::string(kVersionRule) + ", not \"" + version + "\"");
 
   const std::pair<const char16_t*, std::u16string> strings[] = {
-      {u"CompanyName", info.company},       {u"FileDescription", info.description},
-      {u"FileVersion", Widen(version)},     {u"LegalCopyright", info.copyright},
+      {u"CompanyName", info.company},           {u"FileDescription", info.description},
+      {u"FileVersion", Widen(version)},         {u"LegalCopyright", info.copyright},
       {u"OriginalFilename", original_filename}, {u"ProductName", info.product},
       {u"ProductVersion", Widen(version)}};
   Block table(u"040904B0", kText);
@@ -135,7 +139,8 @@ Bytes VersionResource(const VersionInfo& info, const std::u16string& original_fi
   return Block(u"VS_VERSION_INFO", kBinary)
       .Binary(FixedFileInfo(*numbers))
       .Add(Block(u"StringFileInfo", kText).Add(std::move(table)))
-      .Add(Block(u"VarFileInfo", kText).Add(Block(u"Translation", kBinary).Binary(std::move(translation))))
+      .Add(Block(u"VarFileInfo", kText)
+               .Add(Block(u"Translation", kBinary).Binary(std::move(translation))))
       .Write();
 }
 

@@ -22,7 +22,8 @@ struct VersionInfo {
   std::u16string product, company, description, copyright;
 
   bool empty() const {
-    return version.empty() && product.empty() && company.empty() && description.empty() && copyright.empty();
+    return version.empty() && product.empty() && company.empty() && description.empty() &&
+           copyright.empty();
   }
   // Every field that `over` gives replaces this one's.
   void Override(const VersionInfo& over);
@@ -33,7 +34,8 @@ using VersionNumbers = std::array<std::uint16_t, 4>;
 // One to four numbers from 0 to 65535 joined by dots; missing ones are 0. Otherwise nothing,
 // with `bad_at` the offset of the first character at fault.
 std::optional<VersionNumbers> ParseVersion(const std::string& text, std::size_t& bad_at);
-inline constexpr char kVersionRule[] = "a version is one to four numbers from 0 to 65535 joined by dots, like \"1.2.3.4\"";
+inline constexpr char kVersionRule[] =
+    "a version is one to four numbers from 0 to 65535 joined by dots, like \"1.2.3.4\"";
 
 // The VS_VERSIONINFO bytes: the fixed file information with the version as file and product
 // version, the strings for US English in Unicode (FileVersion and ProductVersion always,

@@ -15,10 +15,10 @@ inline constexpr unsigned char kConstantByte = 0xFE;
 inline constexpr unsigned char kNibbleBase = 0xE0;
 inline constexpr unsigned char kConstantHighMask = 0x1F;
 
-inline constexpr int kMaxArguments = 25;           // arguments of one line
-inline constexpr int kArgumentSlot = 256;          // bytes of one argument text, zero byte included
-inline constexpr int kMaxNameLength = 30;          // names are cut to this many characters
-inline constexpr int kMaxOperatorsPerGroup = 14;   // operators of one parenthesis level
+inline constexpr int kMaxArguments = 25;          // arguments of one line
+inline constexpr int kArgumentSlot = 256;         // bytes of one argument text, zero byte included
+inline constexpr int kMaxNameLength = 30;         // names are cut to this many characters
+inline constexpr int kMaxOperatorsPerGroup = 14;  // operators of one parenthesis level
 // Parenthesis groups of one expression whose results are held at once: numbers, and texts
 // or names (ErrorCode 32 beyond).
 inline constexpr int kMaxNumberGroups = 29;
@@ -38,7 +38,8 @@ constexpr TokenText ConstantTokenText(int index) { return MakeToken(kConstantByt
 
 // The number of a token from its second and third byte; -1 when a byte is below 0xE0.
 constexpr int CommandNumber(unsigned char high, unsigned char low) {
-  return high < kNibbleBase || low < kNibbleBase ? -1 : (high - kNibbleBase) * 16 + (low - kNibbleBase);
+  return high < kNibbleBase || low < kNibbleBase ? -1
+                                                 : (high - kNibbleBase) * 16 + (low - kNibbleBase);
 }
 constexpr int ConstantNumber(unsigned char high, unsigned char low) {
   return (high & kConstantHighMask) * 16 + (low - kNibbleBase);

@@ -29,21 +29,28 @@ constexpr std::uint32_t kWindowObjects = Bit(T_WINDOW) | Bit(T_DIALOG);
 // The variable types a numeric target accepts as sources (its own type included).
 std::uint32_t NumericSources(int target) {
   switch (target) {
-    case T_CHAR: return kSmallIntegers | kReals;
-    case T_INT: case T_UINT: return kSmallIntegers | kReals | kWindowObjects;
-    case T_FLOAT: return kSmallIntegers | kReals;
-    case T_WORD: return Bit(T_CHAR) | Bit(T_INT) | Bit(T_WORD) | kReals;
-    case T_DOUBLE: return kSmallIntegers | kReals | kWideIntegers;
-    case T_INT64: case T_UINT64: return kSmallIntegers | kReals | kWideIntegers;
-    default: return 0;
+    case T_CHAR:
+      return kSmallIntegers | kReals;
+    case T_INT:
+    case T_UINT:
+      return kSmallIntegers | kReals | kWindowObjects;
+    case T_FLOAT:
+      return kSmallIntegers | kReals;
+    case T_WORD:
+      return Bit(T_CHAR) | Bit(T_INT) | Bit(T_WORD) | kReals;
+    case T_DOUBLE:
+      return kSmallIntegers | kReals | kWideIntegers;
+    case T_INT64:
+    case T_UINT64:
+      return kSmallIntegers | kReals | kWideIntegers;
+    default:
+      return 0;
   }
 }
 
 // Types whose element is a number the engine does not release: literals and numeric
 // results may be stored there.
-bool TakesNumbers(int type) {
-  return IsNumericType(type) || type == T_MEMORY || type == T_POINTER;
-}
+bool TakesNumbers(int type) { return IsNumericType(type) || type == T_MEMORY || type == T_POINTER; }
 
 void WriteAddress(Variable* target, std::uint8_t* element, const std::uint8_t* address,
                   Variable* pointee) {
@@ -55,7 +62,9 @@ void WriteAddress(Variable* target, std::uint8_t* element, const std::uint8_t* a
 // the float or double form, or the 64-bit form.
 void WriteNumber(int type, std::uint8_t* element, const Value& v) {
   switch (type) {
-    case T_CHAR: *element = static_cast<std::uint8_t>(v.Int); break;
+    case T_CHAR:
+      *element = static_cast<std::uint8_t>(v.Int);
+      break;
     case T_WORD: {
       std::uint16_t w = static_cast<std::uint16_t>(v.Int);
       std::memcpy(element, &w, 2);
@@ -66,9 +75,16 @@ void WriteNumber(int type, std::uint8_t* element, const Value& v) {
       std::memcpy(element, &f, 4);
       break;
     }
-    case T_DOUBLE: std::memcpy(element, &v.Double, 8); break;
-    case T_INT64: case T_UINT64: std::memcpy(element, &v.Int64, 8); break;
-    default: WriteCell(element, static_cast<std::uint32_t>(v.Int)); break;
+    case T_DOUBLE:
+      std::memcpy(element, &v.Double, 8);
+      break;
+    case T_INT64:
+    case T_UINT64:
+      std::memcpy(element, &v.Int64, 8);
+      break;
+    default:
+      WriteCell(element, static_cast<std::uint32_t>(v.Int));
+      break;
   }
 }
 
@@ -119,7 +135,8 @@ bool StoreIntoNumber(Quarn& q, int type, std::uint8_t* element, const Value& v) 
     WriteNumber(type, element, v);
     return true;
   }
-  if ((NumericSources(type) & Bit(v.Type)) == 0 || !v.DataPtr) return q.Fail(ERR_CANNOT_ASSIGN), false;
+  if ((NumericSources(type) & Bit(v.Type)) == 0 || !v.DataPtr)
+    return q.Fail(ERR_CANNOT_ASSIGN), false;
   if (v.Type == type) {
     std::memmove(element, v.DataPtr, kTypeSize[type]);
   } else if (Bit(v.Type) & kWindowObjects) {
@@ -175,10 +192,12 @@ bool StoreIntoInstance(Quarn& q, std::uint8_t* element, const Value& v) {
 bool LiteralValue(Quarn& q, int type, const char* text, Value& v) {
   text = SkipBlanks(text);
   switch (type) {
-    case T_FLOAT: case T_DOUBLE:
+    case T_FLOAT:
+    case T_DOUBLE:
       SetNumberForms(v, std::strtod(text, nullptr));
       return true;
-    case T_INT64: case T_UINT64:
+    case T_INT64:
+    case T_UINT64:
       if (text[0] && (text[1] == 'x' || text[1] == 'X')) {
         double d = q.EvalExpression(text);
         SetNumberForms(v, d);
@@ -217,11 +236,16 @@ bool StoreNumberLiteral(Quarn& q, Variable* target, std::uint8_t* element, const
 int AutoDeclaredType(const ParsedLine& line) {
   bool stringName = std::strchr(line.Args[0], '$') != nullptr;
   switch (line.Kinds[1]) {
-    case kNumberLiteral: return std::strchr(line.Args[1], '.') ? T_FLOAT : T_INT;
-    case kStringLiteral: return T_STRING;
-    case kVariableRef: return stringName ? T_STRING : T_INT;
-    case kExpression: return stringName ? T_STRING : T_FLOAT;
-    default: return -1;
+    case kNumberLiteral:
+      return std::strchr(line.Args[1], '.') ? T_FLOAT : T_INT;
+    case kStringLiteral:
+      return T_STRING;
+    case kVariableRef:
+      return stringName ? T_STRING : T_INT;
+    case kExpression:
+      return stringName ? T_STRING : T_FLOAT;
+    default:
+      return -1;
   }
 }
 
@@ -242,8 +266,8 @@ Variable* FindTarget(Quarn& q, const ParsedLine& line, bool createMissing) {
 }
 
 // Stores value `index` (an argument of `line`) into `element` of the target.
-bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target,
-                   std::uint8_t* element, std::int32_t capacity) {
+bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target, std::uint8_t* element,
+                   std::int32_t capacity) {
   if (line.Kinds[index] == kNumberLiteral)
     return StoreNumberLiteral(q, target, element, line.Args[index]);
   if (line.Kinds[index] == kEmptyArg) return q.Fail(ERR_MALFORMED), false;
@@ -258,10 +282,14 @@ bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t cap
                        const Value& value) {
   if (!element) return Fail(ERR_CANNOT_ASSIGN), false;
   switch (target->Type) {
-    case T_STRING: return StoreIntoString(*this, element, capacity, value);
-    case T_POINTER: return StoreIntoPointer(*this, target, element, value);
-    case T_MEMORY: return StoreIntoMemory(*this, element, value);
-    case USER_0: return StoreIntoInstance(*this, element, value);
+    case T_STRING:
+      return StoreIntoString(*this, element, capacity, value);
+    case T_POINTER:
+      return StoreIntoPointer(*this, target, element, value);
+    case T_MEMORY:
+      return StoreIntoMemory(*this, element, value);
+    case USER_0:
+      return StoreIntoInstance(*this, element, value);
     default:
       if (IsNumericType(target->Type)) return StoreIntoNumber(*this, target->Type, element, value);
       return Fail(ERR_CANNOT_ASSIGN), false;
@@ -272,9 +300,17 @@ void Quarn::StoreNumberResult(int type, std::uint8_t* element, double number) {
   // Only the form WriteNumber reads for `type`, as SetNumberForms computes it.
   Value v;
   switch (type) {
-    case T_FLOAT: case T_DOUBLE: v.Double = number; break;
-    case T_INT64: case T_UINT64: v.Int64 = TruncateToInt64(number); break;
-    default: v.Int = TruncateToInt32(number); break;
+    case T_FLOAT:
+    case T_DOUBLE:
+      v.Double = number;
+      break;
+    case T_INT64:
+    case T_UINT64:
+      v.Int64 = TruncateToInt64(number);
+      break;
+    default:
+      v.Int = TruncateToInt32(number);
+      break;
   }
   WriteNumber(type, element, v);
 }
@@ -286,8 +322,10 @@ bool Quarn::StoreNumberOfVariable(int type, std::uint8_t* element, const Variabl
   std::uint32_t bit = Bit(source->Type);
   if (!source->Data || (bit & kPlainNumbers) == 0 || (NumericSources(type) & bit) == 0)
     return false;
-  if (source->Type == type) std::memmove(element, source->Data, kTypeSize[type]);
-  else StoreNumberResult(type, element, NumberOfElement(source->Type, source->Data));
+  if (source->Type == type)
+    std::memmove(element, source->Data, kTypeSize[type]);
+  else
+    StoreNumberResult(type, element, NumberOfElement(source->Type, source->Data));
   return true;
 }
 

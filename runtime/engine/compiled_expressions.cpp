@@ -64,7 +64,7 @@ class ExpressionCompiler {
 
   CompiledExpression& out_;
   char work_[kWorkingCopy + 3] = {};
-  std::vector<Lone> lone_;  // groups that are a single name
+  std::vector<Lone> lone_;             // groups that are a single name
   std::vector<std::string> rawNames_;  // each variable's text as the text evaluator reads it
   int numberGroups_ = 0;
   // Calls are compiled in the last pass only, where the text evaluator makes them while it
@@ -422,9 +422,9 @@ Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
   }
   if (partial_) {
     // From here on the text evaluator decides everything, failures included.
-    result = q.ResumeExpression(resume_.data(), resume_.size(), groups,
-                                static_cast<int>(groups_.size()), slotNames_.data(),
-                                static_cast<int>(slotNames_.size()));
+    result =
+        q.ResumeExpression(resume_.data(), resume_.size(), groups, static_cast<int>(groups_.size()),
+                           slotNames_.data(), static_cast<int>(slotNames_.size()));
     return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
   }
   q.StringResult = joins_;
@@ -447,8 +447,8 @@ Evaluated CompiledExpression::EvaluateWithCalls(Quarn& q, double& result) {
   q.ErrorCode = 0;
   if (calls.made == 0) return Evaluated::kDeclined;
   result = q.ResumeExpression(replay_.data(), replay_.size(), groups, replayGroups_,
-                              slotNames_.data(), static_cast<int>(slotNames_.size()),
-                              calls.results, static_cast<int>(calls.made));
+                              slotNames_.data(), static_cast<int>(slotNames_.size()), calls.results,
+                              static_cast<int>(calls.made));
   return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
 }
 
@@ -462,8 +462,12 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
   for (const auto& [slot, index] : site.args) {
     if (count == kMaxArgs) break;
     bool number = slot == kNumberSlot;
-    args[count++] = {slot, true, number ? groups[index] : 0,
-                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)], false, 0};
+    args[count++] = {slot,
+                     true,
+                     number ? groups[index] : 0,
+                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)],
+                     false,
+                     0};
   }
   if (!q.CallFromExpression(site.callee, args, count, calls.results[index])) {
     calls.failed = true;
@@ -496,7 +500,9 @@ bool CompiledExpression::Join(Quarn& q) {
       // A string parameter that got no argument has no storage: its text is empty.
       const Variable* v = found[i];
       text = reinterpret_cast<const char*>(v->Data);
-      length = text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)) : 0;
+      length =
+          text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0))
+               : 0;
     }
     length = std::min(length, room - used);
     std::memcpy(out + used, text, length);
@@ -514,7 +520,8 @@ void CompiledExpression::Flatten() {
     // The calls first, as the text evaluator makes them while it reads the operands.
     for (int i = 0; i < group.count; ++i) {
       const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
-      if (o.kind == OperandKind::kCall) code_.push_back({I::kCall, false, 0, 0, o.index, 0, nullptr});
+      if (o.kind == OperandKind::kCall)
+        code_.push_back({I::kCall, false, 0, 0, o.index, 0, nullptr});
     }
     for (int i = 0; i < group.count; ++i) {
       const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
@@ -524,9 +531,15 @@ void CompiledExpression::Flatten() {
           in.number = o.negated ? -o.number : o.number;  // negated as the text evaluator does
           in.negated = false;
           break;
-        case OperandKind::kConstant: in.code = I::kConstant; break;
-        case OperandKind::kGroup: in.code = I::kGroup; break;
-        case OperandKind::kCall: in.code = I::kCallResult; break;
+        case OperandKind::kConstant:
+          in.code = I::kConstant;
+          break;
+        case OperandKind::kGroup:
+          in.code = I::kGroup;
+          break;
+        case OperandKind::kCall:
+          in.code = I::kCallResult;
+          break;
         default:
           in.code = I::kVariable;
           in.variable = variables_[static_cast<std::size_t>(o.index)].get();
@@ -553,9 +566,9 @@ bool CompiledExpression::IsOffsetShape() const {
   };
   return is(c[0], I::kVariable, 0) && is(c[1], I::kLiteral, 1) && is(c[2], I::kApply, 0) &&
          c[2].right == 1 && (c[2].index == '+' || c[2].index == '-') && c[3].code == I::kEndGroup &&
-         is(c[4], I::kLiteral, 0) &&
-         is(c[5], I::kGroup, 1) && c[5].index == 0 && is(c[6], I::kApply, 0) && c[6].right == 1 &&
-         c[6].index == '+' && c[7].code == I::kEndGroup && c[8].code == I::kEnd;
+         is(c[4], I::kLiteral, 0) && is(c[5], I::kGroup, 1) && c[5].index == 0 &&
+         is(c[6], I::kApply, 0) && c[6].right == 1 && c[6].index == '+' &&
+         c[7].code == I::kEndGroup && c[8].code == I::kEnd;
 }
 
 Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {

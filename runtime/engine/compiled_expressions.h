@@ -113,14 +113,22 @@ class CompiledExpression {
   struct Instruction {
     // kCall makes call `index`; kCallResult loads its result.
     enum Code : std::uint8_t {
-      kLiteral, kConstant, kGroup, kVariable, kApply, kEndGroup, kEnd, kCall, kCallResult
+      kLiteral,
+      kConstant,
+      kGroup,
+      kVariable,
+      kApply,
+      kEndGroup,
+      kEnd,
+      kCall,
+      kCallResult
     };
     Code code;
     bool negated;
     std::uint8_t slot, right;  // values[slot] (op) values[right]
     int index;                 // constant, group, variable or operator
     double number;
-    VariableRef* variable;     // kVariable: variables_[index]
+    VariableRef* variable;  // kVariable: variables_[index]
   };
   // The calls of one evaluation: their results, how many were made, and whether one failed.
   struct CallState;

@@ -84,8 +84,7 @@ class CompiledArg {
   // has changed then.
   bool Number(Quarn& q, double& value) {
     return expression_ && !expression_->JoinsTexts() && !expression_->Partial() &&
-           !expression_->HasCalls() &&
-           expression_->Evaluate(q, value) == Evaluated::kValue;
+           !expression_->HasCalls() && expression_->Evaluate(q, value) == Evaluated::kValue;
   }
 
   // The variable a reference names, its element selected; nullptr when this argument is
@@ -220,7 +219,8 @@ class CompiledAssignment : public CompiledLine {
     CompiledExpression* join = target->Type == T_STRING ? value_->Joining() : nullptr;
     if (join && join->Evaluate(q, number) == Evaluated::kValue)
       return Ended(StoreJoined(q, element, shape.capacity, join->LastJoined()));
-    if (value_->Kind() == kNumberLiteral) return Ended(q.StoreNumberText(target, element, value_->Text()));
+    if (value_->Kind() == kNumberLiteral)
+      return Ended(q.StoreNumberText(target, element, value_->Text()));
     if (value_->Kind() == kEmptyArg) return q.Fail(ERR_MALFORMED), Outcome::kStop;
     Value v;
     Outcome evaluated = value_->Evaluate(q, v, kAnyType);
@@ -238,7 +238,8 @@ class CompiledAssignment : public CompiledLine {
     const std::uint8_t* text = q.SystemString->Base;
     std::size_t n = std::min(joined.used, static_cast<std::size_t>(capacity) - 1);
     std::size_t kept = reinterpret_cast<const std::uint8_t*>(joined.firstText) == element
-                           ? std::min(joined.firstLength, n) : 0;
+                           ? std::min(joined.firstLength, n)
+                           : 0;
     std::memmove(element + kept, text + kept, n - kept);
     element[n] = 0;
     return true;
@@ -255,7 +256,8 @@ class CompiledLoopStart : public CompiledLine {
     if ((p.Count != 3 && p.Count != 4) ||
         !ParseVariableRef(p.Args[0], std::strlen(p.Args[0]), line->variable_))
       return nullptr;
-    for (int i = 1; i < p.Count; ++i) line->bounds_[i - 1] = std::make_unique<CompiledArg>(p.Args[i], p.Kinds[i]);
+    for (int i = 1; i < p.Count; ++i)
+      line->bounds_[i - 1] = std::make_unique<CompiledArg>(p.Args[i], p.Kinds[i]);
     return line;
   }
 
@@ -439,7 +441,8 @@ std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& p) {
   // A line's count is fixed: one that the dispatcher refuses is left to it, to report.
   if (!CountAccepted(p)) return nullptr;
   Handler handler = q.CommandTable[p.Code];
-  if (handler == NoOp || handler == WhileEnd) return std::make_unique<CompiledBareLine>(p.Code, handler);
+  if (handler == NoOp || handler == WhileEnd)
+    return std::make_unique<CompiledBareLine>(p.Code, handler);
   if (handler == Assignment && p.Code == CMD_LET) return CompiledAssignment::Compile(p);
   if (handler == CountedLoopStart) return CompiledLoopStart::Compile(p);
   if (handler == CountedLoopEnd) return CompiledLoopEnd::Compile(p);

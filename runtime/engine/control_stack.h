@@ -13,8 +13,15 @@ constexpr std::int32_t kWhileMarker = 90003;
 class ControlStack {
  public:
   static constexpr std::size_t kCapacity = 4096;
-  void Allocate() { entries_.assign(kCapacity, 0); top_ = 0; }
-  void Release() { entries_.clear(); entries_.shrink_to_fit(); top_ = 0; }
+  void Allocate() {
+    entries_.assign(kCapacity, 0);
+    top_ = 0;
+  }
+  void Release() {
+    entries_.clear();
+    entries_.shrink_to_fit();
+    top_ = 0;
+  }
   // Returns false when the stack is full (or not allocated).
   bool Push(std::int32_t value) {
     if (top_ >= entries_.size()) return false;
@@ -27,7 +34,9 @@ class ControlStack {
     return depth < top_ ? entries_[top_ - 1 - depth] : 0;
   }
   std::size_t Top() const { return top_; }
-  void SetTop(std::size_t top) { if (top <= top_) top_ = top; }
+  void SetTop(std::size_t top) {
+    if (top <= top_) top_ = top;
+  }
 
  private:
   std::vector<std::int32_t> entries_;

@@ -35,8 +35,16 @@ inline std::int32_t TruncateToInt32(double d) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(d)));
 }
 
-inline double ReadDouble(const std::uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
-inline float ReadFloat(const std::uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+inline double ReadDouble(const std::uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline float ReadFloat(const std::uint8_t* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 inline std::int64_t ReadInt64(const std::uint8_t* p) {
   std::int64_t v;
   std::memcpy(&v, p, 8);
@@ -52,13 +60,21 @@ inline std::uint16_t ReadWord(const std::uint8_t* p) {
 // WORD and UINT unsigned, 64-bit types as signed, handles as unsigned 32-bit values.
 inline double NumberOfElement(int type, const std::uint8_t* p) {
   switch (type) {
-    case T_CHAR: return static_cast<std::int8_t>(*p);
-    case T_INT: return static_cast<std::int32_t>(ReadCell(p));
-    case T_FLOAT: return ReadFloat(p);
-    case T_WORD: return ReadWord(p);
-    case T_DOUBLE: return ReadDouble(p);
-    case T_INT64: case T_UINT64: return static_cast<double>(ReadInt64(p));
-    default: return ReadCell(p);
+    case T_CHAR:
+      return static_cast<std::int8_t>(*p);
+    case T_INT:
+      return static_cast<std::int32_t>(ReadCell(p));
+    case T_FLOAT:
+      return ReadFloat(p);
+    case T_WORD:
+      return ReadWord(p);
+    case T_DOUBLE:
+      return ReadDouble(p);
+    case T_INT64:
+    case T_UINT64:
+      return static_cast<double>(ReadInt64(p));
+    default:
+      return ReadCell(p);
   }
 }
 
@@ -77,8 +93,8 @@ inline std::int64_t ParseDecimal(const char* text, char** end) {
 // Writes the decimal digits of a 32-bit integer as printf's %ld does, with the zero byte;
 // returns where the zero byte is. The C library's printf costs more than the call it is for.
 inline char* WriteDecimal(std::int32_t value, char* out) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char digits[10];
   int n = 0;
   do {

@@ -42,9 +42,7 @@ std::string Trimmed(const char* text) {
 }
 
 // A built-in type code for a declaration's type name, or -1.
-int BuiltinTypeCode(const std::string& name) {
-  return TypeCodeFromName(name.c_str());
-}
+int BuiltinTypeCode(const std::string& name) { return TypeCodeFromName(name.c_str()); }
 
 bool DeclareLine(Quarn& q, ParsedLine& line, Variable* chain, TypeTrail& trail);
 

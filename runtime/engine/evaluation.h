@@ -11,7 +11,7 @@
 
 namespace quarn {
 
-constexpr std::size_t kWorkingCopy = 1023;  // longest expression text
+constexpr std::size_t kWorkingCopy = 1023;       // longest expression text
 constexpr int kNumericSlots = kMaxNumberGroups;  // group results a text holds at once
 constexpr int kStringSlots = kMaxTextGroups;
 constexpr int kMaxOperators = kMaxOperatorsPerGroup;
@@ -65,25 +65,47 @@ constexpr int kNotEqual = 9, kLessEqual = 14, kGreaterEqual = 15, kXor = 16;
 // The level of a binary operator: 5 (^) binds first, 1 (| and &) last.
 inline int Precedence(int op) {
   switch (op) {
-    case '|': case '&': return 1;
-    case kNotEqual: case '~': case '=': case '<': case '>': case kLessEqual: case kGreaterEqual:
+    case '|':
+    case '&':
+      return 1;
+    case kNotEqual:
+    case '~':
+    case '=':
+    case '<':
+    case '>':
+    case kLessEqual:
+    case kGreaterEqual:
       return 2;
-    case '+': case '-': return 3;
-    case '*': case '/': case '%': case kXor: return 4;
-    case '^': return 5;
-    default: return 0;
+    case '+':
+    case '-':
+      return 3;
+    case '*':
+    case '/':
+    case '%':
+    case kXor:
+      return 4;
+    case '^':
+      return 5;
+    default:
+      return 0;
   }
 }
 
 // The truth of a comparison operator for an order of -1, 0 or 1.
 inline bool Compare(int op, int order) {
   switch (op) {
-    case '=': return order == 0;
-    case '<': return order < 0;
-    case '>': return order > 0;
-    case kLessEqual: return order <= 0;
-    case kGreaterEqual: return order >= 0;
-    default: return order != 0;  // <> and ~
+    case '=':
+      return order == 0;
+    case '<':
+      return order < 0;
+    case '>':
+      return order > 0;
+    case kLessEqual:
+      return order <= 0;
+    case kGreaterEqual:
+      return order >= 0;
+    default:
+      return order != 0;  // <> and ~
   }
 }
 
@@ -95,12 +117,25 @@ bool ApplyIntegerOrDivision(int op, double a, double b, double& r);
 // a op b; false for a division by zero.
 inline bool ApplyOperator(int op, double a, double b, double& r) {
   switch (op) {
-    case '*': r = a * b; return true;
-    case '+': r = a + b; return true;
-    case '-': r = a - b; return true;
-    case '^': case '/': case '%': case kXor: case '|': case '&':
+    case '*':
+      r = a * b;
+      return true;
+    case '+':
+      r = a + b;
+      return true;
+    case '-':
+      r = a - b;
+      return true;
+    case '^':
+    case '/':
+    case '%':
+    case kXor:
+    case '|':
+    case '&':
       return ApplyIntegerOrDivision(op, a, b, r);
-    default: r = Compare(op, a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0; return true;
+    default:
+      r = Compare(op, a < b ? -1 : (a > b ? 1 : 0)) ? 1 : 0;
+      return true;
   }
 }
 

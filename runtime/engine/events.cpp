@@ -33,7 +33,8 @@ constexpr Register kRegisters[] = {{&Quarn::SystemInt, 4},
                                    {&Quarn::SystemInt64, 8},
                                    {&Quarn::SystemPointer, 4}};
 
-template <class Step> void ForEachRegister(Quarn& q, std::uint8_t* saved, Step step) {
+template <class Step>
+void ForEachRegister(Quarn& q, std::uint8_t* saved, Step step) {
   for (const Register& r : kRegisters) {
     if (Variable* v = q.*r.variable) step(v->Data, saved, r.size);
     saved += r.size;
@@ -98,8 +99,8 @@ bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::
   if (EventDepth >= kMaxNestedEvents) return Fail(ERR_STACK_FULL), false;
   Nesting nesting(EventDepth);
   InterruptedState interrupted(*this);
-  const std::int32_t values[kEventEntryCount] = {event.Message, event.Param1, event.Param2,
-                                                 event.X,       event.Y,      event.Notify,
+  const std::int32_t values[kEventEntryCount] = {event.Message, event.Param1,    event.Param2,
+                                                 event.X,       event.Y,         event.Notify,
                                                  event.MenuId,  event.ControlId, event.Window};
   for (int i = 0; i < kEventEntryCount; ++i) ConstantTable[kEventEntries[i]] = values[i];
   std::uint32_t lineIndex = LineIndex;
@@ -109,10 +110,13 @@ bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::
   call->Count = 1;
   call->Rest = call->Args[0];
   bool ok = CallSub(*call) && !Failed();
-  if (ok && call->ResultType == T_INT) result = static_cast<std::int32_t>(ReadCell(SystemInt->Data));
+  if (ok && call->ResultType == T_INT)
+    result = static_cast<std::int32_t>(ReadCell(SystemInt->Data));
   // A failed event keeps its line for the error box, and ends the loop it ran in.
-  if (ok) LineIndex = lineIndex;
-  else if (!ModalLoops.empty()) ModalLoops.back()->End();
+  if (ok)
+    LineIndex = lineIndex;
+  else if (!ModalLoops.empty())
+    ModalLoops.back()->End();
   interrupted.Restore(*this);
   return ok;
 }

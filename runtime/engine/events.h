@@ -12,10 +12,11 @@ namespace quarn {
 
 // The entries of the constant table that carry an event: message, the two parameters, x, y,
 // notification, menu id, control id, and the current window.
-constexpr int kEventEntries[] = {
-    CONST_EVENTMESSAGE, CONST_EVENTPARAM1, CONST_EVENTPARAM2,    CONST_EVENTX,       CONST_EVENTY,
-    CONST_EVENTNOTIFY,  CONST_EVENTMENUID, CONST_EVENTCONTROLID, CONST_CURRENTWINDOW};
-constexpr int kEventMenuIdEntry = CONST_EVENTMENUID;  // left set after the event: a menu event's id stays
+constexpr int kEventEntries[] = {CONST_EVENTMESSAGE, CONST_EVENTPARAM1,    CONST_EVENTPARAM2,
+                                 CONST_EVENTX,       CONST_EVENTY,         CONST_EVENTNOTIFY,
+                                 CONST_EVENTMENUID,  CONST_EVENTCONTROLID, CONST_CURRENTWINDOW};
+constexpr int kEventMenuIdEntry =
+    CONST_EVENTMENUID;  // left set after the event: a menu event's id stays
 constexpr int kEventEntryCount = sizeof kEventEntries / sizeof kEventEntries[0];
 // Events nested deeper than this stop the program with ErrorCode 34, as a full control stack
 // does; the native stack has room for them with calls of their own inside.

@@ -259,8 +259,8 @@ bool Evaluator::FlatEvaluate(char* start, std::vector<Operand>& items, char*& gr
     if (o.kind == kNumber && o.negated) Negate(o);
   }
   Operand* first = flat.operands;
-  stringResult_ = flat.operandCount > 0 && first->kind == kString &&
-                  (flat.opCount == 0 || flat.ops[0] == '+');
+  stringResult_ =
+      flat.operandCount > 0 && first->kind == kString && (flat.opCount == 0 || flat.ops[0] == '+');
   int begin = 0;
   for (int i = 0; i <= flat.opCount && begin < flat.operandCount; ++i) {
     if (i < flat.opCount && flat.ops[i] != ',') continue;
@@ -333,7 +333,8 @@ char* Evaluator::ReadOperand(char* p, Operand& operand) {
   if (c == '@') {
     char* q = p + 1;
     std::string name;
-    while (*q && (IsLetter(*q) || IsDigit(*q) || *q == '_' || static_cast<unsigned char>(*q) >= 0x80))
+    while (*q &&
+           (IsLetter(*q) || IsDigit(*q) || *q == '_' || static_cast<unsigned char>(*q) >= 0x80))
       name += UpperAscii(*q++);
     auto found = q_->NamedValues.find(name);
     if (found == q_->NamedValues.end()) return q_->Fail(ERR_NAMED_VALUE_UNDEFINED), nullptr;
@@ -395,9 +396,12 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
     int slot = static_cast<unsigned char>(markers[i + 1]);
     bool number = markers[i] == kNumberSlot;
     bool valid = slot >= 1 && slot <= (number ? numberCount_ : stringCount_);
-    args[count++] = {markers[i], valid, valid && number ? numbers_[slot] : 0,
+    args[count++] = {markers[i],
+                     valid,
+                     valid && number ? numbers_[slot] : 0,
                      valid && !number ? &strings_[slot] : nullptr,
-                     valid && number && wideSlots_[slot], valid && number ? wideBits_[slot] : 0};
+                     valid && number && wideSlots_[slot],
+                     valid && number ? wideBits_[slot] : 0};
   }
   CallResult value;
   if (!q_->CallFromExpression(callee, args, count, value)) return false;
@@ -427,16 +431,21 @@ void ReadCallResult(const Quarn& q, int resultType, CallResult& result) {
       result.number = ReadFloat(q.SystemFloat->Data);
       result.form = NumberForm::kReal;
       break;
-    case T_INT: case T_UINT:
+    case T_INT:
+    case T_UINT:
       result.number = static_cast<std::int32_t>(ReadCell(q.SystemInt->Data));
       break;
-    case T_POINTER: result.number = ReadCell(q.SystemPointer->Data); break;
-    case T_INT64: case T_UINT64:
+    case T_POINTER:
+      result.number = ReadCell(q.SystemPointer->Data);
+      break;
+    case T_INT64:
+    case T_UINT64:
       result.bits = ReadInt64(q.SystemInt64->Data);
       result.number = static_cast<double>(result.bits);
       result.form = NumberForm::kWide;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -560,16 +569,22 @@ bool IsOperatorChar(char c) {
 
 int ReadOperator(const char*& p) {
   int op = *p++;
-  if (op == '<' && *p == '=') op = kLessEqual, ++p;
-  else if (op == '<' && *p == '>') op = kNotEqual, ++p;
-  else if (op == '>' && *p == '=') op = kGreaterEqual, ++p;
-  else if (op == '|' && *p == '|') op = kXor, ++p;
+  if (op == '<' && *p == '=')
+    op = kLessEqual, ++p;
+  else if (op == '<' && *p == '>')
+    op = kNotEqual, ++p;
+  else if (op == '>' && *p == '=')
+    op = kGreaterEqual, ++p;
+  else if (op == '|' && *p == '|')
+    op = kXor, ++p;
   return op;
 }
 
 bool ApplyIntegerOrDivision(int op, double a, double b, double& r) {
   switch (op) {
-    case '^': r = std::pow(a, b); return true;
+    case '^':
+      r = std::pow(a, b);
+      return true;
     case '/':
       if (b == 0) return false;
       r = a / b;
@@ -577,26 +592,36 @@ bool ApplyIntegerOrDivision(int op, double a, double b, double& r) {
     case '%': {
       std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
       if (d == 0) return false;
-      if (d == -1) r = 0.0;
+      if (d == -1)
+        r = 0.0;
       else if (x == static_cast<std::int32_t>(x) && d == static_cast<std::int32_t>(d))
         r = static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d);  // no 64-bit division
-      else r = static_cast<double>(x % d);
+      else
+        r = static_cast<double>(x % d);
       return true;
     }
     case kXor:
-      r = static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
+      r = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(TruncateToInt64(a) ^ TruncateToInt64(b)));
       return true;
-    case '|': r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b)); return true;
-    default: r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b)); return true;
+    case '|':
+      r = static_cast<double>(TruncateToInt64(a) | TruncateToInt64(b));
+      return true;
+    default:
+      r = static_cast<double>(TruncateToInt64(a) & TruncateToInt64(b));
+      return true;
   }
 }
 
 char* NameEnd(char* p) {
   int brackets = 0;
   for (; *p && !(*p == ')' && brackets <= 0); ++p) {
-    if (*p == '[') ++brackets;
-    else if (*p == ']') --brackets;
-    else if (brackets <= 0 && EndsName(*p)) break;
+    if (*p == '[')
+      ++brackets;
+    else if (*p == ']')
+      --brackets;
+    else if (brackets <= 0 && EndsName(*p))
+      break;
     if (static_cast<unsigned char>(*p) == kCommandByte && p[1] && p[2]) p += 2;
   }
   return p;
@@ -609,9 +634,12 @@ char* InnermostGroup(char* text) {
   for (char* p = text; *p; ++p) {
     if (*p == '"') inQuote = !inQuote;
     if (inQuote) continue;
-    if (*p == '[') ++brackets;
-    else if (*p == ']') --brackets;
-    else if (*p == '(' && brackets <= 0) group = p;
+    if (*p == '[')
+      ++brackets;
+    else if (*p == ']')
+      --brackets;
+    else if (*p == '(' && brackets <= 0)
+      group = p;
   }
   return group;
 }
@@ -678,19 +706,35 @@ bool ApplyWide(int op, std::int64_t x, std::int64_t y, FormedNumber& r, bool& by
   std::uint64_t ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
   r.form = NumberForm::kWide;
   switch (op) {
-    case '+': r.bits = static_cast<std::int64_t>(ux + uy); break;
-    case '-': r.bits = static_cast<std::int64_t>(ux - uy); break;
-    case '*': r.bits = static_cast<std::int64_t>(ux * uy); break;
-    case '/': case '%':
-      if (y == 0) return byZero = true, false;
-      if (y == -1) r.bits = op == '/' ? static_cast<std::int64_t>(0 - ux) : 0;
-      else if (op == '%') r.bits = x % y;
-      else if (x % y == 0) r.bits = x / y;
-      else return false;
+    case '+':
+      r.bits = static_cast<std::int64_t>(ux + uy);
       break;
-    case '|': r.bits = x | y; break;
-    case '&': r.bits = x & y; break;
-    case '^': return false;
+    case '-':
+      r.bits = static_cast<std::int64_t>(ux - uy);
+      break;
+    case '*':
+      r.bits = static_cast<std::int64_t>(ux * uy);
+      break;
+    case '/':
+    case '%':
+      if (y == 0) return byZero = true, false;
+      if (y == -1)
+        r.bits = op == '/' ? static_cast<std::int64_t>(0 - ux) : 0;
+      else if (op == '%')
+        r.bits = x % y;
+      else if (x % y == 0)
+        r.bits = x / y;
+      else
+        return false;
+      break;
+    case '|':
+      r.bits = x | y;
+      break;
+    case '&':
+      r.bits = x & y;
+      break;
+    case '^':
+      return false;
     case kXor:  // a 32-bit result, as for any operands
       r.form = NumberForm::kWhole;
       r.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(ux ^ uy));
@@ -752,7 +796,9 @@ void SetArgText(ParsedLine& line, int index, const char* text, int kind) {
 namespace {
 
 // Runs `evaluate` with an evaluator of its own and gives its result as EvalExpression does.
-// Expressions nest through calls inside them: one evaluator per depth, kept for reuse.
+// Expressions nest through calls inside them: one evaluator per depth, kept for reuse. The
+// pool holds only scratch state between evaluations, nothing of a program, so every engine
+// of the process may share it.
 template <class Evaluate>
 double WithEvaluator(Quarn& q, Evaluate evaluate) {
   static std::vector<std::unique_ptr<Evaluator>> evaluators;
@@ -801,7 +847,8 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   int arg = 0;
   if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
     if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
-    int code = CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
+    int code =
+        CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
     if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
     line.Code = static_cast<std::uint16_t>(code);
   } else {
@@ -842,11 +889,21 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
   char* text = line.Args[index];
   bool filled = false;
   switch (line.Kinds[index]) {
-    case kNumberLiteral: filled = NumberLiteralValue(text, value); break;
-    case kStringLiteral: filled = StringLiteralValue(text, value); break;
-    case kVariableRef: filled = VariableValue(text, value); break;
-    case kExpression: filled = ExpressionValue(text, value); break;
-    default: Fail(ERR_MALFORMED); break;
+    case kNumberLiteral:
+      filled = NumberLiteralValue(text, value);
+      break;
+    case kStringLiteral:
+      filled = StringLiteralValue(text, value);
+      break;
+    case kVariableRef:
+      filled = VariableValue(text, value);
+      break;
+    case kExpression:
+      filled = ExpressionValue(text, value);
+      break;
+    default:
+      Fail(ERR_MALFORMED);
+      break;
   }
   if (!filled) return nullptr;
   if (expectedType == kWindowOrDialog || expectedType == T_WINDOW) {
@@ -859,7 +916,8 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
     // A block read as text. An address from outside the run-time (a number stored into the
     // variable, a DLL's pointer) must hold a zero byte inside readable memory, or reading
     // the text would run off it.
-    if (value.Str && !Blocks.Contains(value.Str) && !Blocks.HoldsText(value.Str)) return Fail(ERR_OUT_OF_RANGE), nullptr;
+    if (value.Str && !Blocks.Contains(value.Str) && !Blocks.HoldsText(value.Str))
+      return Fail(ERR_OUT_OF_RANGE), nullptr;
     value.Type = T_STRING;
   }
   return CheckExpectedType(value, expectedType) ? &value : nullptr;
@@ -867,7 +925,8 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
 
 bool Quarn::CheckExpectedType(const Value& value, int expectedType) {
   switch (expectedType) {
-    case kAnyType: return true;
+    case kAnyType:
+      return true;
     case kAnyNumber:
       if (IsNumericType(value.Type)) return true;
       return Fail(ERR_NUMBER_EXPECTED), false;
@@ -942,10 +1001,15 @@ void Quarn::FillValueFromVariable(Variable* v, Value& value) {
       value.Int64 = *p;
       value.Float = value.Double = *p;
       return;
-    case T_INT: case T_FLOAT: case T_WORD: case T_DOUBLE: case T_UINT:
+    case T_INT:
+    case T_FLOAT:
+    case T_WORD:
+    case T_DOUBLE:
+    case T_UINT:
       SetNumberForms(value, NumberOfElement(v->Type, p));
       return;
-    case T_INT64: case T_UINT64:
+    case T_INT64:
+    case T_UINT64:
       value.Int64 = ReadInt64(p);
       value.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.Int64));
       value.Float = static_cast<float>(value.Int);

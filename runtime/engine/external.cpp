@@ -22,9 +22,9 @@ namespace quarn {
 namespace {
 
 constexpr std::size_t kExportNameLength = 30;
-constexpr std::size_t kMaxStructures = 30;    // structure images of one call
+constexpr std::size_t kMaxStructures = 30;  // structure images of one call
 constexpr std::int32_t kDefaultPack = 8;
-constexpr std::size_t kImageHeader = 8;       // bytes before the structure itself
+constexpr std::size_t kImageHeader = 8;  // bytes before the structure itself
 
 std::uint32_t AddressSlot(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
@@ -69,12 +69,22 @@ std::size_t MemberBytes(const Variable* m) {
   if (m->Type == USER_0) return 0;
   if (m->IsArray) return 4;  // the address of its storage; strings are arrays too
   switch (m->Type) {
-    case T_CHAR: return 1;
-    case T_WORD: return 2;
-    case T_INT: case T_UINT: case T_MEMORY: case T_POINTER: case T_WINDOW: case T_DIALOG:
+    case T_CHAR:
+      return 1;
+    case T_WORD:
+      return 2;
+    case T_INT:
+    case T_UINT:
+    case T_MEMORY:
+    case T_POINTER:
+    case T_WINDOW:
+    case T_DIALOG:
       return 4;
-    case T_INT64: case T_UINT64: return 8;
-    default: return 0;
+    case T_INT64:
+    case T_UINT64:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -220,7 +230,9 @@ bool PushNumber(Quarn& q, CallFrame& frame, const Value& v, const Variable* p) {
     }
     case T_DOUBLE:
       return frame.PushDouble(NumberOf(v));
-    case T_INT: case T_WORD: case T_UINT:
+    case T_INT:
+    case T_WORD:
+    case T_UINT:
       return frame.Push(static_cast<std::uint32_t>(v.Int));
     case T_POINTER:
       if (!v.Var) return q.Fail(ERR_CANNOT_PASS), false;
@@ -232,7 +244,8 @@ bool PushNumber(Quarn& q, CallFrame& frame, const Value& v, const Variable* p) {
 
 bool PushStructure(Quarn& q, CallFrame& frame, const Value& v) {
   Variable* head = reinterpret_cast<Variable*>(v.Object);
-  if (!head || !v.Var || frame.images.size() == kMaxStructures) return q.Fail(ERR_CANNOT_PASS), false;
+  if (!head || !v.Var || frame.images.size() == kMaxStructures)
+    return q.Fail(ERR_CANNOT_PASS), false;
   auto image = std::make_unique<StructureImage>();
   if (!image->Build(q, head, v.Var->Extra)) return false;
   frame.Push(image->Address());
@@ -245,13 +258,19 @@ bool PushArgument(Quarn& q, CallFrame& frame, const Value& v, const Variable* p)
   switch (v.Type) {
     case T_STRING:
       return PushText(q, frame, v, p);
-    case T_INT: case T_FLOAT: case T_WORD: case T_DOUBLE: case T_INT64: case T_UINT64:
+    case T_INT:
+    case T_FLOAT:
+    case T_WORD:
+    case T_DOUBLE:
+    case T_INT64:
+    case T_UINT64:
     case T_UINT:
       return PushNumber(q, frame, v, p);
     case T_MEMORY:
       if (!ParamIs(p, T_MEMORY)) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(static_cast<std::uint32_t>(v.Object));
-    case T_WINDOW: case T_DIALOG:
+    case T_WINDOW:
+    case T_DIALOG:
       if (!ParamIs(p, T_INT, v.Type)) return q.Fail(ERR_CANNOT_PASS), false;
       return frame.Push(WindowSlot(q, v.Object));
     case T_POINTER:
@@ -285,17 +304,34 @@ void StoreResult(Quarn& q, ParsedLine& line, int type, std::uint64_t returned, d
     case T_STRING:
       q.SetStringResult(line, low ? reinterpret_cast<const char*>(low) : "");
       return;
-    case T_CHAR: q.SetIntResult(line, static_cast<std::int32_t>(low & 0xFF)); return;
-    case T_WORD: q.SetIntResult(line, static_cast<std::int32_t>(low & 0xFFFF)); return;
-    case T_INT: q.SetIntResult(line, static_cast<std::int32_t>(low)); return;
-    case T_UINT: q.SetIntResult(line, static_cast<std::int32_t>(low), T_UINT); return;
-    case T_FLOAT: q.SetFloatResult(line, static_cast<float>(st0)); return;
-    case T_DOUBLE: q.SetDoubleResult(line, st0); return;
-    case T_INT64: case T_UINT64:
+    case T_CHAR:
+      q.SetIntResult(line, static_cast<std::int32_t>(low & 0xFF));
+      return;
+    case T_WORD:
+      q.SetIntResult(line, static_cast<std::int32_t>(low & 0xFFFF));
+      return;
+    case T_INT:
+      q.SetIntResult(line, static_cast<std::int32_t>(low));
+      return;
+    case T_UINT:
+      q.SetIntResult(line, static_cast<std::int32_t>(low), T_UINT);
+      return;
+    case T_FLOAT:
+      q.SetFloatResult(line, static_cast<float>(st0));
+      return;
+    case T_DOUBLE:
+      q.SetDoubleResult(line, st0);
+      return;
+    case T_INT64:
+    case T_UINT64:
       q.SetInt64Result(line, static_cast<std::int64_t>(returned), type);
       return;
-    case T_POINTER: q.SetPointerResult(line, low, nullptr); return;
-    default: line.ResultType = type; return;  // no value
+    case T_POINTER:
+      q.SetPointerResult(line, low, nullptr);
+      return;
+    default:
+      line.ResultType = type;
+      return;  // no value
   }
 }
 
@@ -392,9 +428,12 @@ bool DeclareExternalFunction(Quarn& q, ParsedLine& line) {
 // records how the function was declared).
 bool CallExternal(Quarn& q, ParsedLine& line) {
   Variable* function = q.FindVariable(line.Args[0]);
-  if (!function && q.ErrorCode != ERR_NO_VARIABLE) return false;  // a faulty subscript keeps its code
-  if (!function || function->Type != LABEL_0 || !function->IsExternal) return q.Fail(ERR_WRONG_TYPE), false;
-  if (function->Limit != 0 && line.Count - 1 != function->Limit) return q.Fail(ERR_WRONG_COUNT), false;
+  if (!function && q.ErrorCode != ERR_NO_VARIABLE)
+    return false;  // a faulty subscript keeps its code
+  if (!function || function->Type != LABEL_0 || !function->IsExternal)
+    return q.Fail(ERR_WRONG_TYPE), false;
+  if (function->Limit != 0 && line.Count - 1 != function->Limit)
+    return q.Fail(ERR_WRONG_COUNT), false;
   q.StartWindowSystem();
   LoadedLibrary library(function->Library);
   if (!library.Loaded()) return q.Fail(ERR_LIBRARY_NOT_LOADED), false;

@@ -33,8 +33,10 @@ std::int64_t FindBlockEnd(const Quarn& q, int opens, int closes) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
-    if (code == opens) ++depth;
-    else if (code == closes && --depth == 0) return i;
+    if (code == opens)
+      ++depth;
+    else if (code == closes && --depth == 0)
+      return i;
   }
   return -1;
 }
@@ -43,9 +45,12 @@ std::int64_t FindConditionalEnd(const Quarn& q) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
-    if (code == CMD_IF && !HasThenToken(q.LineTable[i])) ++depth;
-    else if (code == CMD_ENDIF) --depth;
-    else if (code == CMD_ELSE && depth == 1) depth = 0;
+    if (code == CMD_IF && !HasThenToken(q.LineTable[i]))
+      ++depth;
+    else if (code == CMD_ENDIF)
+      --depth;
+    else if (code == CMD_ELSE && depth == 1)
+      depth = 0;
     if (depth == 0) return i;
   }
   return -1;
@@ -84,9 +89,7 @@ bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t leng
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
 // The program ends quietly (the dispatcher refuses any argument with ErrorCode 1).
-bool End(Quarn&, ParsedLine&) {
-  return false;
-}
+bool End(Quarn&, ParsedLine&) { return false; }
 
 // Labels are defined before the run starts; reaching one defines it only if it is new.
 bool DefineLabel(Quarn& q, ParsedLine& line) {
@@ -125,7 +128,8 @@ bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
 
 bool AdvanceCountedLoop(Quarn& q, Variable* v) {
   if (v->Extra == 0) return q.Fail(ERR_WRONG_TYPE), false;
-  std::int32_t value = static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
+  std::int32_t value =
+      static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
   WriteCell(v->Data, static_cast<std::uint32_t>(value));
   bool finished = v->Extra > 0 ? value > v->Limit : value < v->Limit;
   if (finished) {
@@ -183,8 +187,9 @@ bool Conditional(Quarn& q, ParsedLine& line) {
   }
   if (q.Failed()) return false;
   if (value != 0)
-    return RunStatement(q, line, statement,
-                        elseAt ? static_cast<std::size_t>(elseAt - statement) : std::strlen(statement));
+    return RunStatement(
+        q, line, statement,
+        elseAt ? static_cast<std::size_t>(elseAt - statement) : std::strlen(statement));
   if (!elseAt) return true;
   return RunStatement(q, line, elseAt + 3, std::strlen(elseAt + 3));
 }
@@ -194,8 +199,10 @@ bool Else(Quarn& q, ParsedLine&) {
   int depth = 1;
   for (std::uint32_t i = q.LineIndex + 1; i < q.LineCount; ++i) {
     int code = q.LineCode(i);
-    if (code == CMD_ENDIF) --depth;
-    else if (code == CMD_IF && !HasThenToken(q.LineTable[i])) ++depth;
+    if (code == CMD_ENDIF)
+      --depth;
+    else if (code == CMD_IF && !HasThenToken(q.LineTable[i]))
+      ++depth;
     if (depth == 0) {
       q.LineIndex = i;
       return true;
@@ -228,10 +235,14 @@ bool SelectionStart(Quarn& q, ParsedLine& line) {
   for (std::uint32_t i = start + 1; i < static_cast<std::uint32_t>(end); ++i) {
     int code = q.LineCode(i);
     if (!matched) {
-      if (code == CMD_SELECT) ++depth;
-      else if (code == CMD_ENDSELECT && depth > 0) --depth;
-      else if (depth == 0 && code == CMD_CASE && !CaseMatches(q, selector.c_str(), i, matched)) return false;
-      else if (depth == 0 && code == CMD_DEFAULT) defaultLine = i;
+      if (code == CMD_SELECT)
+        ++depth;
+      else if (code == CMD_ENDSELECT && depth > 0)
+        --depth;
+      else if (depth == 0 && code == CMD_CASE && !CaseMatches(q, selector.c_str(), i, matched))
+        return false;
+      else if (depth == 0 && code == CMD_DEFAULT)
+        defaultLine = i;
       continue;
     }
     if (code == CMD_CASE || code == CMD_DEFAULT) continue;

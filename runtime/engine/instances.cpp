@@ -1,3 +1,4 @@
+// The flat byte layout of user-type instances, member by member.
 #include "instances.h"
 
 #include <cstring>
@@ -62,7 +63,8 @@ bool WriteInstance(std::FILE* stream, const Variable* head) {
     if (m->Type == USER_0) {
       for (std::uint32_t i = 0; i < ElementCount(m); ++i)
         if (!WriteInstance(stream, InstanceHead(m, i))) return false;
-    } else if (StorageStart(m) && std::fwrite(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+    } else if (StorageStart(m) &&
+               std::fwrite(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
       return false;
     }
   }
@@ -76,7 +78,8 @@ bool ReadInstance(std::FILE* stream, Variable* head) {
         if (!ReadInstance(stream, const_cast<Variable*>(InstanceHead(m, i)))) return false;
     } else if (StorageStart(m) && HoldsObjects(m->Type)) {
       if (std::fseek(stream, static_cast<long>(StorageBytes(m)), SEEK_CUR) != 0) return false;
-    } else if (StorageStart(m) && std::fread(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
+    } else if (StorageStart(m) &&
+               std::fread(StorageStart(m), 1, StorageBytes(m), stream) != StorageBytes(m)) {
       return false;
     }
   }
@@ -108,8 +111,15 @@ bool Quarn::CopyInstance(Variable* destination, const Variable* source) {
         d->Target = s->Target;
         break;
       // File members are not copied: both instances would close the same stream.
-      case T_CHAR: case T_INT: case T_FLOAT: case T_MEMORY: case T_WORD:
-      case T_UINT: case T_DOUBLE: case T_INT64: case T_UINT64:
+      case T_CHAR:
+      case T_INT:
+      case T_FLOAT:
+      case T_MEMORY:
+      case T_WORD:
+      case T_UINT:
+      case T_DOUBLE:
+      case T_INT64:
+      case T_UINT64:
         std::memcpy(d->Data, s->Data, kTypeSize[d->Type]);
         break;
       default:

@@ -23,8 +23,7 @@ bool IsArgOperator(char c) {
 // Operator characters that decide the kind of an assignment's value.
 bool IsValueOperator(char c) {
   static constexpr CharSet kOperators("*+-<>|&=~^/(@%");
-  return kOperators.Has(c) ||
-         static_cast<unsigned char>(c) == kConstantByte;
+  return kOperators.Has(c) || static_cast<unsigned char>(c) == kConstantByte;
 }
 
 // Strips blanks and tabs (and line-end white space) from both ends, in place.
@@ -77,9 +76,12 @@ int ValueKind(const char* value) {
     for (const char* p = value; *p; ++p) {
       if (*p == '"') inQuote = !inQuote;
       if (inQuote) continue;
-      if (*p == '[') ++brackets;
-      else if (*p == ']') --brackets;
-      else if (brackets == 0 && IsValueOperator(*p)) return kExpression;
+      if (*p == '[')
+        ++brackets;
+      else if (*p == ']')
+        --brackets;
+      else if (brackets == 0 && IsValueOperator(*p))
+        return kExpression;
     }
     return kVariableRef;
   }
@@ -175,7 +177,8 @@ bool Quarn::RegisterLabels() {
     bool isLabel = false;
     const char* name = nullptr;
     if (coded && wordLength == 3) {
-      int code = CommandNumber(static_cast<unsigned char>(text[1]), static_cast<unsigned char>(text[2]));
+      int code =
+          CommandNumber(static_cast<unsigned char>(text[1]), static_cast<unsigned char>(text[2]));
       isLabel = code == CMD_LABEL || code == CMD_DEFLABEL;
       name = SkipBlanks(wordEnd);
     } else if (coded) {

@@ -1,3 +1,4 @@
+// Parse records: one line parsed into its command code and argument texts, and their pool.
 #include "parsed_line.h"
 
 namespace quarn {

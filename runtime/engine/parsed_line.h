@@ -15,7 +15,11 @@ constexpr int kMaxArgs = kMaxArguments;
 constexpr int kArgSlot = kArgumentSlot;  // bytes of one argument text, zero byte included
 
 enum ArgKind : std::int32_t {
-  kNumberLiteral = 0, kStringLiteral = 1, kVariableRef = 2, kExpression = 3, kEmptyArg = 4
+  kNumberLiteral = 0,
+  kStringLiteral = 1,
+  kVariableRef = 2,
+  kExpression = 3,
+  kEmptyArg = 4
 };
 
 struct ParsedLine {

@@ -96,7 +96,7 @@ class Quarn {
   // the subroutine returned, else 0; on failure the error stays, LineIndex names the failing
   // line, and the innermost modal loop is ended so that the program can stop.
   bool RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result);
-  int EventDepth = 0;  // events being handled, nested
+  int EventDepth = 0;                  // events being handled, nested
   std::vector<ModalLoop*> ModalLoops;  // innermost last (events.h)
 
   // Creates the parameter templates of a subroutine or external function from the text
@@ -147,14 +147,17 @@ class Quarn {
     std::uint32_t element = static_cast<std::uint32_t>(
         singleString || count == 1 ? index[0]
                                    : index[0] + (index[2] * v->Dims[1] + index[1]) * v->Dims[0]);
-    std::uint32_t stride = static_cast<std::uint32_t>(v->Type == T_STRING ? v->Limit : kTypeSize[v->Type]);
-    std::uint64_t bytes = static_cast<std::uint64_t>(v->Count) * static_cast<std::uint32_t>(kTypeSize[v->Type]);
+    std::uint32_t stride =
+        static_cast<std::uint32_t>(v->Type == T_STRING ? v->Limit : kTypeSize[v->Type]);
+    std::uint64_t bytes =
+        static_cast<std::uint64_t>(v->Count) * static_cast<std::uint32_t>(kTypeSize[v->Type]);
     if (!v->Base || static_cast<std::uint64_t>(element + 1) * stride > bytes) {
       Fail(ERR_OUT_OF_RANGE);
       return nullptr;
     }
     v->Data = v->Base + static_cast<std::uint64_t>(element) * stride;
-    if (singleString) v->Capacity = count == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
+    if (singleString)
+      v->Capacity = count == 1 ? 1 : v->Dims[0] - static_cast<std::int32_t>(index[0]);
     return v;
   }
   // Counts every change to the chains' links, so that a variable found earlier can be
@@ -210,13 +213,15 @@ class Quarn {
     shape.capacity = target->Capacity;
     shape.stride = target->Type == T_STRING ? static_cast<std::size_t>(shape.capacity)
                                             : static_cast<std::size_t>(kTypeSize[target->Type]);
-    shape.offset = shape.first && target->Base ? static_cast<std::size_t>(shape.first - target->Base) : 0;
+    shape.offset =
+        shape.first && target->Base ? static_cast<std::size_t>(shape.first - target->Base) : 0;
     shape.end = static_cast<std::size_t>(target->Count) * kTypeSize[target->Type];
     return true;
   }
   std::uint8_t* AssignmentElement(const Variable* target, const AssignmentShape& shape, int k) {
     std::size_t at = shape.offset + static_cast<std::size_t>(k) * shape.stride;
-    if (target->IsArray && target->Base && at >= shape.end) return Fail(ERR_BEYOND_ARRAY_END), nullptr;
+    if (target->IsArray && target->Base && at >= shape.end)
+      return Fail(ERR_BEYOND_ARRAY_END), nullptr;
     if (!shape.first) return Fail(ERR_CANNOT_ASSIGN), nullptr;  // a variable without storage
     return shape.first + static_cast<std::size_t>(k) * shape.stride;
   }
@@ -280,12 +285,17 @@ class Quarn {
     if (Windows) Windows->Start(*this);
   }
   // The system window of a window or dialog object, when the windows layer is present.
-  HWND WindowHandleOf(CWnd* object) { return Windows && object ? Windows->HandleOf(object) : nullptr; }
+  HWND WindowHandleOf(CWnd* object) {
+    return Windows && object ? Windows->HandleOf(object) : nullptr;
+  }
 
   // Modules of the subsystems above the engine (module.h). Installing one in a slot replaces
   // what was there; the windows module also becomes `Windows`.
   void InstallModule(ModuleSlot slot, std::unique_ptr<Module> module);
-  template <class T> T& ModuleOf() { return static_cast<T&>(*Modules[static_cast<int>(T::kSlot)]); }
+  template <class T>
+  T& ModuleOf() {
+    return static_cast<T&>(*Modules[static_cast<int>(T::kSlot)]);
+  }
   bool HasModule(ModuleSlot slot) const { return Modules[static_cast<int>(slot)] != nullptr; }
   // Lets the module that owns objects of `type` release the one an element holds.
   void ReleaseObject(int type, std::uint8_t* cell);
@@ -327,7 +337,7 @@ class Quarn {
   std::uint8_t ErrorCode = 0;
   std::atomic<bool> StopRequested{false};
 
-  LinePool Lines;  // records for calls and expressions, reused
+  LinePool Lines;                                // records for calls and expressions, reused
   std::unique_ptr<ExpressionCache> Expressions;  // compiled expressions by text
   std::unique_ptr<LineCache> CompiledLines;      // compiled lines by line index
   std::unique_ptr<ParsedLine> MainLine;

@@ -18,7 +18,6 @@
 namespace quarn {
 namespace {
 
-
 bool TemplateSharesStorage(int type, bool subscripted) {
   return subscripted || type == T_STRING || type == T_FILE || type == T_WINDOW ||
          type == T_DIALOG || type == T_BFILE || type == T_POINTER;
@@ -124,7 +123,8 @@ bool IsFloatSource(int t) { return t == T_FLOAT || t == T_DOUBLE; }
 bool FillNumber(Variable* p, const Value& v) {
   int t = v.Type;
   switch (p->Type) {
-    case T_INT: case T_UINT:
+    case T_INT:
+    case T_UINT:
       if (!IsIntegerSource(t) && !IsFloatSource(t)) return false;
       WriteCell(p->Data, static_cast<std::uint32_t>(v.Int));
       return true;
@@ -134,7 +134,8 @@ bool FillNumber(Variable* p, const Value& v) {
       std::memcpy(p->Data, &w, 2);
       return true;
     }
-    case T_FLOAT: case T_DOUBLE: {
+    case T_FLOAT:
+    case T_DOUBLE: {
       // A 64-bit integer argument is accepted for a DOUBLE parameter as well.
       bool wide = p->Type == T_DOUBLE && (t == T_INT64 || t == T_UINT64);
       if (t == T_CHAR || (!IsIntegerSource(t) && !IsFloatSource(t) && !wide)) return false;
@@ -149,7 +150,8 @@ bool FillNumber(Variable* p, const Value& v) {
       }
       return true;
     }
-    case T_INT64: case T_UINT64: {
+    case T_INT64:
+    case T_UINT64: {
       if (!IsIntegerSource(t) && !IsFloatSource(t) && t != T_INT64 && t != T_UINT64) return false;
       // The 64-bit form of INT64, UINT64 and reals (a real's is its truncation, or the exact
       // value of a 64-bit integer result); the smaller integers extend their Int's sign.
@@ -168,14 +170,21 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
   const Variable* arg = v.Var;
   if (arg && p->IsArray) {
     if (arg->Type != p->Type || !arg->IsArray) return q.Fail(ERR_WRONG_TYPE), false;
-    if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1) ShareElement(p, arg);
-    else ShareStorage(p, arg);
+    if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1)
+      ShareElement(p, arg);
+    else
+      ShareStorage(p, arg);
     return true;
   }
   switch (p->Type) {
     case T_STRING:
       return FillString(q, p, v);
-    case T_MEMORY: case T_FILE: case T_WINDOW: case T_DIALOG: case T_BFILE: case USER_0:
+    case T_MEMORY:
+    case T_FILE:
+    case T_WINDOW:
+    case T_DIALOG:
+    case T_BFILE:
+    case USER_0:
       if (!arg || arg->Type != p->Type) return q.Fail(ERR_WRONG_TYPE), false;
       ShareStorage(p, arg);
       return true;
@@ -184,7 +193,11 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
       ShareStorage(p, arg);
       p->Target = arg->Type == T_POINTER ? arg->Target : const_cast<Variable*>(arg);
       return true;
-    case T_CHAR: case ARRAY_0: case SYSTEM_0: case LABEL_0: case T_ISTRING:
+    case T_CHAR:
+    case ARRAY_0:
+    case SYSTEM_0:
+    case LABEL_0:
+    case T_ISTRING:
       return q.Fail(ERR_PARAMETER_TYPE), false;
     default:
       if (!FillNumber(p, v)) return q.Fail(ERR_WRONG_TYPE), false;
@@ -220,7 +233,10 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
     case T_STRING:
       q.SetStringResult(line, v.Str ? v.Str : "");
       return true;
-    case T_CHAR: case T_INT: case T_WORD: case T_UINT:
+    case T_CHAR:
+    case T_INT:
+    case T_WORD:
+    case T_UINT:
       q.SetIntResult(line, v.Int, T_INT);
       return true;
     case T_FLOAT:
@@ -240,7 +256,8 @@ bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
       q.SystemPointer->Target = v.Var ? v.Var->Target : nullptr;
       line.ResultType = T_POINTER;
       return true;
-    case T_INT64: case T_UINT64:
+    case T_INT64:
+    case T_UINT64:
       std::memcpy(q.SystemInt64->Data, &v.Int64, 8);
       line.ResultType = v.Type;
       return true;
@@ -264,7 +281,8 @@ Variable* Quarn::FindLabel(const char* argument) {
     if (!holder) return nullptr;
     if (holder->Type != T_STRING) return Fail(ERR_WRONG_TYPE), nullptr;
     const char* text = reinterpret_cast<const char*>(holder->Data);
-    indirect.assign(text, BoundedLength(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
+    indirect.assign(text,
+                    BoundedLength(text, static_cast<std::size_t>(std::max(holder->Capacity, 0))));
     name = indirect.c_str();
   }
   Variable* label = FindVariable(name);

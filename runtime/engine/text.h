@@ -30,9 +30,7 @@ class CharSet {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 inline const char* SkipBlanks(const char* p) {
@@ -68,7 +66,9 @@ inline std::size_t BoundedLength(const char* text, std::size_t most) {
     __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
   };
-  auto load = [](std::uintptr_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto load = [](std::uintptr_t at) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+  };
   std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
   std::uintptr_t block = start & ~std::uintptr_t{15};
   unsigned mask = zeros(block) >> (start - block);  // bytes before the text do not count

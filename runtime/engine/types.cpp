@@ -1,3 +1,4 @@
+// The value types of the language, their element sizes and print formats.
 #include "types.h"
 
 #include <cstring>
@@ -7,14 +8,14 @@
 
 namespace quarn {
 
-const char* const kPrintFormat[kTypeCount] = {
-    "%s", "%c", "%d ", "%.2f ", "%%", "%p ", "%%", "", "", "%p ",
-    "%p ", "%p ", "%s", "%d", "%.2f", "%p ", "%p ", "%I64d ", "%I64u ", "%u "};
+const char* const kPrintFormat[kTypeCount] = {"%s",   "%c",  "%d ", "%.2f ",  "%%",     "%p ", "%%",
+                                              "",     "",    "%p ", "%p ",    "%p ",    "%s",  "%d",
+                                              "%.2f", "%p ", "%p ", "%I64d ", "%I64u ", "%u "};
 
-const char* const kTypeName[kTypeCount] = {
-    "STRING", "CHAR",   "INT",  "FLOAT",  "ARRAY_0", "MEMORY",  "FILE",
-    "SYSTEM_0", "LABEL_0", "WINDOW", "DIALOG", "BFILE", "ISTRING", "WORD",
-    "DOUBLE", "USER_0", "POINTER", "INT64", "UINT64", "UINT"};
+const char* const kTypeName[kTypeCount] = {"STRING", "CHAR",    "INT",      "FLOAT",   "ARRAY_0",
+                                           "MEMORY", "FILE",    "SYSTEM_0", "LABEL_0", "WINDOW",
+                                           "DIALOG", "BFILE",   "ISTRING",  "WORD",    "DOUBLE",
+                                           "USER_0", "POINTER", "INT64",    "UINT64",  "UINT"};
 
 int TypeCodeFromName(const char* name) {
   // The compiler may leave the type name INT as the token of command 107.

@@ -5,9 +5,26 @@
 namespace quarn {
 
 enum TypeCode : std::uint8_t {
-  T_STRING = 0, T_CHAR = 1, T_INT = 2, T_FLOAT = 3, ARRAY_0 = 4, T_MEMORY = 5, T_FILE = 6,
-  SYSTEM_0 = 7, LABEL_0 = 8, T_WINDOW = 9, T_DIALOG = 10, T_BFILE = 11, T_ISTRING = 12,
-  T_WORD = 13, T_DOUBLE = 14, USER_0 = 15, T_POINTER = 16, T_INT64 = 17, T_UINT64 = 18, T_UINT = 19,
+  T_STRING = 0,
+  T_CHAR = 1,
+  T_INT = 2,
+  T_FLOAT = 3,
+  ARRAY_0 = 4,
+  T_MEMORY = 5,
+  T_FILE = 6,
+  SYSTEM_0 = 7,
+  LABEL_0 = 8,
+  T_WINDOW = 9,
+  T_DIALOG = 10,
+  T_BFILE = 11,
+  T_ISTRING = 12,
+  T_WORD = 13,
+  T_DOUBLE = 14,
+  USER_0 = 15,
+  T_POINTER = 16,
+  T_INT64 = 17,
+  T_UINT64 = 18,
+  T_UINT = 19,
 };
 
 constexpr int kTypeCount = 20;
@@ -33,8 +50,8 @@ extern const char* const kTypeName[kTypeCount];
 int TypeCodeFromName(const char* name);
 
 constexpr bool IsNumericType(int t) {
-  return t == T_CHAR || t == T_INT || t == T_FLOAT || t == T_WORD || t == T_DOUBLE || t == T_INT64 ||
-         t == T_UINT64 || t == T_UINT;
+  return t == T_CHAR || t == T_INT || t == T_FLOAT || t == T_WORD || t == T_DOUBLE ||
+         t == T_INT64 || t == T_UINT64 || t == T_UINT;
 }
 
 // Types whose elements hold objects of the run-time (streams, windows, dialogs), released

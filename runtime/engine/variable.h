@@ -21,19 +21,19 @@ struct Variable {
   Variable* Params = nullptr;  // LABEL: head of the parameter template chain
   Variable* Target = nullptr;  // T_POINTER: the variable pointed to
   TypeCode Type = T_STRING;
-  std::int32_t Capacity = 0;   // T_STRING: usable bytes; LABEL: line index; loop: start line
-  std::int32_t Limit = 0;      // T_STRING: element stride; loop: end value; external: params
-  std::int32_t Extra = 0;      // loop: step; USER: pack value; external: result type
-  std::uint32_t Count = 0;     // elements of storage (strings: bytes)
+  std::int32_t Capacity = 0;     // T_STRING: usable bytes; LABEL: line index; loop: start line
+  std::int32_t Limit = 0;        // T_STRING: element stride; loop: end value; external: params
+  std::int32_t Extra = 0;        // loop: step; USER: pack value; external: result type
+  std::uint32_t Count = 0;       // elements of storage (strings: bytes)
   std::uint8_t* Data = nullptr;  // current element
   std::uint8_t* Base = nullptr;  // start of an array's storage
-  bool Static = false;      // storage not owned; cannot be deleted
-  bool IsParam = false;     // parameter template or parameter copy of a call
-  bool IsExternal = false;  // LABEL of an external library function
-  bool ReadOnly = false;    // constant
-  bool IsArray = false;     // addressed through Base and subscripts (always for strings)
-  bool SharedData = false;  // storage belongs to another variable
-  bool CallerPops = false;  // external function: caller-cleans convention
+  bool Static = false;           // storage not owned; cannot be deleted
+  bool IsParam = false;          // parameter template or parameter copy of a call
+  bool IsExternal = false;       // LABEL of an external library function
+  bool ReadOnly = false;         // constant
+  bool IsArray = false;          // addressed through Base and subscripts (always for strings)
+  bool SharedData = false;       // storage belongs to another variable
+  bool CallerPops = false;       // external function: caller-cleans convention
   char Library[80] = {};
   std::int32_t Dims[3] = {};
   std::unique_ptr<std::uint8_t[]> Storage;  // the bytes this record owns, if any
@@ -77,11 +77,15 @@ inline std::uint32_t ReadCell(const std::uint8_t* p) {
   std::memcpy(&value, p, sizeof value);
   return value;
 }
-inline void WriteCell(std::uint8_t* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
-template <class T> T* CellPointer(const std::uint8_t* p) {
+inline void WriteCell(std::uint8_t* p, std::uint32_t value) {
+  std::memcpy(p, &value, sizeof value);
+}
+template <class T>
+T* CellPointer(const std::uint8_t* p) {
   return reinterpret_cast<T*>(static_cast<std::uintptr_t>(ReadCell(p)));
 }
-template <class T> void SetCellPointer(std::uint8_t* p, T* object) {
+template <class T>
+void SetCellPointer(std::uint8_t* p, T* object) {
   WriteCell(p, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)));
 }
 

@@ -18,8 +18,7 @@ constexpr TokenText kCurrentWindowToken = ConstantTokenText(CONST_CURRENTWINDOW)
 
 bool IsSubscriptOperator(char c) {
   static constexpr CharSet kOperators("%&*+-/<=>@^|~(");
-  return c != 0 && (kOperators.Has(c) ||
-                    static_cast<unsigned char>(c) == kConstantByte);
+  return c != 0 && (kOperators.Has(c) || static_cast<unsigned char>(c) == kConstantByte);
 }
 
 // Finds c outside quotes and brackets, or returns nullptr.
@@ -65,7 +64,8 @@ int SplitSubscripts(const char* text, char out[3][kArgSlot]) {
 }
 
 // Records are kept for reuse: every subroutine call makes and frees a few, and the
-// allocator is slow compared with the rest of a call.
+// allocator is slow compared with the rest of a call. A spare record belongs to no program,
+// so every engine of the process may share the pool.
 static std::vector<std::unique_ptr<Variable>>& SpareRecords() {
   static std::vector<std::unique_ptr<Variable>> spare;
   return spare;
@@ -93,12 +93,11 @@ Variable* Quarn::GlobalsChain() const {
   return ScopeStack.empty() ? DecimalPrec.Next : ScopeStack.front();
 }
 
-Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate,
-                                Variable* head) {
+Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate, Variable* head) {
   declaration = SkipBlanks(declaration);
   const char* bracket = FindTopLevel(declaration, '[');
-  std::size_t nameLength = bracket ? static_cast<std::size_t>(bracket - declaration)
-                                   : std::strlen(declaration);
+  std::size_t nameLength =
+      bracket ? static_cast<std::size_t>(bracket - declaration) : std::strlen(declaration);
   while (nameLength > 0 && IsBlank(declaration[nameLength - 1])) --nameLength;
   if (nameLength > kNameLength) nameLength = kNameLength;
   if (type == T_ISTRING && !bracket) {
@@ -227,11 +226,13 @@ SubscriptForm ClassifySubscript(const char* text, std::int64_t& literal) {
 static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::int64_t& out) {
   text = SkipBlanks(text);
   switch (ClassifySubscript(text, out)) {
-    case SubscriptForm::kLiteral: return true;
+    case SubscriptForm::kLiteral:
+      return true;
     case SubscriptForm::kExpression:
       out = SubscriptOfNumber(q.EvalExpression(text));
       return !q.Failed();
-    default: break;
+    default:
+      break;
   }
   Variable* index = chain ? q.FindVariable(text, chain) : nullptr;
   if (!index) {
@@ -301,14 +302,15 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
   const char* bracket = std::strlen(name) > 1 ? std::strchr(name, '[') : nullptr;
   if (!bracket && std::strcmp(name, kCurrentWindowToken.text) == 0) {
     Variable* w = FindCurrentWindowIn(chain, CurrentWindow());
-    if (!w && defaultStart && !ScopeStack.empty()) w = FindCurrentWindowIn(GlobalsChain(), CurrentWindow());
+    if (!w && defaultStart && !ScopeStack.empty())
+      w = FindCurrentWindowIn(GlobalsChain(), CurrentWindow());
     return w;
   }
   std::size_t nameLength = bracket ? static_cast<std::size_t>(bracket - name) : NameLength(name);
   while (nameLength > 0 && IsBlank(name[nameLength - 1])) --nameLength;
-  Variable* v = !nameLength   ? nullptr
-               : defaultStart ? LookUpName(name, nameLength)
-                              : FindInChain(chain, name, nameLength);
+  Variable* v = !nameLength    ? nullptr
+                : defaultStart ? LookUpName(name, nameLength)
+                               : FindInChain(chain, name, nameLength);
   if (v && dereference) v = v->Type == T_POINTER ? v->Target : nullptr;
   if (v) v = ResolveElement(v, bracket, start);
   if (!v) {
@@ -339,13 +341,22 @@ Variable* Quarn::RunFallbackCall(const char* text) {
   ErrorCode = 0;
   if (!RunCommand(line) || Failed()) return nullptr;
   switch (line.ResultType) {
-    case T_STRING: return SystemString;
-    case T_INT: case T_UINT: return SystemInt;
-    case T_FLOAT: return SystemFloat;
-    case T_DOUBLE: return SystemDouble;
-    case T_POINTER: return SystemPointer;
-    case T_INT64: case T_UINT64: return SystemInt64;
-    default: return nullptr;
+    case T_STRING:
+      return SystemString;
+    case T_INT:
+    case T_UINT:
+      return SystemInt;
+    case T_FLOAT:
+      return SystemFloat;
+    case T_DOUBLE:
+      return SystemDouble;
+    case T_POINTER:
+      return SystemPointer;
+    case T_INT64:
+    case T_UINT64:
+      return SystemInt64;
+    default:
+      return nullptr;
   }
 }
 
@@ -358,8 +369,8 @@ Variable* Quarn::DeleteVariable(const char* name) {
 
 Variable* Quarn::DeleteVariable(Variable* v) {
   // The engine keeps pointers to its result variables, so they count as built in.
-  bool isResult = v == SystemString || v == SystemInt || v == SystemFloat ||
-                  v == SystemDouble || v == SystemPointer || v == SystemInt64;
+  bool isResult = v == SystemString || v == SystemInt || v == SystemFloat || v == SystemDouble ||
+                  v == SystemPointer || v == SystemInt64;
   if (v->Static || isResult) {
     Fail(ERR_BUILTIN_NOT_DELETED);
     return nullptr;

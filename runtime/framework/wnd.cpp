@@ -77,8 +77,7 @@ void CWnd::Detach() {
   handle_ = nullptr;
 }
 
-LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* object = FromHandlePermanent(window);
   if (!object && objectBeingCreated) {
     object = objectBeingCreated;
@@ -94,8 +93,9 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wPar
   }
   if (--object->procedureDepth_ == 0) {
     auto& deleted = DeletedInProcedure();
-    auto found = std::find_if(deleted.begin(), deleted.end(),
-                              [object](const std::unique_ptr<CWnd>& d) { return d.get() == object; });
+    auto found =
+        std::find_if(deleted.begin(), deleted.end(),
+                     [object](const std::unique_ptr<CWnd>& d) { return d.get() == object; });
     if (found != deleted.end()) deleted.erase(found);
   }
   return result;

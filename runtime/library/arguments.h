@@ -43,7 +43,8 @@ inline bool ReturnInt(Quarn& q, ParsedLine& line, std::int64_t value) {
 }
 
 // printf into a text of the length it needs.
-template <class... Args> std::string FormatText(const char* format, Args... args) {
+template <class... Args>
+std::string FormatText(const char* format, Args... args) {
   int length = std::snprintf(nullptr, 0, format, args...);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');

@@ -30,8 +30,8 @@ namespace quarn {
 namespace {
 
 constexpr std::size_t kLineBufferSize = 255;  // command 1's line buffer
-constexpr std::size_t kWriteChunk = 16384;     // bytes per WriteConsoleA / WriteFile call
-constexpr int kPromptResult = 1;               // ResultType while command 1 prints its prompt
+constexpr std::size_t kWriteChunk = 16384;    // bytes per WriteConsoleA / WriteFile call
+constexpr int kPromptResult = 1;              // ResultType while command 1 prints its prompt
 
 bool IsEmptyText(const char* text) { return *SkipBlanks(text) == 0; }
 
@@ -45,7 +45,8 @@ void AppendHex8(PrintText& out, std::uint32_t value) {
   out.Append(digits, sizeof digits);
 }
 
-template <class Integer> void AppendDecimal(PrintText& out, Integer value) {
+template <class Integer>
+void AppendDecimal(PrintText& out, Integer value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.Append(digits, static_cast<std::size_t>(result.ptr - digits));
@@ -265,7 +266,8 @@ bool PrintPrompt(Quarn& q, ParsedLine& line) {
   return ok;
 }
 
-template <class T> void StoreBytes(Variable& target, T value) {
+template <class T>
+void StoreBytes(Variable& target, T value) {
   std::memcpy(target.Data, &value, sizeof value);
 }
 
@@ -374,8 +376,10 @@ bool PrintValues(Quarn& q, ParsedLine& line) {
 
 void WriteStandardOutput(const char* text, std::size_t length) {
   HANDLE redirect = ProcessRedirections().output;
-  if (redirect) WriteAll(redirect, text, length, false);
-  else WriteAll(ConsoleOutput(), text, length, true);
+  if (redirect)
+    WriteAll(redirect, text, length, false);
+  else
+    WriteAll(ConsoleOutput(), text, length, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -398,8 +402,12 @@ bool StoreInputText(Quarn& q, Variable& target, const char* text) {
     return false;
   }
   switch (target.Type) {
-    case T_STRING: StoreString(target, text); break;
-    case T_CHAR: *target.Data = static_cast<std::uint8_t>(text[0]); break;
+    case T_STRING:
+      StoreString(target, text);
+      break;
+    case T_CHAR:
+      *target.Data = static_cast<std::uint8_t>(text[0]);
+      break;
     case T_INT:
       StoreBytes(target, static_cast<std::int32_t>(std::strtol(text, nullptr, 0)));
       break;
@@ -409,10 +417,16 @@ bool StoreInputText(Quarn& q, Variable& target, const char* text) {
     case T_WORD:
       StoreBytes(target, static_cast<std::uint16_t>(std::strtol(text, nullptr, 0)));
       break;
-    case T_FLOAT: StoreBytes(target, static_cast<float>(std::atof(text))); break;
-    case T_DOUBLE: StoreBytes(target, std::atof(text)); break;
+    case T_FLOAT:
+      StoreBytes(target, static_cast<float>(std::atof(text)));
+      break;
+    case T_DOUBLE:
+      StoreBytes(target, std::atof(text));
+      break;
     case T_INT64:
-    case T_UINT64: StoreBytes(target, ParseDecimal64(text)); break;
+    case T_UINT64:
+      StoreBytes(target, ParseDecimal64(text));
+      break;
     default:
       q.Fail(ERR_WRONG_TYPE);
       return false;

@@ -111,8 +111,8 @@ void CFileFinder::Release() {
 bool CopyNamedFile(Quarn& q, ParsedLine& line) {
   std::string source, target;
   Value failIfExists;
-  if (!TextArgument(q, line, 0, source) ||
-      !TextArgument(q, line, 1, target) || !NumberArgument(q, line, 2, failIfExists))
+  if (!TextArgument(q, line, 0, source) || !TextArgument(q, line, 1, target) ||
+      !NumberArgument(q, line, 2, failIfExists))
     return false;
   BOOL copied = CopyFileA(source.c_str(), target.c_str(), failIfExists.Double != 0);
   return SetFileResult(q, line, copied);
@@ -123,9 +123,8 @@ bool DeleteNamedFile(Quarn& q, ParsedLine& line) {
 }
 
 bool MakeDirectory(Quarn& q, ParsedLine& line) {
-  return NameOperation(q, line, [](const std::string& name) {
-    return CreateDirectoryA(name.c_str(), nullptr);
-  });
+  return NameOperation(
+      q, line, [](const std::string& name) { return CreateDirectoryA(name.c_str(), nullptr); });
 }
 
 bool RemoveNamedDirectory(Quarn& q, ParsedLine& line) {

@@ -89,7 +89,8 @@ std::FILE* BinaryStreamArgument(Quarn& q, ParsedLine& line) {
 // ---------------------------------------------------------------------------------------
 // Text reads
 
-template <class T> bool ScanValue(std::FILE* stream, const char* format, std::uint8_t* element) {
+template <class T>
+bool ScanValue(std::FILE* stream, const char* format, std::uint8_t* element) {
   T value{};
   if (std::fscanf(stream, format, &value) != 1) return false;
   std::memcpy(element, &value, sizeof value);
@@ -122,15 +123,32 @@ bool ReadText(Quarn& q, std::FILE* stream, Variable& target, bool& got) {
       if (target.Capacity < 2) return q.Fail(ERR_WRONG_TYPE), false;
       got = ReadTextLine(stream, target);
       return true;
-    case T_CHAR: got = ScanValue<char>(stream, "%c", element); return true;
-    case T_INT: got = ScanValue<std::int32_t>(stream, "%" SCNd32 " ", element); return true;
-    case T_UINT: got = ScanValue<std::uint32_t>(stream, "%" SCNu32 " ", element); return true;
-    case T_INT64: got = ScanValue<std::int64_t>(stream, "%" SCNd64 " ", element); return true;
-    case T_UINT64: got = ScanValue<std::uint64_t>(stream, "%" SCNu64 " ", element); return true;
-    case T_WORD: got = ScanWord(stream, element); return true;
-    case T_FLOAT: got = ScanValue<float>(stream, "%f ", element); return true;
-    case T_DOUBLE: got = ScanValue<double>(stream, "%lf", element); return true;
-    default: return q.Fail(ERR_WRONG_TYPE), false;
+    case T_CHAR:
+      got = ScanValue<char>(stream, "%c", element);
+      return true;
+    case T_INT:
+      got = ScanValue<std::int32_t>(stream, "%" SCNd32 " ", element);
+      return true;
+    case T_UINT:
+      got = ScanValue<std::uint32_t>(stream, "%" SCNu32 " ", element);
+      return true;
+    case T_INT64:
+      got = ScanValue<std::int64_t>(stream, "%" SCNd64 " ", element);
+      return true;
+    case T_UINT64:
+      got = ScanValue<std::uint64_t>(stream, "%" SCNu64 " ", element);
+      return true;
+    case T_WORD:
+      got = ScanWord(stream, element);
+      return true;
+    case T_FLOAT:
+      got = ScanValue<float>(stream, "%f ", element);
+      return true;
+    case T_DOUBLE:
+      got = ScanValue<double>(stream, "%lf", element);
+      return true;
+    default:
+      return q.Fail(ERR_WRONG_TYPE), false;
   }
 }
 

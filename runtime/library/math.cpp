@@ -12,9 +12,7 @@ namespace {
 
 constexpr double kRandomScale = 1.0 / 32768.0;  // a draw of 0..32767 becomes 0 up to 1
 
-bool OneNumber(Quarn& q, ParsedLine& line, Value& x) {
-  return NumberArgument(q, line, 0, x);
-}
+bool OneNumber(Quarn& q, ParsedLine& line, Value& x) { return NumberArgument(q, line, 0, x); }
 
 bool ApplyMath(Quarn& q, ParsedLine& line, double (*f)(double)) {
   Value x;

@@ -27,12 +27,12 @@ bool MemoryArgument(Quarn& q, ParsedLine& line, int index, Value& memory) {
 // One element transfer of command 144 or 145.
 struct ElementTransfer {
   std::uint8_t* block = nullptr;
-  std::size_t recorded = 0;     // the block's recorded size
-  Variable* record = nullptr;   // the variable's instance, when it is a record
-  StorageSpan storage;          // the variable's bytes, when it is not
-  std::size_t size = 0;         // element size
-  long long start = 0;          // first byte of the element in the block
-  bool moves = false;           // false: nothing to transfer
+  std::size_t recorded = 0;    // the block's recorded size
+  Variable* record = nullptr;  // the variable's instance, when it is a record
+  StorageSpan storage;         // the variable's bytes, when it is not
+  std::size_t size = 0;        // element size
+  long long start = 0;         // first byte of the element in the block
+  bool moves = false;          // false: nothing to transfer
 };
 
 // The element size of the variable that argument 2 names.
@@ -90,8 +90,8 @@ bool PrepareTransfer(Quarn& q, ParsedLine& line, bool intoBlock, ElementTransfer
 
 bool AllocateMemory(Quarn& q, ParsedLine& line) {
   Value memory, count, elementSize;
-  if (!MemoryArgument(q, line, 0, memory) ||
-      !NumberArgument(q, line, 1, count) || !NumberArgument(q, line, 2, elementSize))
+  if (!MemoryArgument(q, line, 0, memory) || !NumberArgument(q, line, 1, count) ||
+      !NumberArgument(q, line, 2, elementSize))
     return false;
   std::uint32_t size =
       static_cast<std::uint32_t>(count.Int) * static_cast<std::uint32_t>(elementSize.Int);
@@ -116,8 +116,10 @@ bool ReadElement(Quarn& q, ParsedLine& line) {
   if (!PrepareTransfer(q, line, false, t)) return false;
   if (!t.block || !t.moves) return true;
   const std::uint8_t* from = t.block + t.start;
-  if (t.record) UnpackInstance(from, t.record);
-  else std::memmove(t.storage.data, from, t.size);
+  if (t.record)
+    UnpackInstance(from, t.record);
+  else
+    std::memmove(t.storage.data, from, t.size);
   return true;
 }
 
@@ -126,8 +128,10 @@ bool WriteElement(Quarn& q, ParsedLine& line) {
   if (!PrepareTransfer(q, line, true, t)) return false;
   if (!t.block || !t.moves) return true;
   std::uint8_t* to = t.block + t.start;
-  if (t.record) PackInstance(to, t.record);
-  else std::memmove(to, t.storage.data, t.size);
+  if (t.record)
+    PackInstance(to, t.record);
+  else
+    std::memmove(to, t.storage.data, t.size);
   return true;
 }
 

@@ -73,9 +73,14 @@ int StoreResource(Quarn& q, const Value& target, const ResourceBytes& bytes) {
   if (!storable) return 0;
   if (!target.Var || !target.DataPtr) return q.Fail(ERR_MALFORMED), -1;
   switch (target.Type) {
-    case T_STRING: CopyIntoString(*target.Var, bytes); return 1;
-    case T_INT: SetCellPointer(target.DataPtr, bytes.data); return 1;
-    default: return CopyIntoBlock(q, *target.Var, target.DataPtr, bytes) ? 1 : 0;
+    case T_STRING:
+      CopyIntoString(*target.Var, bytes);
+      return 1;
+    case T_INT:
+      SetCellPointer(target.DataPtr, bytes.data);
+      return 1;
+    default:
+      return CopyIntoBlock(q, *target.Var, target.DataPtr, bytes) ? 1 : 0;
   }
 }
 

@@ -38,5 +38,4 @@ Variable* RecordOf(const Variable& v);
 // ErrorCode 7 when a block's bytes are not all reachable with `access`.
 bool StorageOf(Quarn& q, const Variable& v, Access access, StorageSpan& span);
 
-
 }  // namespace quarn

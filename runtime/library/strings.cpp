@@ -54,15 +54,22 @@ bool StorageLength(Quarn& q, ParsedLine& line, const Value& value, std::int64_t&
 
 bool LengthOfValue(Quarn& q, ParsedLine& line, const Value& value, std::int64_t& length) {
   switch (value.Type) {
-    case T_STRING: length = static_cast<std::int64_t>(TextLength(value)); return true;
-    case T_MEMORY: length = value.Var ? value.Var->Extra : 0; return true;
-    case T_FILE: case T_BFILE: return OpenFileLength(q, value, length);
+    case T_STRING:
+      length = static_cast<std::int64_t>(TextLength(value));
+      return true;
+    case T_MEMORY:
+      length = value.Var ? value.Var->Extra : 0;
+      return true;
+    case T_FILE:
+    case T_BFILE:
+      return OpenFileLength(q, value, length);
     case USER_0: {
       const Variable* head = reinterpret_cast<const Variable*>(value.Object);
       length = static_cast<std::int64_t>(InstanceSize(head));
       return true;
     }
-    default: return StorageLength(q, line, value, length);
+    default:
+      return StorageLength(q, line, value, length);
   }
 }
 
@@ -99,11 +106,17 @@ double NumberPrefix(const std::string& text) {
 // The character that command 81 repeats; ErrorCode 14 for a value of another type.
 bool FillCharacter(Quarn& q, const Value& value, char& c) {
   switch (value.Type) {
-    case T_STRING: c = value.Str ? value.Str[0] : 0; return true;
-    case T_CHAR: case T_INT: case T_FLOAT: case T_DOUBLE:
+    case T_STRING:
+      c = value.Str ? value.Str[0] : 0;
+      return true;
+    case T_CHAR:
+    case T_INT:
+    case T_FLOAT:
+    case T_DOUBLE:
       c = static_cast<char>(value.Int & 0xFF);
       return true;
-    default: return q.Fail(ERR_WRONG_TYPE), false;
+    default:
+      return q.Fail(ERR_WRONG_TYPE), false;
   }
 }
 
@@ -188,12 +201,23 @@ class PictureFormatter {
  private:
   bool Take(char c) {
     switch (c) {
-      case '#': ++(field_.point ? field_.decimals : field_.digits); return true;
-      case '.': field_.point = true; return true;
-      case ',': field_.comma = true; return true;
-      case '-': field_.minus = true; return true;
-      case '0': field_.zero = true; return true;
-      case '&': return WritePending() && AppendArgumentText();
+      case '#':
+        ++(field_.point ? field_.decimals : field_.digits);
+        return true;
+      case '.':
+        field_.point = true;
+        return true;
+      case ',':
+        field_.comma = true;
+        return true;
+      case '-':
+        field_.minus = true;
+        return true;
+      case '0':
+        field_.zero = true;
+        return true;
+      case '&':
+        return WritePending() && AppendArgumentText();
       default:
         if (!WritePending()) return false;
         Append(std::string(1, c));
@@ -246,8 +270,10 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
       !NumberArgument(q, line, 2, length))
     return false;
   if (length.Int < 0 || start.Int < 1) return q.Fail(ERR_NEGATIVE_COUNT), false;
-  std::uint64_t end = static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
-  std::size_t size = TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
+  std::uint64_t end =
+      static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
+  std::size_t size =
+      TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), size);
   std::size_t n = std::min(static_cast<std::size_t>(length.Int), size - from);
   return ReturnText(q, line, std::string(text.Str ? text.Str + from : "", text.Str ? n : 0));
@@ -270,8 +296,7 @@ bool Substring(Quarn& q, ParsedLine& line) {
 // gives ErrorCode 46.
 static bool TextAndCount(Quarn& q, ParsedLine& line, std::string& text, std::size_t& count) {
   Value n;
-  if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n))
-    return false;
+  if (!TextArgument(q, line, 0, text) || !NumberArgument(q, line, 1, n)) return false;
   if (n.Int < 0) return q.Fail(ERR_NEGATIVE_COUNT), false;
   count = std::min(static_cast<std::size_t>(n.Int), text.size());
   return true;
@@ -302,9 +327,7 @@ bool Join(Quarn& q, ParsedLine& line) {
 bool LengthOf(Quarn& q, ParsedLine& line) {
   Value value;
   std::int64_t length = 0;
-  if (!q.EvalArg(value, line, 0, kAnyType) ||
-      !LengthOfValue(q, line, value, length))
-    return false;
+  if (!q.EvalArg(value, line, 0, kAnyType) || !LengthOfValue(q, line, value, length)) return false;
   return ReturnInt(q, line, length);
 }
 
@@ -336,15 +359,16 @@ bool TextFromNumber(Quarn& q, ParsedLine& line) {
   // Decimals beyond what SYSTEM_STRING0 holds would be cut anyway; printf would still
   // write every one of them (DECIMAL_PREC may be as large as 2147483647).
   int decimals = std::min(q.DecimalPlaces, static_cast<std::int32_t>(kPrintBufferSize));
-  return ReturnText(q, line, whole ? FormatText(" %d", value.Int)
-                                   : FormatText(" %.*f", decimals, static_cast<double>(f)));
+  return ReturnText(
+      q, line,
+      whole ? FormatText(" %d", value.Int) : FormatText(" %.*f", decimals, static_cast<double>(f)));
 }
 
 bool RepeatedCharacter(Quarn& q, ParsedLine& line) {
   Value count, fill;
   char c = 0;
-  if (!NumberArgument(q, line, 0, count) ||
-      !q.EvalArg(fill, line, 1, kAnyType) || !FillCharacter(q, fill, c))
+  if (!NumberArgument(q, line, 0, count) || !q.EvalArg(fill, line, 1, kAnyType) ||
+      !FillCharacter(q, fill, c))
     return false;
   return ReturnText(q, line, Repeated(q, count.Int, c));
 }
@@ -391,9 +415,8 @@ bool HexText(Quarn& q, ParsedLine& line) {
 bool Overwrite(Quarn& q, ParsedLine& line) {
   Value target, start, count;
   std::string replacement;
-  if (!q.EvalArg(target, line, 0, T_STRING) ||
-      !NumberArgument(q, line, 1, start) || !NumberArgument(q, line, 2, count) ||
-      !TextArgument(q, line, 3, replacement))
+  if (!q.EvalArg(target, line, 0, T_STRING) || !NumberArgument(q, line, 1, start) ||
+      !NumberArgument(q, line, 2, count) || !TextArgument(q, line, 3, replacement))
     return false;
   std::int64_t at = static_cast<std::int64_t>(start.Int) - 1;
   std::int64_t length = static_cast<std::int64_t>(TextLength(target));

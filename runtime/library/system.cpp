@@ -19,13 +19,14 @@
 namespace quarn {
 namespace {
 
-constexpr int kDatePictureRoom = 256;    // GetDateFormatA's buffer, its zero included
+constexpr int kDatePictureRoom = 256;  // GetDateFormatA's buffer, its zero included
 constexpr std::size_t kDirectoryRoom = 260;
 constexpr std::time_t kSecondsPerDay = 86400;
 constexpr UINT kDefaultBoxStyle = MB_ICONEXCLAMATION | MB_OK;
 constexpr DWORD kIdleWaitMs = 50;
 
 std::time_t SystemClock() { return std::time(nullptr); }
+// The clock the date and time commands read: the system's, or a test's (SetClockSource).
 ClockSource clockSource = SystemClock;
 
 std::tm LocalNow() {
@@ -115,8 +116,8 @@ bool KeyState(Quarn& q, ParsedLine& line) {
 bool ShowMessageBox(Quarn& q, ParsedLine& line) {
   Value owner, style;
   std::string text, caption;
-  if (!q.EvalArg(owner, line, 0, kWindowOrDialog) ||
-      !TextArgument(q, line, 1, text) || !TextArgument(q, line, 2, caption))
+  if (!q.EvalArg(owner, line, 0, kWindowOrDialog) || !TextArgument(q, line, 1, text) ||
+      !TextArgument(q, line, 2, caption))
     return false;
   if (line.Count == 4 && !NumberArgument(q, line, 3, style)) return false;
   UINT type = line.Count == 4 ? static_cast<UINT>(style.Int) : kDefaultBoxStyle;
@@ -157,9 +158,7 @@ bool WaitUntilTrue(Quarn& q, ParsedLine& line) {
 bool DefineNamedValue(Quarn& q, ParsedLine& line) {
   std::string name;
   Value value;
-  if (!TextArgument(q, line, 0, name) ||
-      !NumberArgument(q, line, 1, value))
-    return false;
+  if (!TextArgument(q, line, 0, name) || !NumberArgument(q, line, 1, value)) return false;
   for (char& c : name) c = UpperAscii(c);
   q.NamedValues[name] = static_cast<std::uint32_t>(value.Int);
   return true;
@@ -170,9 +169,12 @@ bool SetAutoDeclare(Quarn& q, ParsedLine& line) {
   if (!q.EvalArg(text, line, 0, T_STRING)) return false;
   if (!text.Str) return true;
   std::string word(text.Str, TextLength(text));
-  if (EqualNoCase(word.c_str(), "ON")) q.AutoDeclare = true;
-  else if (EqualNoCase(word.c_str(), "OFF")) q.AutoDeclare = false;
-  else return q.Fail(ERR_BAD_SWITCH), false;
+  if (EqualNoCase(word.c_str(), "ON"))
+    q.AutoDeclare = true;
+  else if (EqualNoCase(word.c_str(), "OFF"))
+    q.AutoDeclare = false;
+  else
+    return q.Fail(ERR_BAD_SWITCH), false;
   return true;
 }
 

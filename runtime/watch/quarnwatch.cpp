@@ -45,7 +45,8 @@ class FatalBoxWatcher {
  private:
   void Report(unsigned line, unsigned code) {
     reported_ = true;
-    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(report_.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(report_.c_str(), "wb"),
+                                                       &std::fclose);
     if (file) std::fprintf(file.get(), "%u %u\n", line, code);
   }
 

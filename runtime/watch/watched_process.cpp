@@ -9,7 +9,8 @@ constexpr int kMessageTextId = 0xFFFF;
 // Standard handles are passed on only if inheritable; make them so.
 HANDLE InheritableStdHandle(DWORD which) {
   const HANDLE h = GetStdHandle(which);
-  if (h && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  if (h && h != INVALID_HANDLE_VALUE)
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return h;
 }
 

@@ -15,7 +15,9 @@ std::int32_t ObjectValue(const void* object) {
 }
 
 std::int32_t LowWord(std::uintptr_t value) { return static_cast<std::int32_t>(value & 0xFFFF); }
-std::int32_t HighWord(std::uintptr_t value) { return static_cast<std::int32_t>((value >> 16) & 0xFFFF); }
+std::int32_t HighWord(std::uintptr_t value) {
+  return static_cast<std::int32_t>((value >> 16) & 0xFFFF);
+}
 
 // The run-time window that a menu event belongs to: the active MDI child of a frame, else the
 // window's topmost child when that is a run-time window, else the window itself. A control
@@ -71,13 +73,21 @@ EventValues ValuesOf(Quarn& q, CQuarnWnd* target, const MSG& record) {
   event.Window = ObjectValue(target);
   event.MenuId = q.ConstantTable[kEventMenuIdEntry];  // kept but for a menu event
   switch (record.message) {
-    case WM_NOTIFY: RefineNotify(event, record.lParam); break;
+    case WM_NOTIFY:
+      RefineNotify(event, record.lParam);
+      break;
     case WM_COMMAND:
-    case kControlEvent: RefineCommand(event, target, record.wParam, record.lParam); break;
+    case kControlEvent:
+      RefineCommand(event, target, record.wParam, record.lParam);
+      break;
     case WM_HSCROLL:
-    case WM_VSCROLL: RefineScroll(event, record.wParam, record.lParam); break;
+    case WM_VSCROLL:
+      RefineScroll(event, record.wParam, record.lParam);
+      break;
     case kCloseRequest:
-    case kSizeEvent: event.Window = static_cast<std::int32_t>(record.lParam); break;
+    case kSizeEvent:
+      event.Window = static_cast<std::int32_t>(record.lParam);
+      break;
     default:
       if (record.message >= WM_MOUSEMOVE && record.message <= WM_RBUTTONDBLCLK)
         RefineMouse(event, record.wParam, record.lParam);

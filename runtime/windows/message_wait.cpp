@@ -15,7 +15,6 @@
 namespace quarn {
 namespace {
 
-
 // Open windows whose system window went behind the program's back (destroyed with their
 // parent, or through a DLL) leave the list, so that no scan looks at a dead handle.
 void DropDeadWindows(WindowsModule& windows) {
@@ -43,8 +42,8 @@ void DispatchThreadQueue(Quarn& q) {
 }
 
 void HandleTaken(CWnd* window, const MSG& message) {
-  auto* runTime = window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window)
-                                                                : nullptr;
+  auto* runTime =
+      window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window) : nullptr;
   MSG copy = message;
   bool navigated = runTime && runTime->DialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy);
   if (!navigated) {

@@ -65,7 +65,8 @@ CQuarnWnd* WindowsModule::LiveWindow(std::uintptr_t value, bool needsSystemWindo
   auto found = live_.find(reinterpret_cast<const CWnd*>(value));
   if (found == live_.end()) return nullptr;
   CQuarnWnd* window = found->second.get();
-  if (needsSystemWindow && !(window->GetSafeHwnd() && IsWindow(window->GetSafeHwnd()))) return nullptr;
+  if (needsSystemWindow && !(window->GetSafeHwnd() && IsWindow(window->GetSafeHwnd())))
+    return nullptr;
   return window;
 }
 

@@ -32,8 +32,7 @@ static int MixMismatches(int i, float f, double d, unsigned short w, unsigned u,
          (u != 3000000000u) << 4 | (last != 99) << 5;
 }
 
-PROBE int __stdcall ProbeMixStd(int i, float f, double d, unsigned short w, unsigned u,
-                                int last) {
+PROBE int __stdcall ProbeMixStd(int i, float f, double d, unsigned short w, unsigned u, int last) {
   return MixMismatches(i, f, d, w, u, last);
 }
 
@@ -85,23 +84,37 @@ PROBE int __stdcall ProbeSwapInt(int* p, int value) {
 /* ---- Structures: CHAR, INT, CHAR, INT64 under pack 1, 4 and 8. ---- */
 
 #pragma pack(push, 1)
-struct Packed1 { char c; int i; char d; long long q; };
+struct Packed1 {
+  char c;
+  int i;
+  char d;
+  long long q;
+};
 #pragma pack(pop)
 #pragma pack(push, 4)
-struct Packed4 { char c; int i; char d; long long q; };
+struct Packed4 {
+  char c;
+  int i;
+  char d;
+  long long q;
+};
 #pragma pack(pop)
 #pragma pack(push, 8)
-struct Packed8 { char c; int i; char d; long long q; };
+struct Packed8 {
+  char c;
+  int i;
+  char d;
+  long long q;
+};
 #pragma pack(pop)
 
 /* 1 when the members hold 'A', 1000, 'B', 2^40 + 3; then each gets a new value. */
-#define CHECK_AND_WRITE(s)                                                          \
-  int ok = (s)->c == 'A' && (s)->i == 1000 && (s)->d == 'B' &&                      \
-           (s)->q == 1099511627779LL;                                               \
-  (s)->c = 'z';                                                                     \
-  (s)->i = -2;                                                                      \
-  (s)->d = 'y';                                                                     \
-  (s)->q = -3;                                                                      \
+#define CHECK_AND_WRITE(s)                                                                \
+  int ok = (s)->c == 'A' && (s)->i == 1000 && (s)->d == 'B' && (s)->q == 1099511627779LL; \
+  (s)->c = 'z';                                                                           \
+  (s)->i = -2;                                                                            \
+  (s)->d = 'y';                                                                           \
+  (s)->q = -3;                                                                            \
   return ok
 
 PROBE int __stdcall ProbePack1(struct Packed1* s) { CHECK_AND_WRITE(s); }
@@ -132,12 +145,14 @@ PROBE int __stdcall ProbeMixed(struct Mixed* s, void* memory) {
   s->numbers[1] = 6;
   *s->pointer = 12;
   s->memory = (char*)memory + 4;
-  s->window = (void*)0x1234;  /* not copied back: the instance keeps its window object */
+  s->window = (void*)0x1234; /* not copied back: the instance keeps its window object */
   s->big = 42;
   return wrong;
 }
 
-struct Text { char* text; };
+struct Text {
+  char* text;
+};
 
 /* Points the member somewhere else: at a text of the library's own, or at nothing. */
 PROBE void __stdcall ProbeRepoint(struct Text* s, int toNothing) {
@@ -176,8 +191,10 @@ static int calls, drifts;
 
 static void NoteFrame(int which, void* frame) {
   ++calls;
-  if (!firstFrame[which]) firstFrame[which] = frame;
-  else if (firstFrame[which] != frame) ++drifts;
+  if (!firstFrame[which])
+    firstFrame[which] = frame;
+  else if (firstFrame[which] != frame)
+    ++drifts;
 }
 
 PROBE int __stdcall ProbeStackStd(int a, int b, int c) {

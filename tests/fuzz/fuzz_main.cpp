@@ -48,10 +48,10 @@ struct Options {
   bool startGiven = false;
   std::string corpus, regressions, scratch, sandbox, expect;
   std::vector<std::string> replay;
-  std::vector<std::string> digest;     // --digest: the images to list
-  bool digestWorker = false;            // a worker that makes digests
+  std::vector<std::string> digest;  // --digest: the images to list
+  bool digestWorker = false;        // a worker that makes digests
   unsigned mutations = 0;
-  std::set<std::string> select;         // only these ids, when not empty
+  std::set<std::string> select;  // only these ids, when not empty
   std::string save;
   bool keep = false;
   Limits limits;
@@ -77,26 +77,40 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.keep = true;
     } else if ((v = (a.rfind("--", 0) == 0 ? value() : nullptr)) == nullptr) {
       return false;
-    } else if (a == "--seconds") o.seconds = std::atof(v);
-    else if (a == "--images") o.images = std::strtoull(v, nullptr, 10);
-    else if (a == "--workers") o.workers = static_cast<unsigned>(std::atoi(v));
-    else if (a == "--random-start") o.start = std::strtoull(v, nullptr, 10), o.startGiven = true;
-    else if (a == "--corpus") o.corpus = v;
-    else if (a == "--regressions") o.regressions = v;
-    else if (a == "--scratch") o.scratch = v;
-    else if (a == "--sandbox") o.sandbox = v;
-    else if (a == "--expect") o.expect = v;
-    else if (a == "--mutations") o.mutations = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-    else if (a == "--save") o.save = v;
+    } else if (a == "--seconds")
+      o.seconds = std::atof(v);
+    else if (a == "--images")
+      o.images = std::strtoull(v, nullptr, 10);
+    else if (a == "--workers")
+      o.workers = static_cast<unsigned>(std::atoi(v));
+    else if (a == "--random-start")
+      o.start = std::strtoull(v, nullptr, 10), o.startGiven = true;
+    else if (a == "--corpus")
+      o.corpus = v;
+    else if (a == "--regressions")
+      o.regressions = v;
+    else if (a == "--scratch")
+      o.scratch = v;
+    else if (a == "--sandbox")
+      o.sandbox = v;
+    else if (a == "--expect")
+      o.expect = v;
+    else if (a == "--mutations")
+      o.mutations = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    else if (a == "--save")
+      o.save = v;
     else if (a == "--select") {
       std::stringstream ids(v);
       for (std::string id; std::getline(ids, id, ',');)
         if (!id.empty()) o.select.insert(id);
-    }
-    else if (a == "--time-limit-ms") o.limits.timeMs = static_cast<std::uint32_t>(std::atoi(v));
-    else if (a == "--grace-ms") o.limits.graceMs = static_cast<std::uint32_t>(std::atoi(v));
-    else if (a == "--memory-mb") o.limits.memoryMb = static_cast<std::uint32_t>(std::atoi(v));
-    else return false;
+    } else if (a == "--time-limit-ms")
+      o.limits.timeMs = static_cast<std::uint32_t>(std::atoi(v));
+    else if (a == "--grace-ms")
+      o.limits.graceMs = static_cast<std::uint32_t>(std::atoi(v));
+    else if (a == "--memory-mb")
+      o.limits.memoryMb = static_cast<std::uint32_t>(std::atoi(v));
+    else
+      return false;
   }
   return true;
 }
@@ -209,8 +223,7 @@ class WorkerProcess {
                           " --sandbox \"" + sandbox_ + "\" --time-limit-ms " +
                           std::to_string(limits_.timeMs) + " --grace-ms " +
                           std::to_string(limits_.graceMs) + " --memory-mb " +
-                          std::to_string(limits_.memoryMb) +
-                          (digests_ ? " --digest-worker" : "");
+                          std::to_string(limits_.memoryMb) + (digests_ ? " --digest-worker" : "");
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -307,7 +320,8 @@ class Recorder {
     std::string signature = Signature(reply);
     int seen = ++counts_[signature];
     ++failures_;
-    if (seen == 1) std::printf("quarnfuzz: new failure %s (%s)\n", signature.c_str(), SourceName(sample.source));
+    if (seen == 1)
+      std::printf("quarnfuzz: new failure %s (%s)\n", signature.c_str(), SourceName(sample.source));
     if (seen > kKeptPerFailure || dir_.empty()) return;
     CreateDirectoryA(dir_.c_str(), nullptr);
     std::string base = dir_ + "\\" + signature + "-" + std::to_string(seen);
@@ -403,7 +417,8 @@ int Fuzz(const Options& o) {
   std::atomic<bool> done{false};
   std::vector<std::unique_ptr<WorkerProcess>> processes;
   for (unsigned w = 0; w < workers; ++w)
-    processes.push_back(std::make_unique<WorkerProcess>(root + "\\w" + std::to_string(w), o.limits));
+    processes.push_back(
+        std::make_unique<WorkerProcess>(root + "\\w" + std::to_string(w), o.limits));
 
   SmallThread monitor([&] {
     for (unsigned tick = 1; !done; ++tick) {
@@ -482,11 +497,13 @@ struct DigestImage {
 std::vector<DigestImage> DigestImages(const Options& o) {
   std::vector<DigestImage> images;
   for (const std::string& path : o.digest) {
-    std::vector<std::string> files = IsDirectory(path) ? ImageFiles(path) : std::vector<std::string>{path};
+    std::vector<std::string> files =
+        IsDirectory(path) ? ImageFiles(path) : std::vector<std::string>{path};
     for (const std::string& file : files) {
       std::size_t slash = file.find_last_of("\\/");
       std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".img") == 0) name.resize(name.size() - 4);
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".img") == 0)
+        name.resize(name.size() - 4);
       images.push_back({name, ReadFileBytes(file), ReadFileBytes(InputFileOf(file))});
     }
   }
@@ -602,13 +619,14 @@ int main(int argc, char** argv) {
   using namespace quarnfuzz;
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: quarnfuzz [--seconds N | --images N] [--workers N] [--random-start N]\n"
-                 "                 [--corpus DIR] [--regressions DIR] [--scratch DIR]\n"
-                 "                 [--time-limit-ms N] [--grace-ms N] [--memory-mb N]\n"
-                 "       quarnfuzz --replay FILE|DIR... [--expect VERDICT] [limits]\n"
-                 "       quarnfuzz --digest FILE|DIR... [--mutations N] [--random-start N]\n"
-                 "                 [--workers N] [--select ID,...] [--save DIR] [--keep] [limits]\n");
+    std::fprintf(
+        stderr,
+        "usage: quarnfuzz [--seconds N | --images N] [--workers N] [--random-start N]\n"
+        "                 [--corpus DIR] [--regressions DIR] [--scratch DIR]\n"
+        "                 [--time-limit-ms N] [--grace-ms N] [--memory-mb N]\n"
+        "       quarnfuzz --replay FILE|DIR... [--expect VERDICT] [limits]\n"
+        "       quarnfuzz --digest FILE|DIR... [--mutations N] [--random-start N]\n"
+        "                 [--workers N] [--select ID,...] [--save DIR] [--keep] [limits]\n");
     return 2;
   }
   if (options.worker)

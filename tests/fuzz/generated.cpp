@@ -38,8 +38,8 @@ std::size_t Near(Random& random, std::size_t edge) {
   return edge + static_cast<std::size_t>(random.Between(-2, 2));
 }
 
-const char* const kTypes[] = {"STRING", "CHAR", "INT", "FLOAT", "MEMORY", "FILE", "BFILE",
-                              "ISTRING", "WORD", "DOUBLE", "POINTER", "INT64", "UINT64", "UINT"};
+const char* const kTypes[] = {"STRING",  "CHAR", "INT",    "FLOAT",   "MEMORY", "FILE",   "BFILE",
+                              "ISTRING", "WORD", "DOUBLE", "POINTER", "INT64",  "UINT64", "UINT"};
 
 // Subroutine recursion around the 2048 active calls that the control stack holds.
 std::string DeepRecursion(Random& random) {
@@ -57,17 +57,25 @@ std::string DeepBlocks(Random& random) {
   std::size_t depth = Near(random, random.Pick({2048, 4096}));
   int kind = static_cast<int>(random.Below(4));
   for (std::size_t i = 0; i < depth; ++i) {
-    if (kind == 0) p.Line(2, "i" + std::to_string(i % 50) + ",1,1,1");
-    else if (kind == 1) p.Line(4, "1");
-    else if (kind == 2) p.Line(78);
-    else p.Line(41, "1").Line(42, "1");
+    if (kind == 0)
+      p.Line(2, "i" + std::to_string(i % 50) + ",1,1,1");
+    else if (kind == 1)
+      p.Line(4, "1");
+    else if (kind == 2)
+      p.Line(78);
+    else
+      p.Line(41, "1").Line(42, "1");
   }
   bool close = random.OneIn(2);
   for (std::size_t i = 0; close && i < depth; ++i) {
-    if (kind == 0) p.Line(3);
-    else if (kind == 1) p.Line(22);
-    else if (kind == 2) p.Line(79, "1");
-    else p.Line(43);
+    if (kind == 0)
+      p.Line(3);
+    else if (kind == 1)
+      p.Line(22);
+    else if (kind == 2)
+      p.Line(79, "1");
+    else
+      p.Line(43);
   }
   return p.Text();
 }
@@ -90,10 +98,14 @@ std::string WideArguments(Random& random) {
   for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + text;
   Program p;
   int code = random.Pick({0, 64, 215, 20, 21, 123, 17});
-  if (code == 20) p.Raw("s = " + list);
-  else if (code == 17) p.Line(21, "f:FILE").Line(14, "f,\"w.txt\",\"W\"").Line(17, "f," + list);
-  else if (code == 21) p.Line(21, "v" + list.substr(0, 200) + ":INT");
-  else p.Line(code, list);
+  if (code == 20)
+    p.Raw("s = " + list);
+  else if (code == 17)
+    p.Line(21, "f:FILE").Line(14, "f,\"w.txt\",\"W\"").Line(17, "f," + list);
+  else if (code == 21)
+    p.Line(21, "v" + list.substr(0, 200) + ":INT");
+  else
+    p.Line(code, list);
   p.Line(0, Call(64, list)).Line(0, Call(215, list));
   return p.Text();
 }
@@ -103,7 +115,8 @@ std::string ExtremeExpression(Random& random) {
   std::string e;
   switch (random.Below(4)) {
     case 0:
-      for (std::size_t i = 0, n = Near(random, 15); i < n; ++i) e += (i ? "+" : "") + std::string("1");
+      for (std::size_t i = 0, n = Near(random, 15); i < n; ++i)
+        e += (i ? "+" : "") + std::string("1");
       break;
     case 1:
       for (std::size_t i = 0, n = Near(random, 29); i < n; ++i) e += "(\"s\")+";
@@ -159,16 +172,21 @@ std::string LongPrint(Random& random) {
 std::string FileContents(Random& random) {
   Program p;
   std::string type = random.Pick(kTypes);
-  std::string size = random.OneIn(2) ? "" : "[" + std::to_string(random.Pick({1, 2, 3, 255, 256})) + "]";
+  std::string size =
+      random.OneIn(2) ? "" : "[" + std::to_string(random.Pick({1, 2, 3, 255, 256})) + "]";
   p.Line(21, "f:FILE").Line(21, "b:BFILE").Line(21, "v" + size + ":" + type);
   p.Line(14, "f,\"in.txt\",\"W\"");
   p.Line(17, "f," + Call(81, std::to_string(random.Pick({1, 254, 255, 256, 5000, 70000})) + "," +
-                             Call(69, std::to_string(random.Below(256)))));
+                                 Call(69, std::to_string(random.Below(256)))));
   p.Line(15, "f").Line(14, "f,\"in.txt\",\"R\"");
-  p.Line(4, "1").Line(16, "f,v").Line(6, "SYSTEM_INT0<>0 " + CommandToken(218) + " " + CommandToken(22));
+  p.Line(4, "1").Line(16, "f,v").Line(
+      6, "SYSTEM_INT0<>0 " + CommandToken(218) + " " + CommandToken(22));
   p.Line(5);
-  p.Line(14, "b,\"in.txt\",\"R\"").Line(16, "b,v").Line(118, "b," + std::to_string(random.Between(-1, 4)) + ",v");
-  p.Line(119, "b," + std::to_string(random.Between(-1, 70000)) + ",v").Line(117, "b," + std::to_string(random.Between(-5, 100000)));
+  p.Line(14, "b,\"in.txt\",\"R\"")
+      .Line(16, "b,v")
+      .Line(118, "b," + std::to_string(random.Between(-1, 4)) + ",v");
+  p.Line(119, "b," + std::to_string(random.Between(-1, 70000)) + ",v")
+      .Line(117, "b," + std::to_string(random.Between(-5, 100000)));
   return p.Text();
 }
 
@@ -176,7 +194,8 @@ std::string FileContents(Random& random) {
 std::string ConsoleInput(Random& random) {
   Program p;
   std::string type = random.Pick(kTypes);
-  std::string size = random.OneIn(2) ? "" : "[" + std::to_string(random.Pick({1, 2, 255, 256})) + "]";
+  std::string size =
+      random.OneIn(2) ? "" : "[" + std::to_string(random.Pick({1, 2, 255, 256})) + "]";
   p.Line(21, "v" + size + ":" + type);
   for (int i = 0; i < 8; ++i) p.Line(1, random.OneIn(2) ? "v" : "\"?\",v").Line(0, "v");
   return p.Text();
@@ -185,7 +204,9 @@ std::string ConsoleInput(Random& random) {
 // Arrays with extents and subscripts at the edges of 32 bits and of 1 GiB.
 std::string ExtremeArrays(Random& random) {
   Program p;
-  auto extent = [&] { return std::to_string(random.Pick({1, 2, 65536, 268435456, 268435457, 1073741824, 2147483647})); };
+  auto extent = [&] {
+    return std::to_string(random.Pick({1, 2, 65536, 268435456, 268435457, 1073741824, 2147483647}));
+  };
   std::string dims = extent();
   for (int d = static_cast<int>(random.Below(3)); d > 0; --d) dims += "," + extent();
   p.Line(21, "a[" + dims + "]:" + random.Pick(kTypes));
@@ -198,7 +219,9 @@ std::string ExtremeArrays(Random& random) {
 // Memory blocks of extreme sizes and element numbers.
 std::string MemoryBlocks(Random& random) {
   Program p;
-  auto number = [&] { return std::to_string(random.Pick({-1, 0, 1, 2, 65536, 1073741824, 2147483647})); };
+  auto number = [&] {
+    return std::to_string(random.Pick({-1, 0, 1, 2, 65536, 1073741824, 2147483647}));
+  };
   p.Line(21, "m:MEMORY").Line(21, std::string("v:") + random.Pick(kTypes));
   p.Line(142, "m," + number() + "," + number());
   p.Line(145, "m," + number() + ",v," + number()).Line(144, "m," + number() + ",v");
@@ -212,10 +235,13 @@ std::string NestedTypes(Random& random) {
   std::size_t depth = random.Between(1, 40);
   p.Line(74, "T0").Line(21, "x:INT").Line(21, "s:STRING").Line(75);
   for (std::size_t i = 1; i <= depth; ++i)
-    p.Line(74, "T" + std::to_string(i)).Line(21, "m[" + std::to_string(random.Between(1, 3)) + "]:T" + std::to_string(i - 1)).Line(75);
+    p.Line(74, "T" + std::to_string(i))
+        .Line(21, "m[" + std::to_string(random.Between(1, 3)) + "]:T" + std::to_string(i - 1))
+        .Line(75);
   std::string top = "T" + std::to_string(depth);
   p.Line(21, "a,b:" + top).Raw("a = b").Line(0, "a.m[0].m[1].x");
-  p.Line(21, "p:POINTER").Raw("p = " + Call(216, top + "," + std::to_string(random.Pick({1, 2, 100000, 2147483647}))));
+  p.Line(21, "p:POINTER")
+      .Raw("p = " + Call(216, top + "," + std::to_string(random.Pick({1, 2, 100000, 2147483647}))));
   p.Line(217, "p").Line(217, "p");
   return p.Text();
 }
@@ -240,18 +266,48 @@ std::string Waits(Random&) {
 // Subroutines called with fewer arguments than parameters: a parameter without an argument
 // has no storage, and every command that reads or writes it must notice.
 std::string UnfilledParameters(Random& random) {
-  static const char* const kParamTypes[] = {"STRING", "INT", "DOUBLE", "MEMORY", "FILE", "BFILE",
-                                            "POINTER", "INT64", "WORD", "P", "UINT"};
+  static const char* const kParamTypes[] = {"STRING",  "INT",   "DOUBLE", "MEMORY", "FILE", "BFILE",
+                                            "POINTER", "INT64", "WORD",   "P",      "UINT"};
   std::string type = random.Pick(kParamTypes);
-  auto c = [](int code, const std::string& arguments) { return CommandToken(code) + " " + arguments; };
-  const std::vector<std::string> uses = {
-      c(0, "u"), c(0, "u + u"), c(0, "u = u"), "x = u", "u = x", "u = \"text\"", c(1, "u"),
-      c(0, Call(65, "u")), c(0, Call(61, "u, 1, 2")), c(204, "u, 1, 3, \"abc\""), c(16, "f, u"),
-      c(17, "f, u"), c(16, "b, u"), c(17, "b, u"), c(118, "b, 1, u"), c(119, "b, 1, u"),
-      c(145, "m, 1, u"), c(144, "m, 1, u"), c(142, "u, 4, 4"), c(143, "u"), c(16, "u, x"),
-      c(17, "u, x"), c(14, "u, \"fz.txt\", \"R\""), c(15, "u"), c(217, "u"), c(213, "u"),
-      c(0, "#u"), c(44, "t, u"), c(0, "u.x"), "u.x = 1", c(0, "u[1]"), "u[2] = 1", c(25, "u"),
-      c(240, "u, \"RCDATA\", u"), c(0, Call(214, "u")), c(0, Call(87, "1, u, u"))};
+  auto c = [](int code, const std::string& arguments) {
+    return CommandToken(code) + " " + arguments;
+  };
+  const std::vector<std::string> uses = {c(0, "u"),
+                                         c(0, "u + u"),
+                                         c(0, "u = u"),
+                                         "x = u",
+                                         "u = x",
+                                         "u = \"text\"",
+                                         c(1, "u"),
+                                         c(0, Call(65, "u")),
+                                         c(0, Call(61, "u, 1, 2")),
+                                         c(204, "u, 1, 3, \"abc\""),
+                                         c(16, "f, u"),
+                                         c(17, "f, u"),
+                                         c(16, "b, u"),
+                                         c(17, "b, u"),
+                                         c(118, "b, 1, u"),
+                                         c(119, "b, 1, u"),
+                                         c(145, "m, 1, u"),
+                                         c(144, "m, 1, u"),
+                                         c(142, "u, 4, 4"),
+                                         c(143, "u"),
+                                         c(16, "u, x"),
+                                         c(17, "u, x"),
+                                         c(14, "u, \"fz.txt\", \"R\""),
+                                         c(15, "u"),
+                                         c(217, "u"),
+                                         c(213, "u"),
+                                         c(0, "#u"),
+                                         c(44, "t, u"),
+                                         c(0, "u.x"),
+                                         "u.x = 1",
+                                         c(0, "u[1]"),
+                                         "u[2] = 1",
+                                         c(25, "u"),
+                                         c(240, "u, \"RCDATA\", u"),
+                                         c(0, Call(214, "u")),
+                                         c(0, Call(87, "1, u, u"))};
   Program p;
   p.Line(74, "P").Line(21, "x:INT").Line(75);
   p.Line(83, "t(u : " + type + ", v : INT)").Line(13, "main").Line(23, "t");
@@ -273,49 +329,75 @@ class CallSoup {
   std::string Text(int depth) {
     if (depth <= 0 || random_.OneIn(3)) return TextLeaf();
     switch (random_.Below(12)) {
-      case 0: return Call(61, Text(depth - 1) + "," + Number(depth - 1) + "," + Number(depth - 1));
-      case 1: return Call(random_.OneIn(2) ? 62 : 63, Text(depth - 1) + "," + Number(depth - 1));
-      case 2: return Call(64, Text(depth - 1) + "," + Text(depth - 1) + "," + Text(depth - 1));
-      case 3: return Call(random_.Pick({84, 85, 121, 122}), Text(depth - 1));
-      case 4: return Call(81, Number(depth - 1) + "," + Text(depth - 1));
-      case 5: return Call(82, Number(depth - 1));
-      case 6: return Call(random_.Pick({53, 69, 80}), Number(depth - 1));
-      case 7: return Call(215, Text(depth - 1) + "," + Number(depth - 1) + "," + Text(depth - 1));
-      case 8: return Call(70, Text(depth - 1));
-      case 9: return Text(depth - 1) + "+" + Text(depth - 1);
-      case 10: return "(" + Text(depth - 1) + ")";
-      default: return CommandToken(random_.Pick({71, 171}));
+      case 0:
+        return Call(61, Text(depth - 1) + "," + Number(depth - 1) + "," + Number(depth - 1));
+      case 1:
+        return Call(random_.OneIn(2) ? 62 : 63, Text(depth - 1) + "," + Number(depth - 1));
+      case 2:
+        return Call(64, Text(depth - 1) + "," + Text(depth - 1) + "," + Text(depth - 1));
+      case 3:
+        return Call(random_.Pick({84, 85, 121, 122}), Text(depth - 1));
+      case 4:
+        return Call(81, Number(depth - 1) + "," + Text(depth - 1));
+      case 5:
+        return Call(82, Number(depth - 1));
+      case 6:
+        return Call(random_.Pick({53, 69, 80}), Number(depth - 1));
+      case 7:
+        return Call(215, Text(depth - 1) + "," + Number(depth - 1) + "," + Text(depth - 1));
+      case 8:
+        return Call(70, Text(depth - 1));
+      case 9:
+        return Text(depth - 1) + "+" + Text(depth - 1);
+      case 10:
+        return "(" + Text(depth - 1) + ")";
+      default:
+        return CommandToken(random_.Pick({71, 171}));
     }
   }
 
   std::string Number(int depth) {
     if (depth <= 0 || random_.OneIn(3)) return NumberLeaf();
     switch (random_.Below(8)) {
-      case 0: return Call(random_.Pick({65, 68, 73}), Text(depth - 1));
-      case 1: return Call(87, Number(depth - 1) + "," + Text(depth - 1) + "," + Text(depth - 1));
-      case 2: return Call(static_cast<int>(random_.Between(95, 113)), Number(depth - 1));
-      case 3: return Call(random_.Pick({154, 106}), Number(depth - 1));
-      case 4: return Call(89, Number(depth - 1) + "," + Number(depth - 1) + "," + Number(depth - 1));
-      case 5: return Number(depth - 1) + random_.Pick({"+", "-", "*", "/", "%", "^", "&", "|", "||", "<>"}) +
-                     Number(depth - 1);
-      case 6: return "(" + Number(depth - 1) + ")";
-      default: return "-" + Number(depth - 1);
+      case 0:
+        return Call(random_.Pick({65, 68, 73}), Text(depth - 1));
+      case 1:
+        return Call(87, Number(depth - 1) + "," + Text(depth - 1) + "," + Text(depth - 1));
+      case 2:
+        return Call(static_cast<int>(random_.Between(95, 113)), Number(depth - 1));
+      case 3:
+        return Call(random_.Pick({154, 106}), Number(depth - 1));
+      case 4:
+        return Call(89, Number(depth - 1) + "," + Number(depth - 1) + "," + Number(depth - 1));
+      case 5:
+        return Number(depth - 1) +
+               random_.Pick({"+", "-", "*", "/", "%", "^", "&", "|", "||", "<>"}) +
+               Number(depth - 1);
+      case 6:
+        return "(" + Number(depth - 1) + ")";
+      default:
+        return "-" + Number(depth - 1);
     }
   }
 
  private:
   std::string TextLeaf() {
     switch (random_.Below(5)) {
-      case 0: return "s";
-      case 1: return "SYSTEM_STRING0";
-      case 2: return Call(81, std::to_string(random_.Pick({254, 255, 256, 32767, 65534, 65535, 65536})) + ",\"w\"");
-      default: return Quoted(std::string(random_.Pick({0, 1, 2, 30, 200}), random_.OneIn(2) ? '#' : 'y'));
+      case 0:
+        return "s";
+      case 1:
+        return "SYSTEM_STRING0";
+      case 2:
+        return Call(81, std::to_string(random_.Pick({254, 255, 256, 32767, 65534, 65535, 65536})) +
+                            ",\"w\"");
+      default:
+        return Quoted(std::string(random_.Pick({0, 1, 2, 30, 200}), random_.OneIn(2) ? '#' : 'y'));
     }
   }
   std::string NumberLeaf() {
-    static const char* const kNumbers[] = {"0", "1", "-1", "2", "255", "256", "65535", "65536",
-                                           "2147483647", "-2147483648", "4294967295", "1e300",
-                                           "0.5", "n"};
+    static const char* const kNumbers[] = {
+        "0",     "1",          "-1",          "2",          "255",   "256", "65535",
+        "65536", "2147483647", "-2147483648", "4294967295", "1e300", "0.5", "n"};
     return random_.Pick(kNumbers);
   }
   Random& random_;
@@ -329,10 +411,17 @@ std::string FunctionSoup(Random& random) {
   p.Line(37, std::to_string(random.Pick({-1, 0, 2, 17, 100, 1000, 65535, 2147483647})));
   for (int i = static_cast<int>(random.Between(1, 6)); i > 0; --i) {
     switch (random.Below(4)) {
-      case 0: p.Line(0, soup.Text(4) + "," + soup.Number(3)); break;
-      case 1: p.Raw("s = " + soup.Text(4)); break;
-      case 2: p.Raw("n = " + soup.Number(4)); break;
-      default: p.Line(204, "s," + soup.Number(2) + "," + soup.Number(2) + "," + soup.Text(2));
+      case 0:
+        p.Line(0, soup.Text(4) + "," + soup.Number(3));
+        break;
+      case 1:
+        p.Raw("s = " + soup.Text(4));
+        break;
+      case 2:
+        p.Raw("n = " + soup.Number(4));
+        break;
+      default:
+        p.Line(204, "s," + soup.Number(2) + "," + soup.Number(2) + "," + soup.Text(2));
     }
   }
   return p.Text();
@@ -342,11 +431,26 @@ std::string FunctionSoup(Random& random) {
 
 std::string GeneratedProgram(Random& random) {
   using Template = std::string (*)(Random&);
-  static const Template kTemplates[] = {
-      DeepRecursion, DeepBlocks,  LeakingLoop,   WideArguments, ExtremeExpression,
-      StringCapacities, LongPrint, FileContents, ConsoleInput,  ExtremeArrays,
-      MemoryBlocks,  NestedTypes, Names,         Waits,         FunctionSoup,
-      FunctionSoup,  FunctionSoup, UnfilledParameters, UnfilledParameters, UnfilledParameters};
+  static const Template kTemplates[] = {DeepRecursion,
+                                        DeepBlocks,
+                                        LeakingLoop,
+                                        WideArguments,
+                                        ExtremeExpression,
+                                        StringCapacities,
+                                        LongPrint,
+                                        FileContents,
+                                        ConsoleInput,
+                                        ExtremeArrays,
+                                        MemoryBlocks,
+                                        NestedTypes,
+                                        Names,
+                                        Waits,
+                                        FunctionSoup,
+                                        FunctionSoup,
+                                        FunctionSoup,
+                                        UnfilledParameters,
+                                        UnfilledParameters,
+                                        UnfilledParameters};
   return random.Pick(kTemplates)(random);
 }
 

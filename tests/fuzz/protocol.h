@@ -26,10 +26,10 @@ enum class Verdict : char {
 #pragma pack(push, 1)
 struct Reply {
   char verdict = 0;
-  std::uint8_t errorCode = 0;   // ErrorCode of the fatal box, 0 for none
-  std::uint32_t code = 0;       // exception code (kCrash), process exit code (kLost)
-  std::uint32_t offset = 0;     // exception address as an offset into its module
-  std::uint32_t line = 0;       // source line number of the fatal box, 0 for none
+  std::uint8_t errorCode = 0;  // ErrorCode of the fatal box, 0 for none
+  std::uint32_t code = 0;      // exception code (kCrash), process exit code (kLost)
+  std::uint32_t offset = 0;    // exception address as an offset into its module
+  std::uint32_t line = 0;      // source line number of the fatal box, 0 for none
   // What the run left behind, for the digest listing (zero unless the worker makes digests):
   // FNV-1a hashes of standard output, of the files in the sandbox (names and contents) and
   // of the message boxes (caption and text), and the size of standard output.
@@ -42,13 +42,20 @@ inline bool IsFailure(Verdict v) { return v != Verdict::kEnded && v != Verdict::
 
 inline const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::kEnded: return "ended";
-    case Verdict::kStopped: return "stopped";
-    case Verdict::kMemory: return "memory";
-    case Verdict::kHang: return "hang";
-    case Verdict::kCrash: return "crash";
-    case Verdict::kException: return "exception";
-    case Verdict::kLost: return "lost";
+    case Verdict::kEnded:
+      return "ended";
+    case Verdict::kStopped:
+      return "stopped";
+    case Verdict::kMemory:
+      return "memory";
+    case Verdict::kHang:
+      return "hang";
+    case Verdict::kCrash:
+      return "crash";
+    case Verdict::kException:
+      return "exception";
+    case Verdict::kLost:
+      return "lost";
   }
   return "unknown";
 }
@@ -69,9 +76,9 @@ class Digest {
 
 // Limits a worker applies to every image.
 struct Limits {
-  std::uint32_t timeMs = 100;      // then the run is asked to stop
-  std::uint32_t graceMs = 3000;    // then a run that has not stopped is a hang
-  std::uint32_t memoryMb = 1536;   // commit charge of the worker process
+  std::uint32_t timeMs = 100;     // then the run is asked to stop
+  std::uint32_t graceMs = 3000;   // then a run that has not stopped is a hang
+  std::uint32_t memoryMb = 1536;  // commit charge of the worker process
 };
 
 }  // namespace quarnfuzz

@@ -24,8 +24,14 @@ class Random {
     return lo + static_cast<long long>(Below(static_cast<std::size_t>(hi - lo + 1)));
   }
   bool OneIn(std::size_t n) { return Below(n) == 0; }
-  template <class T> const T& Pick(const std::vector<T>& items) { return items[Below(items.size())]; }
-  template <class T, std::size_t N> const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
+  template <class T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(items.size())];
+  }
+  template <class T, std::size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
 
  private:
   std::uint64_t state_;

@@ -15,19 +15,62 @@ constexpr std::size_t kImageLimit = 512 * 1024;
 constexpr int kConstantIndexes = quarn::kConstantCount;
 
 // Numbers at the edges of the engine's limits and of the integer types.
-const char* const kEdgeNumbers[] = {
-    "0", "1", "-1", "2", "14", "15", "24", "25", "26", "28", "29", "30", "31", "254", "255",
-    "256", "1023", "1024", "2047", "2048", "2049", "4095", "4096", "4097", "32766", "32767",
-    "32768", "65534", "65535", "65536", "65537", "1073741823", "1073741824", "2147483647",
-    "2147483648", "-2147483648", "4294967295", "4294967296", "9223372036854775807",
-    "18446744073709551615", "99999999999999999999", "1e308", "1.5", "-0.5", "0x7FFFFFFF",
-    "0xFFFFFFFF", "&HFFFF", "1e-320", ".", "-"};
+const char* const kEdgeNumbers[] = {"0",
+                                    "1",
+                                    "-1",
+                                    "2",
+                                    "14",
+                                    "15",
+                                    "24",
+                                    "25",
+                                    "26",
+                                    "28",
+                                    "29",
+                                    "30",
+                                    "31",
+                                    "254",
+                                    "255",
+                                    "256",
+                                    "1023",
+                                    "1024",
+                                    "2047",
+                                    "2048",
+                                    "2049",
+                                    "4095",
+                                    "4096",
+                                    "4097",
+                                    "32766",
+                                    "32767",
+                                    "32768",
+                                    "65534",
+                                    "65535",
+                                    "65536",
+                                    "65537",
+                                    "1073741823",
+                                    "1073741824",
+                                    "2147483647",
+                                    "2147483648",
+                                    "-2147483648",
+                                    "4294967295",
+                                    "4294967296",
+                                    "9223372036854775807",
+                                    "18446744073709551615",
+                                    "99999999999999999999",
+                                    "1e308",
+                                    "1.5",
+                                    "-0.5",
+                                    "0x7FFFFFFF",
+                                    "0xFFFFFFFF",
+                                    "&HFFFF",
+                                    "1e-320",
+                                    ".",
+                                    "-"};
 
 // Bytes that mean something to the line parser or the expression evaluator.
 const char kMeaningfulBytes[] = "()[]\",=#$@:;'+-*/%^&|<>~. \t\r\n0123456789aZ_\x04\x05\x06\x07";
 
 const char* const kBlockStarts[] = {"\xFF\xE0\xE2 i,1,2,1", "\xFF\xE0\xE4 1", "\xFF\xE0\xE6 1",
-                                    "\xFF\xE4\xEE", "\xFF\xE2\xE9 1", "\xFF\xE2\xEC q"};
+                                    "\xFF\xE4\xEE",         "\xFF\xE2\xE9 1", "\xFF\xE2\xEC q"};
 
 char MeaningfulByte(Random& random) {
   return kMeaningfulBytes[random.Below(sizeof kMeaningfulBytes - 1)];
@@ -149,7 +192,8 @@ void NestBlocks(std::string& image, Random& random) {
 void ReplaceNumber(std::string& image, Random& random) {
   std::vector<std::size_t> digits;
   for (std::size_t i = 0; i < image.size(); ++i)
-    if (image[i] >= '0' && image[i] <= '9' && (i == 0 || !(image[i - 1] >= '0' && image[i - 1] <= '9')))
+    if (image[i] >= '0' && image[i] <= '9' &&
+        (i == 0 || !(image[i - 1] >= '0' && image[i - 1] <= '9')))
       digits.push_back(i);
   if (digits.empty()) return;
   std::size_t at = random.Pick(digits), end = at;
@@ -160,7 +204,8 @@ void ReplaceNumber(std::string& image, Random& random) {
 void SpliceLines(std::string& image, const std::vector<std::string>& corpus, Random& random) {
   const std::string& other = random.Pick(corpus);
   std::string block;
-  for (std::size_t n = random.Between(1, 6); n > 0; --n) block += RandomLine(other, random) + "\r\n";
+  for (std::size_t n = random.Between(1, 6); n > 0; --n)
+    block += RandomLine(other, random) + "\r\n";
   image.insert(LineStart(image, random), block);
 }
 
@@ -174,20 +219,47 @@ void DeleteLines(std::string& image, Random& random) {
 
 void MutateOnce(std::string& image, const std::vector<std::string>& corpus, Random& random) {
   switch (random.Below(15)) {
-    case 0: case 1: FlipBits(image, random); break;
-    case 2: case 3: SetBytes(image, random); break;
-    case 4: case 5: InsertToken(image, random); break;
-    case 6: SwapLines(image, random); break;
-    case 7: SwapTokens(image, random); break;
-    case 8: Truncate(image, random); break;
-    case 9: DuplicateLine(image, random); break;
-    case 10: LengthenLine(image, random); break;
-    case 11: NestParentheses(image, random); break;
-    case 12: NestBlocks(image, random); break;
-    case 13: ReplaceNumber(image, random); break;
+    case 0:
+    case 1:
+      FlipBits(image, random);
+      break;
+    case 2:
+    case 3:
+      SetBytes(image, random);
+      break;
+    case 4:
+    case 5:
+      InsertToken(image, random);
+      break;
+    case 6:
+      SwapLines(image, random);
+      break;
+    case 7:
+      SwapTokens(image, random);
+      break;
+    case 8:
+      Truncate(image, random);
+      break;
+    case 9:
+      DuplicateLine(image, random);
+      break;
+    case 10:
+      LengthenLine(image, random);
+      break;
+    case 11:
+      NestParentheses(image, random);
+      break;
+    case 12:
+      NestBlocks(image, random);
+      break;
+    case 13:
+      ReplaceNumber(image, random);
+      break;
     default:
-      if (random.OneIn(2)) SpliceLines(image, corpus, random);
-      else DeleteLines(image, random);
+      if (random.OneIn(2))
+        SpliceLines(image, corpus, random);
+      else
+        DeleteLines(image, random);
   }
 }
 
@@ -216,9 +288,12 @@ bool NamesLibrary(const std::string& rest) {
 
 const char* SourceName(Source source) {
   switch (source) {
-    case Source::kRandomBytes: return "random bytes";
-    case Source::kMutation: return "mutations";
-    case Source::kGenerated: return "generated";
+    case Source::kRandomBytes:
+      return "random bytes";
+    case Source::kMutation:
+      return "mutations";
+    case Source::kGenerated:
+      return "generated";
   }
   return "?";
 }
@@ -238,10 +313,14 @@ std::string RandomBytesImage(Random& random) {
   int style = static_cast<int>(random.Below(3));  // raw bytes, meaningful bytes, with tokens
   std::string image;
   while (image.size() < size) {
-    if (style == 0) image += static_cast<char>(random.Below(256));
-    else if (style == 2 && random.OneIn(6)) image += AnyToken(random);
-    else if (random.OneIn(12)) image += "\r\n";
-    else image += MeaningfulByte(random);
+    if (style == 0)
+      image += static_cast<char>(random.Below(256));
+    else if (style == 2 && random.OneIn(6))
+      image += AnyToken(random);
+    else if (random.OneIn(12))
+      image += "\r\n";
+    else
+      image += MeaningfulByte(random);
   }
   return image;
 }
@@ -257,10 +336,12 @@ std::string MutatedImage(const std::vector<std::string>& corpus, Random& random)
 
 std::string RandomInput(Random& random) {
   switch (random.Below(6)) {
-    case 0: return "";
+    case 0:
+      return "";
     case 1: {  // raw bytes, often without a newline
       std::string text;
-      for (std::size_t n = random.Below(3000); n > 0; --n) text += static_cast<char>(random.Below(256));
+      for (std::size_t n = random.Below(3000); n > 0; --n)
+        text += static_cast<char>(random.Below(256));
       return text;
     }
     case 2: {  // lines at and around the 255-byte line buffer
@@ -269,8 +350,9 @@ std::string RandomInput(Random& random) {
         text += std::string(random.Pick({0, 1, 253, 254, 255, 256, 70000}), 'q') + "\r\n";
       return text;
     }
-    case 3: return std::string(random.Between(100000, 300000), '7');  // one long line
-    default: {  // numbers and words, one per line
+    case 3:
+      return std::string(random.Between(100000, 300000), '7');  // one long line
+    default: {                                                  // numbers and words, one per line
       std::string text;
       for (int n = static_cast<int>(random.Between(1, 12)); n > 0; --n)
         text += std::string(random.Pick(kEdgeNumbers)) + (random.OneIn(4) ? "\n" : "\r\n");

@@ -36,7 +36,7 @@ namespace quarnfuzz {
 namespace {
 
 HANDLE gReplies = nullptr;
-std::atomic<int> gDialogs{0};    // dialog boxes of the current job
+std::atomic<int> gDialogs{0};  // dialog boxes of the current job
 // A dialog box of the system takes its time to come and go (seconds, on a busy machine),
 // and the run waits for it: each one adds this much to the grace time of its job.
 constexpr DWORD kDialogGraceMs = 5000;
@@ -230,8 +230,10 @@ void RemoveTree(const std::string& dir) {
       if (name == "." || name == "..") continue;
       std::string path = dir + "\\" + name;
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else DeleteFileA(path.c_str());
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
@@ -356,8 +358,10 @@ void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
             const std::string& image, const std::string& input) {
   PrepareStandardStreams(input);
   gBoxTexts.clear();
-  if (gDigests) sandbox.Empty();  // nothing of an earlier run can be read
-  else sandbox.Enter();
+  if (gDigests)
+    sandbox.Empty();  // nothing of an earlier run can be read
+  else
+    sandbox.Enter();
   std::string text = image;
   text.push_back('\0');
   auto engine = std::make_unique<FuzzEngine>();
@@ -392,7 +396,8 @@ void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
   // Memory that stays after the engine is gone counts against the bound as well.
   bool overMemory = watchdog.End() || CommitChargeMb() > memoryMb;
   reply.verdict = static_cast<char>(overMemory ? Verdict::kMemory
-                                               : stopped ? Verdict::kStopped : Verdict::kEnded);
+                                    : stopped  ? Verdict::kStopped
+                                               : Verdict::kEnded);
   Answer(reply);
 }
 

@@ -1,3 +1,4 @@
+// Splitting quarnc's arguments into operands and options.
 #include "command_line.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ namespace {
 using quarn::KnownOption;
 using quarn::ParseArguments;
 
-const std::vector<KnownOption> kKnown = {{"--output", "-o"}, {"--runtime", ""}, {"--verbose", "-v", false}};
+const std::vector<KnownOption> kKnown = {
+    {"--output", "-o"}, {"--runtime", ""}, {"--verbose", "-v", false}};
 
 TEST(CommandLine, SplitsOperandsAndOptionsInAnyOrder) {
   const auto parsed =
@@ -24,7 +26,8 @@ TEST(CommandLine, SplitsOperandsAndOptionsInAnyOrder) {
 TEST(CommandLine, RejectsBadOptions) {
   const std::vector<std::vector<std::string>> bad = {
       {"--nope"}, {"-o"}, {"-o", "a", "--output", "b"}, {"--runtime="}, {"--verbose=yes"}};
-  for (const auto& args : bad) EXPECT_THROW(ParseArguments(args, kKnown), quarn::UsageError) << args[0];
+  for (const auto& args : bad)
+    EXPECT_THROW(ParseArguments(args, kKnown), quarn::UsageError) << args[0];
 }
 
 }  // namespace

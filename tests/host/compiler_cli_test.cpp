@@ -57,12 +57,14 @@ TEST_F(QuarncSource, BuildWritesTheExeBesideTheSourceWithTheCompiledImage) {
   ASSERT_EQ(build.exit_code, 0) << build.err;
   const Bytes exe = dir_.Read("prog.exe");
   const Bytes image = quarn::UnpackImage(exe);
-  EXPECT_EQ(std::string(image.begin(), image.end()), std::string("\r\n\xFF\xE0\xE0\"hi\"\r\n", 11) + '\0');
+  EXPECT_EQ(std::string(image.begin(), image.end()),
+            std::string("\r\n\xFF\xE0\xE0\"hi\"\r\n", 11) + '\0');
   const quarn::PeFile pe = quarn::PeFile::Parse(exe);
   EXPECT_EQ(pe.subsystem(), quarn::Subsystem::kGui);
   EXPECT_EQ(pe.Directory(quarn::kCertificateDirectory).size, 0u);  // the signature is void now
   // The same source and run-time give the same bytes.
-  ASSERT_EQ(Quarn({"build", source, "-o", dir_.File("again.exe"), "--runtime", runtime}).exit_code, 0);
+  ASSERT_EQ(Quarn({"build", source, "-o", dir_.File("again.exe"), "--runtime", runtime}).exit_code,
+            0);
   EXPECT_EQ(dir_.Read("again.exe"), exe);
 }
 
@@ -72,7 +74,8 @@ TEST_F(QuarncSource, OutputIsTakenExactlyAsGivenAndConsoleSetsTheSubsystem) {
   fs::create_directories(dir_.path() / "out");
   const std::string output = dir_.File("out/program.binary");
   ASSERT_EQ(Quarn({"build", source, "-o", output, "--console", "--runtime", runtime}).exit_code, 0);
-  EXPECT_EQ(quarn::PeFile::Parse(dir_.Read("out/program.binary")).subsystem(), quarn::Subsystem::kConsole);
+  EXPECT_EQ(quarn::PeFile::Parse(dir_.Read("out/program.binary")).subsystem(),
+            quarn::Subsystem::kConsole);
   EXPECT_FALSE(fs::exists(dir_.File("p.exe")));
 }
 
@@ -80,10 +83,13 @@ TEST_F(QuarncSource, SourceErrorsExitWith1AndWriteNothing) {
   const std::string runtime = Runtime();
   const std::string source = Source("bad.bas", "' header\n\nPRINT \"ok\"\n  FROB 1\n");
   for (const char* command : {"build", "check"}) {
-    const Outcome run = command == std::string("build") ? Quarn({command, source, "--runtime", runtime})
-                                                        : Quarn({command, source});
+    const Outcome run = command == std::string("build")
+                            ? Quarn({command, source, "--runtime", runtime})
+                            : Quarn({command, source});
     EXPECT_EQ(run.exit_code, 1) << command;
-    EXPECT_EQ(run.err, source + ":4:3: error: unknown statement 'FROB'\n  FROB 1\n  ^\n1 error in " + source + "\n");
+    EXPECT_EQ(run.err, source +
+                           ":4:3: error: unknown statement 'FROB'\n  FROB 1\n  ^\n1 error in " +
+                           source + "\n");
   }
   EXPECT_FALSE(fs::exists(dir_.File("bad.exe")));
   const Outcome good = Quarn({"check", Source("good.bas", "PRINT 1\n")});
@@ -97,29 +103,40 @@ TEST_F(QuarncSource, AWrongVersionIsAnErrorAtItsPlaceAndBadOptionsAreUsageErrors
   const std::string source = Source("v.bas", "#PRODUCT \"P\"\n#VERSION \"1.2.x\"\nEND\n");
   const Outcome build = Quarn({"build", source, "--runtime", runtime});
   EXPECT_EQ(build.exit_code, 1);
-  EXPECT_EQ(build.err, source + ":2:15: error: a version is one to four numbers from 0 to 65535 joined by dots, "
-                                "like \"1.2.3.4\"\n#VERSION \"1.2.x\"\n              ^\n1 error in " + source + "\n");
+  EXPECT_EQ(build.err,
+            source +
+                ":2:15: error: a version is one to four numbers from 0 to 65535 joined by dots, "
+                "like \"1.2.3.4\"\n#VERSION \"1.2.x\"\n              ^\n1 error in " +
+                source + "\n");
   EXPECT_FALSE(fs::exists(dir_.File("v.exe")));
   const std::string good = Source("g.bas", "END\n");
   for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--version", "1.2.3.4.5"}, {"--version", "x"}, {"--product", std::string(256, 'p')}}) {
+       {std::vector<std::string>{"--version", "1.2.3.4.5"},
+        {"--version", "x"},
+        {"--product", std::string(256, 'p')}}) {
     std::vector<std::string> args = {"build", good, "--runtime", runtime};
     args.insert(args.end(), options.begin(), options.end());
     EXPECT_EQ(Quarn(args).exit_code, 2) << options[0] << " " << options[1];
   }
   EXPECT_FALSE(fs::exists(dir_.File("g.exe")));
-  ASSERT_EQ(Quarn({"build", good, "--runtime", runtime, "--version", "2.0", "--product", "Caf\xC3\xA9"}).exit_code, 0);
+  ASSERT_EQ(
+      Quarn({"build", good, "--runtime", runtime, "--version", "2.0", "--product", "Caf\xC3\xA9"})
+          .exit_code,
+      0);
   const quarn::ResourceTable table = quarn::ReadResources(quarn::PeFile::Parse(dir_.Read("g.exe")));
-  const auto* version = table.Find(quarn::ResourceId::Number(16), quarn::ResourceId::Number(1), 0x0409);
+  const auto* version =
+      table.Find(quarn::ResourceId::Number(16), quarn::ResourceId::Number(1), 0x0409);
   ASSERT_NE(version, nullptr);
   const Bytes wide = {'C', 0, 'a', 0, 'f', 0, 0xE9, 0, 0, 0};
-  EXPECT_NE(std::search(version->bytes.begin(), version->bytes.end(), wide.begin(), wide.end()), version->bytes.end());
+  EXPECT_NE(std::search(version->bytes.begin(), version->bytes.end(), wide.begin(), wide.end()),
+            version->bytes.end());
 }
 
 TEST_F(QuarncSource, IconAndResourcesBecomeResources) {
   const std::string runtime = Runtime();
   // An icon file with one 4-byte image, and a bitmap whose 14-byte file header is dropped.
-  Bytes ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 4, 0, 0, 0, 22, 0, 0, 0, 'I', 'M', 'G', '!'};
+  Bytes ico = {0, 0, 1, 0, 1, 0,  16, 16, 0, 0,   1,   0,   32,
+               0, 4, 0, 0, 0, 22, 0,  0,  0, 'I', 'M', 'G', '!'};
   dir_.Write("app.ico", ico);
   Bytes bmp(14, 0);
   bmp[0] = 'B';
@@ -128,12 +145,14 @@ TEST_F(QuarncSource, IconAndResourcesBecomeResources) {
   dir_.Write("pic.bmp", bmp);
   dir_.Write("data.bin", Bytes{1, 2, 3});
   const std::string source = Source("r.bas", "#RESOURCE 10, \"blob\", \"data.bin\"\nEND\n");
-  const Outcome build = Quarn({"build", source, "--runtime", runtime, "--icon", dir_.File("app.ico"), "--resource",
-                               "BITMAP,7," + dir_.File("pic.bmp"), "--resource", "RTIMAGE,3," + dir_.File("data.bin")});
+  const Outcome build = Quarn(
+      {"build", source, "--runtime", runtime, "--icon", dir_.File("app.ico"), "--resource",
+       "BITMAP,7," + dir_.File("pic.bmp"), "--resource", "RTIMAGE,3," + dir_.File("data.bin")});
   ASSERT_EQ(build.exit_code, 0) << build.err;
   const quarn::ResourceTable table = quarn::ReadResources(quarn::PeFile::Parse(dir_.Read("r.exe")));
   using quarn::ResourceId;
-  const auto* group = table.Find(ResourceId::Number(quarn::kRtGroupIcon), ResourceId::Number(101), 0);
+  const auto* group =
+      table.Find(ResourceId::Number(quarn::kRtGroupIcon), ResourceId::Number(101), 0);
   ASSERT_NE(group, nullptr);
   const std::uint16_t icon_id = quarn::Read16(group->bytes, 6 + 12);
   const auto* icon = table.Find(ResourceId::Number(quarn::kRtIcon), ResourceId::Number(icon_id), 0);
@@ -151,8 +170,11 @@ TEST_F(QuarncSource, IconAndResourcesBecomeResources) {
 
 TEST_F(QuarncSource, DumpShowsTokensByNameWithSourceLineNumbers) {
   const std::string runtime = Runtime();
-  const std::string source = Source("d.bas", "' c\nFOR i = 1 TO 3 : PRINT i; \"x\"\nNEXT\nIF i > 3 THEN GOTO done\ndone:\n");
-  const std::string expected = "    2  FOR i,1,3\n    2  PRINT i,\"x\"\n    3  NEXT i\n    4  IF i>3 THEN GOTO done\n    5  LABEL done\n";
+  const std::string source = Source(
+      "d.bas", "' c\nFOR i = 1 TO 3 : PRINT i; \"x\"\nNEXT\nIF i > 3 THEN GOTO done\ndone:\n");
+  const std::string expected =
+      "    2  FOR i,1,3\n    2  PRINT i,\"x\"\n    3  NEXT i\n    4  IF i>3 THEN GOTO done\n    5  "
+      "LABEL done\n";
   const Outcome from_source = Quarn({"dump", source});
   EXPECT_EQ(from_source.exit_code, 0) << from_source.err;
   EXPECT_EQ(from_source.out, expected);
@@ -163,7 +185,8 @@ TEST_F(QuarncSource, DumpShowsTokensByNameWithSourceLineNumbers) {
 TEST_F(QuarncSource, ExplainNamesTheMeaningAndTheCommands) {
   const Outcome explain = Quarn({"explain", "35"});
   EXPECT_EQ(explain.exit_code, 0);
-  EXPECT_EQ(explain.out, "ErrorCode 35: RETURN without a call\nCommands that can stop with it: RETURN\n");
+  EXPECT_EQ(explain.out,
+            "ErrorCode 35: RETURN without a call\nCommands that can stop with it: RETURN\n");
   EXPECT_EQ(Quarn({"explain", "3"}).exit_code, 1);
   EXPECT_EQ(Quarn({"explain", "x"}).exit_code, 2);
 }
@@ -172,10 +195,12 @@ TEST_F(QuarncSource, KeywordsJsonHasOneObjectPerKeyword) {
   const Outcome json = Quarn({"keywords", "--json"});
   ASSERT_EQ(json.exit_code, 0);
   std::size_t objects = 0;
-  for (std::size_t at = json.out.find("{\"code\": "); at != std::string::npos; at = json.out.find("{\"code\": ", at + 1))
+  for (std::size_t at = json.out.find("{\"code\": "); at != std::string::npos;
+       at = json.out.find("{\"code\": ", at + 1))
     ++objects;
   EXPECT_EQ(objects, 249u);
-  EXPECT_NE(json.out.find("{\"code\": 62, \"name\": \"LEFT$\", \"form\": \"function\", \"syntax\": \"LEFT$(text, count)\""),
+  EXPECT_NE(json.out.find("{\"code\": 62, \"name\": \"LEFT$\", \"form\": \"function\", \"syntax\": "
+                          "\"LEFT$(text, count)\""),
             std::string::npos);
   EXPECT_EQ(json.out.front(), '[');
   EXPECT_EQ(json.out.substr(json.out.size() - 2), "]\n");

@@ -29,7 +29,8 @@ inline std::string Readable(const std::string& image) {
   for (std::size_t i = 0; i < image.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(image[i]);
     if ((c == 0xFF || c == 0xFE) && i + 2 < image.size() + 1) {
-      const int n = (static_cast<unsigned char>(image[i + 1]) - 0xE0) * 16 + static_cast<unsigned char>(image[i + 2]) - 0xE0;
+      const int n = (static_cast<unsigned char>(image[i + 1]) - 0xE0) * 16 +
+                    static_cast<unsigned char>(image[i + 2]) - 0xE0;
       text += std::string(c == 0xFF ? "{c:" : "{k:") + std::to_string(n) + "}";
       i += 2;
     } else if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') {

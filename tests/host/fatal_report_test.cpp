@@ -37,7 +37,8 @@ TEST(FatalBox, OtherBoxesAreNotIt) {
   };
   for (const auto& box : others) {
     unsigned line = 0, code = 0;
-    EXPECT_FALSE(quarn::ReadFatalBox(box.caption, box.text, line, code)) << box.caption << "|" << box.text;
+    EXPECT_FALSE(quarn::ReadFatalBox(box.caption, box.text, line, code))
+        << box.caption << "|" << box.text;
   }
 }
 

@@ -1,3 +1,4 @@
+// Packing program images into a run-time and reading them back.
 #include "image_pack.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ using quarn::ResourceId;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-quarn::ResourceTable ResourcesOf(const Bytes& exe) { return quarn::ReadResources(PeFile::Parse(exe)); }
+quarn::ResourceTable ResourcesOf(const Bytes& exe) {
+  return quarn::ReadResources(PeFile::Parse(exe));
+}
 
 TEST(StoredImage, AddsTerminatingZeroOnlyWhenMissingThenScrambles) {
   const struct {
@@ -62,9 +65,10 @@ TEST_P(PackedRuntime, StoresScrambledImageAsNeutralRcdata) {
 TEST_P(PackedRuntime, KeepsExistingResources) {
   const quarn::ResourceTable table = ResourcesOf(quarn::PackImage(Runtime(), Text("X")));
   EXPECT_EQ(table.entries().size(), 3u);
-  const auto* icon = table.Find(ResourceId::Number(quarn::kRtIcon), ResourceId::Number(1), fixture::kEnglish);
-  const auto* group =
-      table.Find(ResourceId::Number(quarn::kRtGroupIcon), ResourceId::Name(fixture::kGroupName), fixture::kEnglish);
+  const auto* icon =
+      table.Find(ResourceId::Number(quarn::kRtIcon), ResourceId::Number(1), fixture::kEnglish);
+  const auto* group = table.Find(ResourceId::Number(quarn::kRtGroupIcon),
+                                 ResourceId::Name(fixture::kGroupName), fixture::kEnglish);
   ASSERT_TRUE(icon && group);
   EXPECT_EQ(icon->bytes, fixture::IconBytes());
   EXPECT_EQ(group->bytes, fixture::GroupIconBytes());
@@ -74,7 +78,10 @@ TEST_P(PackedRuntime, PackingAgainReplacesTheImage) {
   const Bytes once = quarn::PackImage(Runtime(), Text("FIRST IMAGE, LONGER ONE"));
   const Bytes twice = quarn::PackImage(once, Text("SECOND"));
   EXPECT_EQ(quarn::UnpackImage(twice), Text(std::string("SECOND") + '\0'));
-  EXPECT_EQ(ResourcesOf(twice).FindAllLanguages(quarn::ImageResourceType(), quarn::ImageResourceName()).size(), 1u);
+  EXPECT_EQ(ResourcesOf(twice)
+                .FindAllLanguages(quarn::ImageResourceType(), quarn::ImageResourceName())
+                .size(),
+            1u);
   EXPECT_EQ(PeFile::Parse(twice).sections().size(), PeFile::Parse(once).sections().size());
   EXPECT_EQ(twice.size(), once.size());
 }
@@ -85,7 +92,8 @@ TEST_P(PackedRuntime, ImageInOtherLanguagesIsReplacedToo) {
   table.Set(quarn::ImageResourceType(), quarn::ImageResourceName(), fixture::kEnglish, {1, 2, 3});
   quarn::WriteResources(pe, table);
   const quarn::ResourceTable packed = ResourcesOf(quarn::PackImage(pe.bytes(), Text("NEW")));
-  const auto images = packed.FindAllLanguages(quarn::ImageResourceType(), quarn::ImageResourceName());
+  const auto images =
+      packed.FindAllLanguages(quarn::ImageResourceType(), quarn::ImageResourceName());
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0]->language, quarn::kLanguageNeutral);
 }
@@ -94,9 +102,10 @@ TEST_P(PackedRuntime, SameInputsGiveSameBytes) {
   EXPECT_EQ(quarn::PackImage(Runtime(), Text("SAME")), quarn::PackImage(Runtime(), Text("SAME")));
 }
 
-INSTANTIATE_TEST_SUITE_P(ImagePack, PackedRuntime, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return info.param ? "ResourcesNotLast" : "ResourcesLast";
-});
+INSTANTIATE_TEST_SUITE_P(ImagePack, PackedRuntime, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ResourcesNotLast" : "ResourcesLast";
+                         });
 
 TEST(UnpackImage, FailsWithoutImage) {
   try {
@@ -109,7 +118,8 @@ TEST(UnpackImage, FailsWithoutImage) {
 
 // The cross-built run-time, when the Windows build has produced it.
 TEST(ImagePack, RealRuntimeKeepsItsResourcesAndRoundTrips) {
-  if (!std::filesystem::exists(QUARN_WIN_RUNTIME)) GTEST_SKIP() << QUARN_WIN_RUNTIME << " not built";
+  if (!std::filesystem::exists(QUARN_WIN_RUNTIME))
+    GTEST_SKIP() << QUARN_WIN_RUNTIME << " not built";
   const Bytes runtime = quarn::ReadFileBytes(QUARN_WIN_RUNTIME);
   const quarn::ResourceTable before = ResourcesOf(runtime);
   const Bytes packed = quarn::PackImage(runtime, Text("10 END"));

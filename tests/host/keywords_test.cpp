@@ -20,15 +20,33 @@ using quarn::KeywordForm;
 
 // A statement that reaches each special form's code, with what it needs around it.
 const std::map<std::string, std::string> kSpecialUses = {
-    {"PRINT", "PRINT 1"}, {"INPUT", "INPUT x"}, {"FOR", "FOR i = 1 TO 2\nNEXT"}, {"NEXT", "FOR i = 1 TO 2\nNEXT i"},
-    {"WHILE", "WHILE 0\nWEND"}, {"WEND", "WHILE 0\nWEND"}, {"IF", "IF 1 THEN\nENDIF"}, {"ENDIF", "IF 1 THEN\nEND IF"},
-    {"GOTO", "l:\nGOTO l"}, {"LET", "LET x = 1"}, {"DIM", "DIM x AS INT"}, {"END", "END"}, {"LABEL", "LABEL l"},
-    {"SELECT", "SELECT CASE 1\nCASE 1\nEND SELECT"}, {"CASE", "SELECT 1\nCASE 1\nENDSELECT"},
-    {"ENDSELECT", "SELECT 1\nDEFAULT\nENDSELECT"}, {"CALL", "SUB s\nEND SUB\nCALL s"},
-    {"RETURN", "SUB s\nRETURN 1\nEND SUB"}, {"DEFAULT", "SELECT 1\nCASE ELSE\nENDSELECT"},
-    {"ELSE", "IF 1 THEN\nELSE\nENDIF"}, {"TYPE", "TYPE t\na AS INT\nENDTYPE"}, {"ENDTYPE", "TYPE t\nEND TYPE"},
-    {"DO", "DO\nLOOP"}, {"LOOP", "DO\nLOOP UNTIL 1"}, {"DECLARE", "DECLARE FUNCTION f LIB \"a.dll\" ()"},
-    {"CONST", "CONST c = 1"}, {"THEN", "IF 1 THEN PRINT 1"}};
+    {"PRINT", "PRINT 1"},
+    {"INPUT", "INPUT x"},
+    {"FOR", "FOR i = 1 TO 2\nNEXT"},
+    {"NEXT", "FOR i = 1 TO 2\nNEXT i"},
+    {"WHILE", "WHILE 0\nWEND"},
+    {"WEND", "WHILE 0\nWEND"},
+    {"IF", "IF 1 THEN\nENDIF"},
+    {"ENDIF", "IF 1 THEN\nEND IF"},
+    {"GOTO", "l:\nGOTO l"},
+    {"LET", "LET x = 1"},
+    {"DIM", "DIM x AS INT"},
+    {"END", "END"},
+    {"LABEL", "LABEL l"},
+    {"SELECT", "SELECT CASE 1\nCASE 1\nEND SELECT"},
+    {"CASE", "SELECT 1\nCASE 1\nENDSELECT"},
+    {"ENDSELECT", "SELECT 1\nDEFAULT\nENDSELECT"},
+    {"CALL", "SUB s\nEND SUB\nCALL s"},
+    {"RETURN", "SUB s\nRETURN 1\nEND SUB"},
+    {"DEFAULT", "SELECT 1\nCASE ELSE\nENDSELECT"},
+    {"ELSE", "IF 1 THEN\nELSE\nENDIF"},
+    {"TYPE", "TYPE t\na AS INT\nENDTYPE"},
+    {"ENDTYPE", "TYPE t\nEND TYPE"},
+    {"DO", "DO\nLOOP"},
+    {"LOOP", "DO\nLOOP UNTIL 1"},
+    {"DECLARE", "DECLARE FUNCTION f LIB \"a.dll\" ()"},
+    {"CONST", "CONST c = 1"},
+    {"THEN", "IF 1 THEN PRINT 1"}};
 
 std::string Arguments(const Keyword& k) {
   std::string text;
@@ -58,11 +76,13 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
     EXPECT_TRUE(HasToken(statement.image, k.code)) << source;
     if (k.form == KeywordForm::kFunction) {
       // A text is joined to a text, a number added to a number.
-      const std::string call = std::string(k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") + k.name + "(" +
-                               Arguments(k) + ")";
+      const std::string call = std::string(k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") +
+                               k.name + "(" + Arguments(k) + ")";
       const fixture::Compiled expression = fixture::Compile(call);
       EXPECT_TRUE(expression.diagnostics.empty()) << call << ": " << expression.FirstError();
-      EXPECT_NE(expression.image.find("+" + quarn::CommandToken(k.code) + (k.min_args ? "(" : "")), std::string::npos) << call;
+      EXPECT_NE(expression.image.find("+" + quarn::CommandToken(k.code) + (k.min_args ? "(" : "")),
+                std::string::npos)
+          << call;
     }
   }
 }
@@ -78,7 +98,8 @@ TEST(Keywords, SpecialFormsAndTranslatorsMatch) {
 TEST(Keywords, ArgumentCountsComeFromTheArgumentList) {
   const auto& table = quarn::BuiltinKeywords();
   const std::vector<std::tuple<const char*, int, int>> cases = {
-      {"MID$", 2, 3}, {"TIME$", 0, 0}, {"JOIN$", 1, -1}, {"CONTROLOP", 3, -1}, {"DRAWIMAGE", 5, 8}, {"NOP", 0, -1}};
+      {"MID$", 2, 3},       {"TIME$", 0, 0},     {"JOIN$", 1, -1},
+      {"CONTROLOP", 3, -1}, {"DRAWIMAGE", 5, 8}, {"NOP", 0, -1}};
   for (const auto& [name, low, high] : cases) {
     const Keyword* k = table.Find(name);
     ASSERT_NE(k, nullptr) << name;
@@ -102,8 +123,8 @@ TEST(Keywords, TheRuntimesCountsAreTheCompilersCounts) {
   EXPECT_GT(checked, 50);
   // The rows settled by what the run-time does: WRITE with the file alone, FILEDIALOG$ and
   // JUMP with arguments they ignore.
-  for (const char* source : {"WRITE f", "x$ = FILEDIALOG$(\"t\", 0, 0, \"\", \"\", 0, \"\", 1, 2)",
-                             "l:\nJUMP l, 1"}) {
+  for (const char* source :
+       {"WRITE f", "x$ = FILEDIALOG$(\"t\", 0, 0, \"\", \"\", 0, \"\", 1, 2)", "l:\nJUMP l, 1"}) {
     const fixture::Compiled compiled = fixture::Compile(source);
     EXPECT_TRUE(compiled.diagnostics.empty()) << source << ": " << compiled.FirstError();
   }
@@ -117,27 +138,37 @@ TEST(Keywords, GeneratedNamesAndTheCompilersTablesAgree) {
   EXPECT_EQ(quarn::BuiltinConstants().Find("CURRENTWINDOW")->index, quarn::CONST_CURRENTWINDOW);
   EXPECT_EQ(quarn::BuiltinConstants().Find("FILERESULT")->index, quarn::CONST_FILERESULT);
   EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_WRONG_COUNT)->meaning, "wrong number of arguments");
-  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_DIVISION_BY_ZERO)->meaning, "division or remainder by zero");
+  EXPECT_EQ(quarn::FindErrorCode(quarn::ERR_DIVISION_BY_ZERO)->meaning,
+            "division or remainder by zero");
 }
 
 TEST(Keywords, WrongArgumentCountIsASourceError) {
-  EXPECT_NE(fixture::Compile("x = LEFT$(\"a\")").FirstError().find("LEFT$ takes 2 arguments, not 1"), std::string::npos);
-  EXPECT_NE(fixture::Compile("LOCATE 1").FirstError().find("LOCATE takes 2 arguments"), std::string::npos);
-  EXPECT_NE(fixture::Compile("x = CLS").FirstError().find("statement and has no value"), std::string::npos);
+  EXPECT_NE(
+      fixture::Compile("x = LEFT$(\"a\")").FirstError().find("LEFT$ takes 2 arguments, not 1"),
+      std::string::npos);
+  EXPECT_NE(fixture::Compile("LOCATE 1").FirstError().find("LOCATE takes 2 arguments"),
+            std::string::npos);
+  EXPECT_NE(fixture::Compile("x = CLS").FirstError().find("statement and has no value"),
+            std::string::npos);
 }
 
 std::string AllRows(const std::string& replace_row, int code) {
   std::string text;
   for (int c = 0; c < 249; ++c)
-    text += c == code ? replace_row : std::to_string(c) + " | K" + std::to_string(c) + " | statement | - | none | - | - | - | op | s\n";
+    text += c == code ? replace_row
+                      : std::to_string(c) + " | K" + std::to_string(c) +
+                            " | statement | - | none | - | - | - | op | s\n";
   return text;
 }
 
 TEST(Keywords, LoaderRejectsBrokenTables) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {AllRows("", 7), "no keyword for code 7"},
-      {AllRows("7 | K8 | statement | - | none | - | - | - | op | s\n", 7), "keyword K8 given twice"},
-      {AllRows("7 | K7 | statement | - | none | - | - | - | op | s\n7 | X | statement | - | none | - | - | - | op | s\n", 7),
+      {AllRows("7 | K8 | statement | - | none | - | - | - | op | s\n", 7),
+       "keyword K8 given twice"},
+      {AllRows("7 | K7 | statement | - | none | - | - | - | op | s\n7 | X | statement | - | none | "
+               "- | - | - | op | s\n",
+               7),
        "code 7 given twice"},
       {AllRows("7 | K7 | verb | - | none | - | - | - | op | s\n", 7), "unknown form"},
       {AllRows("7 | K7 | statement | - | INT | - | - | - | op | s\n", 7), "form function"},

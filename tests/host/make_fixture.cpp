@@ -12,7 +12,8 @@ namespace {
 
 bool Write(const std::string& path, const quarn::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--scramble") return Scramble(argv[2], argv[3]);
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: make_fixture OUT.exe [--section-after-resources] [--relocations-and-debug] [--certificate]\n");
+                 "usage: make_fixture OUT.exe [--section-after-resources] "
+                 "[--relocations-and-debug] [--certificate]\n");
     return 2;
   }
   fixture::Options options;

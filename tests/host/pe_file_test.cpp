@@ -1,3 +1,4 @@
+// Reading and rewriting PE32 executables: headers, sections and the resource section.
 #include "pe_file.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(PeFile, ReadsFixtureLayout) {
   EXPECT_EQ(pe.Directory(quarn::kResourceDirectory).size, 0xF4u);
   EXPECT_EQ(pe.ResourceSectionIndex(), 1u);
   EXPECT_EQ(pe.FileOffsetOf(fixture::kResourceRva + 0xB8, 40), fixture::kResourceOffset + 0xB8);
-  EXPECT_THROW(pe.FileOffsetOf(fixture::kResourceRva + 0xF0, 0x20), quarn::Error);  // past the virtual size
+  EXPECT_THROW(pe.FileOffsetOf(fixture::kResourceRva + 0xF0, 0x20),
+               quarn::Error);  // past the virtual size
   EXPECT_THROW(pe.FileOffsetOf(0x3000, 1), quarn::Error);
 }
 
@@ -74,25 +76,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Damage{"empty file", [](Bytes& b) { b.clear(); }, "not a PE32 file (no MZ header)"},
         Damage{"no MZ", [](Bytes& b) { b[0] = 'X'; }, "not a PE32 file (no MZ header)"},
-        Damage{"e_lfanew out of range", [](Bytes& b) { Write32(b, 0x3C, 0xFFFFFF00); }, "points outside the file"},
+        Damage{"e_lfanew out of range", [](Bytes& b) { Write32(b, 0x3C, 0xFFFFFF00); },
+               "points outside the file"},
         Damage{"e_lfanew at the last bytes", [](Bytes& b) { Write32(b, 0x3C, b.size() - 3); },
                "points outside the file"},
-        Damage{"no PE signature", [](Bytes& b) { b[fixture::kPeOffset + 2] = 'X'; }, "no PE signature"},
-        Damage{"file header cut", [](Bytes& b) { b.resize(fixture::kPeOffset + 10); }, "truncated PE header"},
-        Damage{"optional header cut", [](Bytes& b) { b.resize(kOpt + 100); }, "truncated PE header"},
-        Damage{"x64 machine", [](Bytes& b) { Write16(b, fixture::kFileHeader, 0x8664); }, "machine 0x8664"},
+        Damage{"no PE signature", [](Bytes& b) { b[fixture::kPeOffset + 2] = 'X'; },
+               "no PE signature"},
+        Damage{"file header cut", [](Bytes& b) { b.resize(fixture::kPeOffset + 10); },
+               "truncated PE header"},
+        Damage{"optional header cut", [](Bytes& b) { b.resize(kOpt + 100); },
+               "truncated PE header"},
+        Damage{"x64 machine", [](Bytes& b) { Write16(b, fixture::kFileHeader, 0x8664); },
+               "machine 0x8664"},
         Damage{"PE32+", [](Bytes& b) { Write16(b, kOpt, 0x20B); }, "magic 0x20B"},
-        Damage{"optional header too small", [](Bytes& b) { Write16(b, fixture::kFileHeader + 16, 64); },
+        Damage{"optional header too small",
+               [](Bytes& b) { Write16(b, fixture::kFileHeader + 16, 64); },
                "optional header of 64 bytes"},
-        Damage{"17 data directories", [](Bytes& b) { Write32(b, kOpt + 92, 17); }, "17 data directories"},
-        Damage{"zero file alignment", [](Bytes& b) { Write32(b, kOpt + 36, 0); }, "file alignment 0x0"},
-        Damage{"section table out of bounds", [](Bytes& b) { Write16(b, fixture::kFileHeader + 2, 90); },
+        Damage{"17 data directories", [](Bytes& b) { Write32(b, kOpt + 92, 17); },
+               "17 data directories"},
+        Damage{"zero file alignment", [](Bytes& b) { Write32(b, kOpt + 36, 0); },
+               "file alignment 0x0"},
+        Damage{"section table out of bounds",
+               [](Bytes& b) { Write16(b, fixture::kFileHeader + 2, 90); },
                "section table lies outside the file"},
         Damage{"section table past SizeOfHeaders", [](Bytes& b) { Write32(b, kOpt + 60, 0x100); },
                "past SizeOfHeaders"},
         Damage{"SizeOfHeaders past the file", [](Bytes& b) { Write32(b, kOpt + 60, 0x100000); },
                "headers end past the file"},
-        Damage{"last section cut", [](Bytes& b) { b.resize(0x500); }, "section .rsrc ends past the file"},
+        Damage{"last section cut", [](Bytes& b) { b.resize(0x500); },
+               "section .rsrc ends past the file"},
         Damage{"resource directory unmapped", [](Bytes& b) { Write32(b, kOpt + 96 + 16, 0x9000); },
                "resource directory 0x9000"}),
     [](const testing::TestParamInfo<Damage>& info) {
@@ -106,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
 // 0x0005 (the odd last byte), plus the length 13. Second: 0xFFFF 0xFFFF 0xFFFF
 // 0x0002 only come to 2 when every carry is folded back as it happens.
 TEST(PeChecksum, MatchesHandComputedValues) {
-  EXPECT_EQ(quarn::PeChecksum({0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD, 0xFF, 0xFF, 0xFF, 0xFF, 0x05}, 4),
+  EXPECT_EQ(quarn::PeChecksum(
+                {0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD, 0xFF, 0xFF, 0xFF, 0xFF, 0x05}, 4),
             0x0616u);
-  EXPECT_EQ(quarn::PeChecksum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x11, 0x11, 0x11, 0x11}, 8),
+  EXPECT_EQ(quarn::PeChecksum(
+                {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x11, 0x11, 0x11, 0x11}, 8),
             2u + 12u);
 }
 
@@ -174,7 +188,9 @@ std::size_t CountNamed(const PeFile& pe, const std::string& name) {
                        [&](const quarn::Section& s) { return s.name == name; });
 }
 
-Bytes Slice(const Bytes& b, std::size_t at, std::size_t size) { return Bytes(b.begin() + at, b.begin() + at + size); }
+Bytes Slice(const Bytes& b, std::size_t at, std::size_t size) {
+  return Bytes(b.begin() + at, b.begin() + at + size);
+}
 
 constexpr fixture::Options kBetween{false, false, true};
 constexpr std::size_t kDebugEntry = fixture::kDebugTableOffset;
@@ -201,7 +217,8 @@ TEST(PeFile, SectionsAfterTheResourcesMoveWithWhatPointsIntoThem) {
   EXPECT_EQ(pe.bytes()[0x1A00 + 0xFF], fixture::kDebugFill);
   const std::uint32_t symbols = Field(pe, fixture::kFileHeader + 8);
   EXPECT_EQ(symbols, fixture::kStringTableOffset + 0x1200);
-  EXPECT_EQ(Slice(pe.bytes(), symbols + 4, 11), Slice(original, fixture::kStringTableOffset + 4, 11));
+  EXPECT_EQ(Slice(pe.bytes(), symbols + 4, 11),
+            Slice(original, fixture::kStringTableOffset + 4, 11));
   EXPECT_EQ(Field(pe, kSizeOfImage), 0x6000u);
   EXPECT_TRUE(ChecksumIsValid(pe.bytes()));
 
@@ -211,8 +228,10 @@ TEST(PeFile, SectionsAfterTheResourcesMoveWithWhatPointsIntoThem) {
   EXPECT_EQ(Field(pe, kSizeOfImage), 0x5000u);
   const std::size_t after = fixture::kResourceOffset + 0x200;
   ASSERT_EQ(pe.bytes().size(), original.size());
-  EXPECT_EQ(Slice(pe.bytes(), after, original.size() - after), Slice(original, after, original.size() - after));
-  EXPECT_EQ(Slice(pe.bytes(), 0x200, 0x200), Slice(original, 0x200, 0x200));  // .text and its debug table
+  EXPECT_EQ(Slice(pe.bytes(), after, original.size() - after),
+            Slice(original, after, original.size() - after));
+  EXPECT_EQ(Slice(pe.bytes(), 0x200, 0x200),
+            Slice(original, 0x200, 0x200));  // .text and its debug table
 }
 
 // Whatever could hold an address after the resources keeps them from moving.
@@ -236,7 +255,8 @@ TEST_P(PinnedSection, SendsTheResourcesToANewLastSection) {
   EXPECT_EQ(CountNamed(pe, ".rsrc"), 1u);
   EXPECT_EQ(pe.sections()[2].virtual_address, fixture::kRelocationRva);
   ASSERT_GE(pe.bytes().size(), b.size());
-  EXPECT_EQ(Slice(pe.bytes(), 0x400, b.size() - 0x400), Slice(b, 0x400, b.size() - 0x400));  // nothing moved
+  EXPECT_EQ(Slice(pe.bytes(), 0x400, b.size() - 0x400),
+            Slice(b, 0x400, b.size() - 0x400));  // nothing moved
   EXPECT_TRUE(ChecksumIsValid(pe.bytes()));
 }
 
@@ -245,13 +265,18 @@ constexpr std::size_t kDebugHeader = fixture::kSectionTable + 3 * 40;
 
 INSTANTIATE_TEST_SUITE_P(
     PeFile, PinnedSection,
-    testing::Values(
-        Pinned{"code loads an address in the debug section", [](Bytes& b) { Write32(b, 0x201, 0x404010); }},
-        Pinned{"a relocation is applied in the debug section", [](Bytes& b) { Write16(b, 0x600, 0x4000); }},
-        Pinned{"a relocation of an unknown kind", [](Bytes& b) { Write16(b, 0x608, 0xA001); }},
-        Pinned{"the debug section stays loaded", [](Bytes& b) { Write32(b, kDebugHeader + 36, 0x40000040); }},
-        Pinned{"the relocations section is code", [](Bytes& b) { Write32(b, kRelocationHeader + 36, 0x62000020); }},
-        Pinned{"the import table lies after the resources", [](Bytes& b) { Write32(b, kOpt + 96 + 8, 0x4080); }}),
+    testing::Values(Pinned{"code loads an address in the debug section",
+                           [](Bytes& b) { Write32(b, 0x201, 0x404010); }},
+                    Pinned{"a relocation is applied in the debug section",
+                           [](Bytes& b) { Write16(b, 0x600, 0x4000); }},
+                    Pinned{"a relocation of an unknown kind",
+                           [](Bytes& b) { Write16(b, 0x608, 0xA001); }},
+                    Pinned{"the debug section stays loaded",
+                           [](Bytes& b) { Write32(b, kDebugHeader + 36, 0x40000040); }},
+                    Pinned{"the relocations section is code",
+                           [](Bytes& b) { Write32(b, kRelocationHeader + 36, 0x62000020); }},
+                    Pinned{"the import table lies after the resources",
+                           [](Bytes& b) { Write32(b, kOpt + 96 + 8, 0x4080); }}),
     [](const testing::TestParamInfo<Pinned>& info) {
       std::string name = info.param.what;
       for (char& c : name)
@@ -271,7 +296,8 @@ TEST_P(CertificateTable, IsDroppedWithItsBytes) {
   const quarn::Section& last = pe.sections().back();
   EXPECT_EQ(pe.bytes().size(), std::size_t{last.raw_offset} + last.raw_size);
   const Bytes cert = fixture::CertificateBytes();
-  EXPECT_EQ(std::search(pe.bytes().begin(), pe.bytes().end(), cert.begin() + 8, cert.end()), pe.bytes().end());
+  EXPECT_EQ(std::search(pe.bytes().begin(), pe.bytes().end(), cert.begin() + 8, cert.end()),
+            pe.bytes().end());
   EXPECT_TRUE(ChecksumIsValid(pe.bytes()));
 }
 
@@ -295,7 +321,8 @@ TEST(PeFile, FailsWhenHeaderHasNoRoomForAnotherSection) {
       pe.InstallResources(TreeOf(0x10, &rva));
       ADD_FAILURE() << "installed without room";
     } catch (const quarn::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("no room in the PE header"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("no room in the PE header"), std::string::npos)
+          << e.what();
     }
   }
 }

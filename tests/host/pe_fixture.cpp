@@ -1,3 +1,4 @@
+// Small PE32 executables laid out by hand, as fixtures for the packer.
 #include "pe_fixture.h"
 
 #include <algorithm>
@@ -61,8 +62,8 @@ void PutResourceTree(Bytes& b, std::size_t base) {
   std::copy(group.begin(), group.end(), b.begin() + base + kGroupBytes);
 }
 
-void PutSection(Bytes& b, std::size_t index, const char* name, std::uint32_t virtual_size, std::uint32_t rva,
-                std::uint32_t raw_offset, std::uint32_t characteristics) {
+void PutSection(Bytes& b, std::size_t index, const char* name, std::uint32_t virtual_size,
+                std::uint32_t rva, std::uint32_t raw_offset, std::uint32_t characteristics) {
   const std::size_t at = kSectionTable + 40 * index;
   std::copy_n(name, std::char_traits<char>::length(name), b.begin() + at);
   Write32(b, at + 8, virtual_size);
@@ -101,7 +102,8 @@ void PutStringTable(Bytes& b) {
   b.resize(kStringTableOffset + 4 + name.size() + 1, 0);
   Write32(b, kStringTableOffset, static_cast<std::uint32_t>(4 + name.size() + 1));
   std::copy(name.begin(), name.end(), b.begin() + kStringTableOffset + 4);
-  Write32(b, kFileHeader + 8, static_cast<std::uint32_t>(kStringTableOffset));  // PointerToSymbolTable
+  Write32(b, kFileHeader + 8,
+          static_cast<std::uint32_t>(kStringTableOffset));  // PointerToSymbolTable
 }
 
 void PutHeaders(Bytes& b, std::uint16_t sections, std::uint32_t size_of_image) {
@@ -116,24 +118,24 @@ void PutHeaders(Bytes& b, std::uint16_t sections, std::uint32_t size_of_image) {
   Write16(b, kFileHeader + 18, 0x0103);  // executable, 32-bit, no relocations
   const std::size_t o = kOptionalHeader;
   Write16(b, o, 0x10B);
-  Write32(b, o + 4, kFileAlignment);                     // SizeOfCode
-  Write32(b, o + 8, kFileAlignment * (sections - 1));    // SizeOfInitializedData
-  Write32(b, o + 16, 0x1000);                            // AddressOfEntryPoint
-  Write32(b, o + 20, 0x1000);                            // BaseOfCode
-  Write32(b, o + 24, kResourceRva);                      // BaseOfData
-  Write32(b, o + 28, 0x400000);                          // ImageBase
+  Write32(b, o + 4, kFileAlignment);                   // SizeOfCode
+  Write32(b, o + 8, kFileAlignment * (sections - 1));  // SizeOfInitializedData
+  Write32(b, o + 16, 0x1000);                          // AddressOfEntryPoint
+  Write32(b, o + 20, 0x1000);                          // BaseOfCode
+  Write32(b, o + 24, kResourceRva);                    // BaseOfData
+  Write32(b, o + 28, 0x400000);                        // ImageBase
   Write32(b, o + 32, kSectionAlignment);
   Write32(b, o + 36, kFileAlignment);
-  Write16(b, o + 40, 4);                                 // MajorOperatingSystemVersion
-  Write16(b, o + 48, 4);                                 // MajorSubsystemVersion
+  Write16(b, o + 40, 4);  // MajorOperatingSystemVersion
+  Write16(b, o + 48, 4);  // MajorSubsystemVersion
   Write32(b, o + 56, size_of_image);
   Write32(b, o + 60, kSizeOfHeaders);
-  Write16(b, o + 68, 2);                                 // GUI
+  Write16(b, o + 68, 2);  // GUI
   Write32(b, o + 72, 0x100000);
   Write32(b, o + 76, 0x1000);
   Write32(b, o + 80, 0x100000);
   Write32(b, o + 84, 0x1000);
-  Write32(b, o + 92, 16);                                // NumberOfRvaAndSizes
+  Write32(b, o + 92, 16);  // NumberOfRvaAndSizes
   Write32(b, o + 96 + 8 * 2, kResourceRva);
   Write32(b, o + 96 + 8 * 2 + 4, kTreeSize);
 }
@@ -150,12 +152,14 @@ Bytes GroupIconBytes() { return {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40
 
 Bytes RelocationBytes() { return {0x00, 0x10, 0, 0, 12, 0, 0, 0, 0x01, 0x30, 0x00, 0x00}; }
 
-Bytes CertificateBytes() { return {16, 0, 0, 0, 0, 2, 2, 0, 'S', 'I', 'G', 'N', 'A', 'T', 'U', 'R'}; }
+Bytes CertificateBytes() {
+  return {16, 0, 0, 0, 0, 2, 2, 0, 'S', 'I', 'G', 'N', 'A', 'T', 'U', 'R'};
+}
 
 Bytes MakePe(const Options& options) {
   const std::uint16_t sections = options.relocations_and_debug_after_resources ? 4
-                                 : options.section_after_resources            ? 3
-                                                                              : 2;
+                                 : options.section_after_resources             ? 3
+                                                                               : 2;
   Bytes b(kFileAlignment * (sections + 1), 0);
   PutHeaders(b, sections, kSectionAlignment * (sections + 1));
   PutSection(b, 0, ".text", 6, 0x1000, 0x200, kCode);
@@ -172,7 +176,8 @@ Bytes MakePe(const Options& options) {
     PutRelocatedCode(b);
     PutDebugTable(b);
     PutSection(b, 2, ".reloc", 12, kRelocationRva, 0x600, kDiscardableData);
-    PutSection(b, 3, "/4", 0x100, kDebugRva, static_cast<std::uint32_t>(kDebugOffset), kDiscardableData);
+    PutSection(b, 3, "/4", 0x100, kDebugRva, static_cast<std::uint32_t>(kDebugOffset),
+               kDiscardableData);
     std::fill_n(b.begin() + kDebugOffset, 0x100, kDebugFill);
     PutStringTable(b);
   }

@@ -24,7 +24,7 @@ struct Options {
 quarn::Bytes MakePe(const Options& options = {});
 
 // Fixed places in every fixture, for tests that damage or read one.
-inline constexpr std::size_t kPeOffset = 0x40;                     // e_lfanew
+inline constexpr std::size_t kPeOffset = 0x40;  // e_lfanew
 inline constexpr std::size_t kFileHeader = kPeOffset + 4;
 inline constexpr std::size_t kOptionalHeader = kPeOffset + 24;
 inline constexpr std::size_t kSectionTable = kOptionalHeader + 224;

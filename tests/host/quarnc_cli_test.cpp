@@ -35,7 +35,9 @@ class Quarnc : public testing::Test {
             std::string(err.begin(), err.end())};
   }
 
-  std::string Image(const std::string& text) { return dir_.Write("prog.img", Bytes(text.begin(), text.end())); }
+  std::string Image(const std::string& text) {
+    return dir_.Write("prog.img", Bytes(text.begin(), text.end()));
+  }
 
   fixture::TempDir dir_;
   fixture::TempDir logs_;  // apart, so dir_ holds only what quarnc wrote
@@ -43,7 +45,8 @@ class Quarnc : public testing::Test {
 
 TEST_F(Quarnc, PackThenUnpackGivesImageBack) {
   const std::string runtime = dir_.Write("rt.exe", fixture::MakePe({true, true}));
-  const Outcome pack = Quarn({"pack", Image("10 END"), "-o", dir_.File("out.exe"), "--runtime", runtime});
+  const Outcome pack =
+      Quarn({"pack", Image("10 END"), "-o", dir_.File("out.exe"), "--runtime", runtime});
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   EXPECT_EQ(pack.err, "");
   const Outcome unpack = Quarn({"unpack", dir_.File("out.exe"), "-o", dir_.File("back.img")});
@@ -64,7 +67,8 @@ TEST_P(QuarncBadRuntime, FailsWithOneLineAndNoOutput) {
   Bytes runtime = fixture::MakePe();
   GetParam().damage(runtime);
   const std::string runtime_path = dir_.Write("rt.exe", runtime);
-  const Outcome run = Quarn({"pack", Image("X"), "-o", dir_.File("out.exe"), "--runtime", runtime_path});
+  const Outcome run =
+      Quarn({"pack", Image("X"), "-o", dir_.File("out.exe"), "--runtime", runtime_path});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "quarnc: error: " + runtime_path + ": " + GetParam().message + "\n");
   EXPECT_FALSE(fs::exists(dir_.File("out.exe")));
@@ -75,12 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, QuarncBadRuntime,
     testing::Values(
         BadRuntime{"empty", [](Bytes& b) { b.clear(); }, "not a PE32 file (no MZ header)"},
-        BadRuntime{"not_mz", [](Bytes& b) { b = Bytes(4096, 'x'); }, "not a PE32 file (no MZ header)"},
+        BadRuntime{"not_mz", [](Bytes& b) { b = Bytes(4096, 'x'); },
+                   "not a PE32 file (no MZ header)"},
         BadRuntime{"truncated_pe_header", [](Bytes& b) { b.resize(fixture::kPeOffset + 30); },
                    "truncated PE header"},
         BadRuntime{"lfanew_out_of_range", [](Bytes& b) { quarn::Write32(b, 0x3C, 0x10000); },
                    "not a PE32 file (e_lfanew 0x10000 points outside the file)"},
-        BadRuntime{"section_table_out_of_bounds", [](Bytes& b) { quarn::Write16(b, fixture::kFileHeader + 2, 60); },
+        BadRuntime{"section_table_out_of_bounds",
+                   [](Bytes& b) { quarn::Write16(b, fixture::kFileHeader + 2, 60); },
                    "section table lies outside the file (60 sections)"}),
     [](const testing::TestParamInfo<BadRuntime>& info) { return std::string(info.param.what); });
 
@@ -106,7 +112,8 @@ TEST_F(Quarnc, FailedPackLeavesExistingOutputAlone) {
   const Bytes old = {'o', 'l', 'd'};
   dir_.Write("out.exe", old);
   const std::string runtime = dir_.Write("rt.exe", Bytes{'M', 'Z'});
-  EXPECT_EQ(Quarn({"pack", Image("X"), "-o", dir_.File("out.exe"), "--runtime", runtime}).exit_code, 1);
+  EXPECT_EQ(Quarn({"pack", Image("X"), "-o", dir_.File("out.exe"), "--runtime", runtime}).exit_code,
+            1);
   EXPECT_EQ(dir_.Read("out.exe"), old);
   EXPECT_EQ(dir_.FileCount(), 3u);
 }

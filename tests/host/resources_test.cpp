@@ -1,3 +1,4 @@
+// Resource trees: ids, ordering, and the bytes written for them.
 #include "resources.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,14 @@ const ResourceId kGroup = ResourceId::Number(quarn::kRtGroupIcon);
 const ResourceId kRcdata = ResourceId::Number(quarn::kRtRcdata);
 
 TEST(ResourceId, SortsNamesByCodeUnitThenNumbers) {
-  const std::vector<ResourceId> ordered = {
-      ResourceId::Name(u""),  ResourceId::Name(u"A"),  ResourceId::Name(u"AB"), ResourceId::Name(u"B"),
-      ResourceId::Name(u"a"), ResourceId::Name(u"\u00E9"), ResourceId::Number(0), ResourceId::Number(1),
-      ResourceId::Number(10), ResourceId::Number(0xFFFF)};
+  const std::vector<ResourceId> ordered = {ResourceId::Name(u""),   ResourceId::Name(u"A"),
+                                           ResourceId::Name(u"AB"), ResourceId::Name(u"B"),
+                                           ResourceId::Name(u"a"),  ResourceId::Name(u"\u00E9"),
+                                           ResourceId::Number(0),   ResourceId::Number(1),
+                                           ResourceId::Number(10),  ResourceId::Number(0xFFFF)};
   for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
-    EXPECT_TRUE(ordered[i] < ordered[i + 1]) << ordered[i].ToString() << " < " << ordered[i + 1].ToString();
+    EXPECT_TRUE(ordered[i] < ordered[i + 1])
+        << ordered[i].ToString() << " < " << ordered[i + 1].ToString();
     EXPECT_FALSE(ordered[i + 1] < ordered[i]);
   }
   EXPECT_FALSE(ResourceId::Name(u"10") == ResourceId::Number(10));
@@ -85,8 +88,8 @@ TEST(ResourceTable, KeepsDirectoryOrder) {
 ResourceTable VariedTable() {
   ResourceTable table = quarn::ReadResources(PeFile::Parse(fixture::MakePe()));
   table.Set(ResourceId::Name(u"MYTYPE"), ResourceId::Name(u"Z"), 0, {1, 2, 3});  // named type
-  table.Set(kRcdata, ResourceId::Name(u"A6F2D1FB"), 0, Bytes(1001, 0xEE));    // odd size
-  table.Set(kRcdata, ResourceId::Number(7), 0, {});                          // empty
+  table.Set(kRcdata, ResourceId::Name(u"A6F2D1FB"), 0, Bytes(1001, 0xEE));       // odd size
+  table.Set(kRcdata, ResourceId::Number(7), 0, {});                              // empty
   table.Set(kRcdata, ResourceId::Number(7), 1031, {9});
   table.Set({kRcdata, ResourceId::Number(8), 0, {5}, 1252});  // code page kept
   return table;

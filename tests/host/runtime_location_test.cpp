@@ -1,3 +1,4 @@
+// Where quarnc looks for the run-time it packs.
 #include "runtime_location.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,16 @@ TEST(RuntimeLocation, MissingRuntimeMessageNamesPlacesSearched) {
 TEST(RuntimeLocation, WatcherBesideTheRuntimeThenWhereTheRuntimeIsLookedFor) {
   fixture::TempDir dir;
   const fs::path compiler = dir.path() / "compiler";
-  for (const char* folder : {"compiler", "win/runtime", "elsewhere"}) fs::create_directories(dir.path() / folder);
+  for (const char* folder : {"compiler", "win/runtime", "elsewhere"})
+    fs::create_directories(dir.path() / folder);
   const std::string runtime = dir.File("elsewhere/quarnrt.exe");
   EXPECT_EQ(quarn::FindWatcher(runtime, compiler), "");  // none: programs run unwatched
   dir.Write("win/runtime/quarnwatch.exe", {1});
-  EXPECT_EQ(fs::path(quarn::FindWatcher(runtime, compiler)), dir.path() / "win" / "runtime" / "quarnwatch.exe");
+  EXPECT_EQ(fs::path(quarn::FindWatcher(runtime, compiler)),
+            dir.path() / "win" / "runtime" / "quarnwatch.exe");
   dir.Write("elsewhere/quarnwatch.exe", {1});
-  EXPECT_EQ(fs::path(quarn::FindWatcher(runtime, compiler)), dir.path() / "elsewhere" / "quarnwatch.exe");
+  EXPECT_EQ(fs::path(quarn::FindWatcher(runtime, compiler)),
+            dir.path() / "elsewhere" / "quarnwatch.exe");
 }
 
 TEST(RuntimeLocation, OwnDirectoryHoldsThisTest) {

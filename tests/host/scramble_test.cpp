@@ -34,7 +34,8 @@ TEST(Scramble, EveryByteAtEveryKeyPositionMatchesDefinitionAndRoundTrips) {
     for (int value = 0; value < 256; ++value) {
       const auto c = static_cast<std::uint8_t>(value);
       const std::uint8_t scrambled = quarn::ScrambleByte(c, position);
-      ASSERT_EQ(UnscrambleByDefinition(scrambled, position), c) << "position " << position << " byte " << value;
+      ASSERT_EQ(UnscrambleByDefinition(scrambled, position), c)
+          << "position " << position << " byte " << value;
       ASSERT_EQ(quarn::UnscrambleByte(c, position), UnscrambleByDefinition(c, position));
     }
   }

@@ -33,7 +33,8 @@ std::string ManyTextComparisons() {
   return source;
 }
 const std::string kManyGroups = ManyTextComparisons();
-const std::string kTwentySix = "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
+const std::string kTwentySix =
+    "PRINT 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26";
 
 INSTANTIATE_TEST_SUITE_P(
     Compiler, SourceErrors,
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"SUB s(p AS THING)\nEND SUB", 1, 12, "no type named 'THING'"},
         SourceError{"' c\nNEXT", 2, 1, "NEXT without FOR"},
         SourceError{"FOR i = 1 TO 2\nNEXT j", 2, 6, "does not match the FOR i of line 1"},
-        SourceError{"FOR i = 1 TO 2\nWEND", 2, 1, "WEND without WHILE (the open block is the FOR of line 1)"},
+        SourceError{"FOR i = 1 TO 2\nWEND", 2, 1,
+                    "WEND without WHILE (the open block is the FOR of line 1)"},
         SourceError{"\nWHILE 1", 2, 1, "WHILE without WEND"},
         SourceError{"ELSE", 1, 1, "ELSE without IF"},
         SourceError{"CASE 1", 1, 1, "CASE without SELECT"},
@@ -78,12 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"#COMPANY \"a\" \"b\"", 1, 14, "unexpected '\"b\"' after #COMPANY \"text\""},
         SourceError{kLongCopyright.c_str(), 1, 12, "#COPYRIGHT takes at most 255 characters"},
         SourceError{"IF 1 THEN\n#DESCRIPTION \"d\"\nEND IF", 2, 1, "stands on a line of its own"},
-        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow()", 3, 1, "'show' takes 1 argument, not 0: show(s AS STRING)"},
-        SourceError{"SUB show(s AS STRING)\nEND SUB\nCALL show \"a\", 2", 3, 6, "takes 1 argument, not 2"},
-        SourceError{"x = f(1)\nFUNCTION f(a AS INT, b AS INT)\nEND FUNCTION", 1, 5, "'f' takes 2 arguments, not 1"},
-        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow(1 + 2)", 3, 6, "argument 1 of 'show' is a number, but parameter 's' is STRING"},
-        SourceError{"DIM w AS STRING\nSUB add(a AS INT, b AS DOUBLE)\nEND SUB\nadd 1, w", 4, 8, "argument 2 of 'add' is a text"},
-        SourceError{"FUNCTION h(x AS DOUBLE) AS INT\nRETURN \"two\"\nEND FUNCTION", 2, 8, "the result of this FUNCTION is INT, and RETURN gives a text"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow()", 3, 1,
+                    "'show' takes 1 argument, not 0: show(s AS STRING)"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nCALL show \"a\", 2", 3, 6,
+                    "takes 1 argument, not 2"},
+        SourceError{"x = f(1)\nFUNCTION f(a AS INT, b AS INT)\nEND FUNCTION", 1, 5,
+                    "'f' takes 2 arguments, not 1"},
+        SourceError{"SUB show(s AS STRING)\nEND SUB\nshow(1 + 2)", 3, 6,
+                    "argument 1 of 'show' is a number, but parameter 's' is STRING"},
+        SourceError{"DIM w AS STRING\nSUB add(a AS INT, b AS DOUBLE)\nEND SUB\nadd 1, w", 4, 8,
+                    "argument 2 of 'add' is a text"},
+        SourceError{"FUNCTION h(x AS DOUBLE) AS INT\nRETURN \"two\"\nEND FUNCTION", 2, 8,
+                    "the result of this FUNCTION is INT, and RETURN gives a text"},
         SourceError{"DIM s AS STRING\nPRINT s + 1", 2, 9, "'+' cannot join a text and a number"},
         SourceError{"PRINT 2 < \"b\"", 1, 9, "'<' cannot compare a text and a number"},
         SourceError{"DIM s AS STRING\nIF s AND 1 THEN END", 2, 6, "'AND' takes numbers, not texts"},
@@ -98,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
   ASSERT_EQ(c.diagnostics.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.diagnostics.all()[static_cast<std::size_t>(i)].line, i + 1);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(c.diagnostics.all()[static_cast<std::size_t>(i)].line, i + 1);
 }
 
 TEST(SourceErrors, FormatNamesFileLineColumnAndPointsAtTheColumn) {
@@ -106,7 +115,8 @@ TEST(SourceErrors, FormatNamesFileLineColumnAndPointsAtTheColumn) {
   EXPECT_EQ(quarn::FormatDiagnostic("prog.bas", "\tx  FROB", d),
             "prog.bas:12:5: error: unknown statement 'FROB'\n\tx  FROB\n\t   ^\n");
   // Columns count characters, so a caret after "é" (two bytes) stays under the right one.
-  EXPECT_EQ(quarn::FormatDiagnostic("p.bas", "\xC3\xA9 x", {1, 3, "m"}), "p.bas:1:3: error: m\n\xC3\xA9 x\n  ^\n");
+  EXPECT_EQ(quarn::FormatDiagnostic("p.bas", "\xC3\xA9 x", {1, 3, "m"}),
+            "p.bas:1:3: error: m\n\xC3\xA9 x\n  ^\n");
 }
 
 }  // namespace

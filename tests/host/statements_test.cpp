@@ -23,43 +23,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Translation{"PRINT \"a\", x; 1", "{c:0}\"a\",x,1|"},
         Translation{"PRINT \"no newline\";", "{c:0}\"no newline\",|"},
-        Translation{"PRINT", "{c:0}|"},
-        Translation{"INPUT \"Name? \"; n$", "{c:1}\"Name? \",n$|"},
+        Translation{"PRINT", "{c:0}|"}, Translation{"INPUT \"Name? \"; n$", "{c:1}\"Name? \",n$|"},
         Translation{"x = 1 + 2 * 3", "{c:20}x,1+2*3|"},
         Translation{"LET a[0] = 1, 2, 3", "{c:20}a[0],1,2,3|"},
         Translation{"p.name = \"Zed\"", "{c:20}p.name,\"Zed\"|"},
         Translation{"a[i + 1, 2] = LEN(s$)", "{c:20}a[0+(i+1),2],{c:65}(s$)|"},
-        Translation{"DIM a, b[3] AS INT, s AS STRING * 20", "{c:21}a,b[3]:INT/{c:21}s[20]:ISTRING|"},
+        Translation{"DIM a, b[3] AS INT, s AS STRING * 20",
+                    "{c:21}a,b[3]:INT/{c:21}s[20]:ISTRING|"},
         Translation{"DIM m[n * 2] AS double", "{c:21}m[(n*2)]:DOUBLE|"},
         Translation{"FOR i = 10 TO 1 STEP -3\nNEXT", "{c:2}i,10,1,-3|{c:3}i|"},
-        Translation{"FOR i = 1 TO 2: FOR j = 1 TO 2\nNEXT j, i", "{c:2}i,1,2/{c:2}j,1,2|{c:3}j/{c:3}i|"},
+        Translation{"FOR i = 1 TO 2: FOR j = 1 TO 2\nNEXT j, i",
+                    "{c:2}i,1,2/{c:2}j,1,2|{c:3}j/{c:3}i|"},
         Translation{"WHILE k < 3\nWEND", "{c:4}k<3|{c:5}|"},
         Translation{"DO\nLOOP UNTIL k = 0", "{c:78}|{c:79}k=0|"},
         Translation{"DO\nLOOP WHILE k < 5", "{c:78}|{c:79}k<5=0|"},
         Translation{"DO\nLOOP", "{c:78}|{c:79}0|"},
         Translation{"DO WHILE k\nLOOP", "{c:4}0+k|{c:5}|"},
-        Translation{"k = 0.5\nDO WHILE k\nLOOP\nDO\nLOOP UNTIL k", "{c:20}k,0.5|{c:4}k|{c:5}|{c:78}|{c:79}k<>0|"},
+        Translation{"k = 0.5\nDO WHILE k\nLOOP\nDO\nLOOP UNTIL k",
+                    "{c:20}k,0.5|{c:4}k|{c:5}|{c:78}|{c:79}k<>0|"},
         Translation{"DO UNTIL k > 2\nLOOP", "{c:4}k>2=0|{c:5}|"},
         Translation{"IF a > 1 THEN PRINT \"big\" ELSE PRINT \"small\"",
                     "{c:6}a>1{c:218}{c:0}\"big\"{c:55}{c:0}\"small\"|"},
         Translation{"here:\nIF x GOTO here", "{c:23}here|{c:6}0+x{c:218}{c:13}here|"},
-        Translation{"IF a THEN\nELSEIF b THEN\nELSE\nEND IF", "{c:6}0+a|{c:55}/{c:6}0+b|{c:55}|{c:7}/{c:7}|"},
+        Translation{"IF a THEN\nELSEIF b THEN\nELSE\nEND IF",
+                    "{c:6}0+a|{c:55}/{c:6}0+b|{c:55}|{c:7}/{c:7}|"},
         Translation{"SELECT CASE x AND 3\nCASE 1, 2\nCASE 4 + b\nCASE ELSE\nEND SELECT",
                     "{c:41}(x&3)|{c:42}1/{c:42}2|{c:42}(4+b)|{c:52}|{c:43}|"},
-        Translation{"SELECT CASE s$\nCASE \"a\" + s$\nEND SELECT", "{c:41}s$|{c:42}(\"a\"+s$)|{c:43}|"},
+        Translation{"SELECT CASE s$\nCASE \"a\" + s$\nEND SELECT",
+                    "{c:41}s$|{c:42}(\"a\"+s$)|{c:43}|"},
         Translation{"start:\nGOTO start", "{c:23}start|{c:13}start|"},
         Translation{"SUB add(a AS INT, b AS INT)\nRETURN a + b\nEND SUB\nPRINT add(1, 2)",
-                    "{c:83}add(a:INT,b:INT)/{c:13}Q__SKIP1/{c:23}add|{c:45}a+b|{c:45}/{c:23}Q__SKIP1|{c:0}add(1,2)|"},
-        Translation{"SUB show\nEND SUB\nshow\nCALL show()", "{c:13}Q__SKIP1/{c:23}show|{c:45}/{c:23}Q__SKIP1|{c:44}show|{c:44}show|"},
+                    "{c:83}add(a:INT,b:INT)/{c:13}Q__SKIP1/{c:23}add|{c:45}a+b|{c:45}/"
+                    "{c:23}Q__SKIP1|{c:0}add(1,2)|"},
+        Translation{"SUB show\nEND SUB\nshow\nCALL show()",
+                    "{c:13}Q__SKIP1/{c:23}show|{c:45}/{c:23}Q__SKIP1|{c:44}show|{c:44}show|"},
         Translation{"SUB s(t AS STRING, list[] AS INT)\nEND SUB\ns \"x\", v",
-                    "{c:83}s(t:STRING,list[]:INT)/{c:13}Q__SKIP1/{c:23}s|{c:45}/{c:23}Q__SKIP1|{c:44}s,\"x\",v|"},
-        Translation{"TYPE spot, 4\nx AS INT\nDIM y AS FLOAT\nEND TYPE", "{c:74}spot,4|{c:21}x:INT|{c:21}y:FLOAT|{c:75}|"},
+                    "{c:83}s(t:STRING,list[]:INT)/{c:13}Q__SKIP1/{c:23}s|{c:45}/"
+                    "{c:23}Q__SKIP1|{c:44}s,\"x\",v|"},
+        Translation{"TYPE spot, 4\nx AS INT\nDIM y AS FLOAT\nEND TYPE",
+                    "{c:74}spot,4|{c:21}x:INT|{c:21}y:FLOAT|{c:75}|"},
         Translation{"CONST top = 10, name$ = \"q\"", "{c:123}top=10,name$=\"q\"|"},
-        Translation{"DECLARE FUNCTION Box LIB \"user32.dll\" ALIAS \"MessageBoxA\" (h AS INT, t AS STRING) AS INT",
+        Translation{"DECLARE FUNCTION Box LIB \"user32.dll\" ALIAS \"MessageBoxA\" (h AS INT, t AS "
+                    "STRING) AS INT",
                     "{c:83}\"user32.dll\",Box| MessageBoxA(h:INT,t:STRING),INT|"},
-        Translation{"DECLARE SUB Beep LIB \"k.dll\" CDECL ()\nBeep 1", "{c:83}\"!k.dll\",Beep()|{c:120}Beep,1|"},
-        Translation{"END", "{c:22}|"},
-        Translation{"LOCATE 1, 2: COLOR , 1", "{c:27}1,2/{c:88},1|"},
+        Translation{"DECLARE SUB Beep LIB \"k.dll\" CDECL ()\nBeep 1",
+                    "{c:83}\"!k.dll\",Beep()|{c:120}Beep,1|"},
+        Translation{"END", "{c:22}|"}, Translation{"LOCATE 1, 2: COLOR , 1", "{c:27}1,2/{c:88},1|"},
         Translation{"s$ = TIME$ + MID$(t$, 2)", "{c:20}s$,{c:71}+{c:61}(t$,2)|"},
         Translation{"OPEN(f, \"a.txt\", \"R\")", "{c:14}f,\"a.txt\",\"R\"|"},
         Translation{"x = EVENTMESSAGE + CONSTANT(497)", "{c:20}x,{k:0}+{k:497}|"},
@@ -71,17 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"' comment\n\nREM another\nPRINT 1 ' trailing", "|||{c:0}1|"},
         Translation{"\xEF\xBB\xBFPRINT \"caf\xC3\xA9\"", "{c:0}\"caf\xE9\"|"},
         // Text comparisons are items of their own beside any other operator; number ones are not.
-        Translation{"DIM s AS STRING\nx = s = \"a\" OR s = \"b\"", "{c:21}s:STRING|{c:20}x,(s=\"a\")|(s=\"b\")|"},
-        Translation{"DIM s AS STRING\nx = NOT (s = \"a\") AND 1", "{c:21}s:STRING|{c:20}x,(s=\"a\")=0&1|"},
-        Translation{"DIM s AS STRING\nx = s + \"b\" = \"ab\"", "{c:21}s:STRING|{c:20}x,(s+\"b\")=\"ab\"|"},
+        Translation{"DIM s AS STRING\nx = s = \"a\" OR s = \"b\"",
+                    "{c:21}s:STRING|{c:20}x,(s=\"a\")|(s=\"b\")|"},
+        Translation{"DIM s AS STRING\nx = NOT (s = \"a\") AND 1",
+                    "{c:21}s:STRING|{c:20}x,(s=\"a\")=0&1|"},
+        Translation{"DIM s AS STRING\nx = s + \"b\" = \"ab\"",
+                    "{c:21}s:STRING|{c:20}x,(s+\"b\")=\"ab\"|"},
         Translation{"DIM n AS INT\nx = n = 1 AND n < 3", "{c:21}n:INT|{c:20}x,n=1&n<3|"},
         // Values of unknown kind: a group that can only be a number is made one.
         Translation{"x = f(1) - f(2)\ny = f(1) - f(2) OR f(3) = f(4)\nSUB f(a AS INT)\nEND SUB",
                     "{c:83}f(a:INT)/{c:20}x,0+f(1)-f(2)|{c:20}y,f(1)-f(2)|(f(3)=f(4))|"
                     "{c:13}Q__SKIP1/{c:23}f|{c:45}/{c:23}Q__SKIP1|"},
-        Translation{"x = -(-k)", "{c:20}x,-(0-k)|"},
-        Translation{"x = 2 ^ 3 ^ 2", "{c:20}x,2^3^2|"},
-        // An argument list that starts with '(' and ends with ')' gets a pair the run-time takes away.
+        Translation{"x = -(-k)", "{c:20}x,-(0-k)|"}, Translation{"x = 2 ^ 3 ^ 2", "{c:20}x,2^3^2|"},
+        // An argument list that starts with '(' and ends with ')' gets a pair the run-time takes
+        // away.
         Translation{"PRINT (x + 1) * INSTR(\"abc\", \"b\")", "{c:0}((x+1)*{c:87}(\"abc\",\"b\"))|"},
         Translation{"FUNCTION h(v AS DOUBLE) AS INT\nIF v THEN RETURN v * 2\nEND FUNCTION",
                     "{c:83}h(v:DOUBLE)/{c:13}Q__SKIP1/{c:23}h/{c:21}Q__RESULT:INT|"
@@ -91,7 +103,9 @@ TEST(ImageLines, SeveralPartsOfOneLineShareItsNumber) {
   // Line 3 becomes two image lines joined by a bare LF; every source line ends in CR LF.
   const fixture::Compiled c = fixture::Compile("' one\n\nDIM a AS INT, s AS STRING\nEND\n");
   ASSERT_TRUE(c.diagnostics.empty()) << c.FirstError();
-  EXPECT_EQ(c.image, "\r\n\r\n\xFF\xE1\xE5" "a:INT\n\xFF\xE1\xE5s:STRING\r\n\xFF\xE1\xE6\r\n");
+  EXPECT_EQ(c.image,
+            "\r\n\r\n\xFF\xE1\xE5"
+            "a:INT\n\xFF\xE1\xE5s:STRING\r\n\xFF\xE1\xE6\r\n");
 }
 
 }  // namespace

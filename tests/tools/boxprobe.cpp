@@ -27,7 +27,8 @@ void Echo() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) Write(std::string(buffer, got));
+  while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    Write(std::string(buffer, got));
 }
 
 void ChooseFile(const char* caption) {
@@ -52,7 +53,8 @@ int Perform(int i, int argc, char** argv) {
   const bool has1 = i + 1 < argc, has2 = i + 2 < argc;
   if (action == "out" && has1) return Write(std::string(argv[i + 1]) + "\r\n"), i + 2;
   if (action == "echo") return Echo(), i + 1;
-  if (action == "box" && has2) return MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_ICONERROR), i + 3;
+  if (action == "box" && has2)
+    return MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_ICONERROR), i + 3;
   if (action == "ask" && has2) {
     const int answer = MessageBoxA(nullptr, argv[i + 2], argv[i + 1], MB_YESNOCANCEL);
     return Write("answer " + std::to_string(answer) + "\r\n"), i + 3;

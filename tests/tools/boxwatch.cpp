@@ -52,9 +52,10 @@ struct Options {
 };
 
 void Usage() {
-  std::fputs("usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... "
-             "PROGRAM [ARGS...]\n",
-             stderr);
+  std::fputs(
+      "usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... "
+      "PROGRAM [ARGS...]\n",
+      stderr);
 }
 
 bool ParseNumber(const char* text, long* out) {
@@ -104,10 +105,18 @@ std::string EscapeField(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
       default:
         if (c < 0x20) {
           char hex[8];
@@ -131,7 +140,8 @@ class RecordSink {
       std::fprintf(stderr, "%s\n", record.c_str());
       return;
     }
-    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path_.c_str(), "ab"), &std::fclose);
+    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path_.c_str(), "ab"),
+                                                       &std::fclose);
     if (!file) {
       std::fprintf(stderr, "boxwatch: cannot write %s\n", path_.c_str());
       return;
@@ -181,7 +191,8 @@ class BoxWatcher {
 
  private:
   void RecordAndAnswer(HWND window) {
-    sink_.Write(EscapeField(quarn::WindowText(window)) + "\t" + EscapeField(quarn::MessageBoxText(window)));
+    sink_.Write(EscapeField(quarn::WindowText(window)) + "\t" +
+                EscapeField(quarn::MessageBoxText(window)));
     const Answer answer = NextAnswer();
     if (answer.types) TypeInto(window, answer.text);
     quarn::PressButton(window, answer.id);

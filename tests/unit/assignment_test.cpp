@@ -12,7 +12,8 @@ namespace {
 class AssignmentTest : public ProgramTest {
  protected:
   // Creates a variable before the run, with its element set to the bytes of `value`.
-  template <class T> Variable* Source(const char* name, int type, T value) {
+  template <class T>
+  Variable* Source(const char* name, int type, T value) {
     Variable* v = q.CreateVariable(name, type, true);
     EXPECT_NE(v, nullptr) << name;
     if (v) std::memcpy(v->Data, &value, sizeof value);
@@ -40,32 +41,40 @@ std::string StoreProgram(const std::vector<StoreCase>& cases) {
 
 TEST_F(AssignmentTest, NumberLiteralsAreReadForTheTargetType) {
   const std::vector<StoreCase> cases = {
-      {"INT", "3.7", 3},           {"INT", "010", 8},
-      {"INT", "0x1F", 31},         {"INT", "0xFFFFFFFF", -1},
-      {"CHAR", "321", 65},         {"WORD", "70000", 4464},
+      {"INT", "3.7", 3},
+      {"INT", "010", 8},
+      {"INT", "0x1F", 31},
+      {"INT", "0xFFFFFFFF", -1},
+      {"CHAR", "321", 65},
+      {"WORD", "70000", 4464},
       {"UINT", "4294967295", 4294967295.0},
-      {"FLOAT", "2.5", 2.5},       {"DOUBLE", "010", 10},
-      {"INT64", "010", 10},        {"INT64", "9000000000", 9e9},
-      {"UINT64", "0x10", 16},      {"MEMORY", "0x20", 32},
+      {"FLOAT", "2.5", 2.5},
+      {"DOUBLE", "010", 10},
+      {"INT64", "010", 10},
+      {"INT64", "9000000000", 9e9},
+      {"UINT64", "0x10", 16},
+      {"MEMORY", "0x20", 32},
   };
   RunClean(StoreProgram(cases));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::string name = "t" + std::to_string(i);
-    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected) << cases[i].type << " = " << cases[i].value;
+    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected)
+        << cases[i].type << " = " << cases[i].value;
   }
 }
 
 TEST_F(AssignmentTest, ExpressionsAreTruncatedToTheTargetWidth) {
   const std::vector<StoreCase> cases = {
-      {"INT", "-3.7", -3},          {"INT", "(3.7)", 3},
-      {"CHAR", "300+1", 45},        {"WORD", "0-1", 65535},
+      {"INT", "-3.7", -3},           {"INT", "(3.7)", 3},
+      {"CHAR", "300+1", 45},         {"WORD", "0-1", 65535},
       {"UINT", "0-1", 4294967295.0}, {"FLOAT", "1/4", 0.25},
-      {"DOUBLE", "1/8", 0.125},     {"INT64", "0-2^40", -1099511627776.0},
+      {"DOUBLE", "1/8", 0.125},      {"INT64", "0-2^40", -1099511627776.0},
   };
   RunClean(StoreProgram(cases));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::string name = "t" + std::to_string(i);
-    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected) << cases[i].type << " = " << cases[i].value;
+    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected)
+        << cases[i].type << " = " << cases[i].value;
   }
 }
 
@@ -82,31 +91,46 @@ TEST_F(AssignmentTest, VariableSourcesConvertByTheTable) {
   ASSERT_NE(s, nullptr);
   std::strcpy(reinterpret_cast<char*>(s->Data), "hi");
   const std::vector<StoreCase> cases = {
-      {"INT", "c", 200},           {"INT", "w", 65535},      {"INT", "f", 2},
-      {"INT", "d", -7},            {"INT", "u", -1},         {"UINT", "i", 4294967294.0},
-      {"FLOAT", "u", 4294967296.0}, {"FLOAT", "i", -2},      {"WORD", "i", 65534},
-      {"WORD", "d", 65529},        {"DOUBLE", "g", -1},      {"DOUBLE", "u", 4294967295.0},
-      {"DOUBLE", "f", 2.75},       {"INT64", "i", -2},       {"INT64", "u", 4294967295.0},
-      {"INT64", "d", -7},          {"INT64", "g", -1},       {"UINT64", "l", -5},
-      {"CHAR", "s", 'h'},          {"CHAR", "i", -2},        {"CHAR", "d", -7},
+      {"INT", "c", 200},
+      {"INT", "w", 65535},
+      {"INT", "f", 2},
+      {"INT", "d", -7},
+      {"INT", "u", -1},
+      {"UINT", "i", 4294967294.0},
+      {"FLOAT", "u", 4294967296.0},
+      {"FLOAT", "i", -2},
+      {"WORD", "i", 65534},
+      {"WORD", "d", 65529},
+      {"DOUBLE", "g", -1},
+      {"DOUBLE", "u", 4294967295.0},
+      {"DOUBLE", "f", 2.75},
+      {"INT64", "i", -2},
+      {"INT64", "u", 4294967295.0},
+      {"INT64", "d", -7},
+      {"INT64", "g", -1},
+      {"UINT64", "l", -5},
+      {"CHAR", "s", 'h'},
+      {"CHAR", "i", -2},
+      {"CHAR", "d", -7},
       {"CHAR", "c", -56},
   };
   RunClean(StoreProgram(cases));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::string name = "t" + std::to_string(i);
-    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected) << cases[i].type << " = " << cases[i].value;
+    EXPECT_EQ(NumberOf(name.c_str()), cases[i].expected)
+        << cases[i].type << " = " << cases[i].value;
   }
 }
 
 TEST_F(AssignmentTest, ValuesThatCannotBeStoredGiveCode11) {
   const std::string declarations =
       Cmd(21) + " n : INT\r\n" + Cmd(21) + " s : STRING\r\n" + Cmd(21) + " l : INT64\r\n" +
-      Cmd(21) + " u : UINT\r\n" + Cmd(21) + " w : WORD\r\n" + Cmd(21) + " fh : FILE\r\n" +
-      Cmd(21) + " win, win2 : WINDOW\r\n" + Cmd(21) + " m : MEMORY\r\n" +
-      Cmd(21) + " d : DOUBLE\r\n" + Cmd(23) + " there\r\n";
-  for (const char* line : {"s = 5", "s = 1+2", "n = \"x\"", "n = l", "w = u", "n = s",
-                           "fh = 1", "fh = (1)", "fh = SYSTEM_STDOUT0", "win = win2",
-                           "win = 5", "m = d", "l = win", "there = 1"})
+      Cmd(21) + " u : UINT\r\n" + Cmd(21) + " w : WORD\r\n" + Cmd(21) + " fh : FILE\r\n" + Cmd(21) +
+      " win, win2 : WINDOW\r\n" + Cmd(21) + " m : MEMORY\r\n" + Cmd(21) + " d : DOUBLE\r\n" +
+      Cmd(23) + " there\r\n";
+  for (const char* line :
+       {"s = 5", "s = 1+2", "n = \"x\"", "n = l", "w = u", "n = s", "fh = 1", "fh = (1)",
+        "fh = SYSTEM_STDOUT0", "win = win2", "win = 5", "m = d", "l = win", "there = 1"})
     ExpectStop(declarations + line + "\r\n", 11, 11);
 }
 
@@ -168,12 +192,15 @@ TEST_F(AssignmentTest, AutoDeclareChoosesTheTypeFromTheValue) {
   q.CreateVariable("a", T_STRING, true);
   q.CreateVariable("b", T_STRING, true);
   Source("i", T_INT, std::int32_t{2});
-  RunClean(Program({"x = 1.5", "n = 2", "s$ = a + b", "t = i + i", "v = i", "v$ = a",
-                    "q = \"x\""}));
-  struct Case { const char* name; int type; };
-  for (const Case& c : {Case{"x", T_FLOAT}, Case{"n", T_INT}, Case{"s$", T_STRING},
-                        Case{"t", T_FLOAT}, Case{"v", T_INT}, Case{"v$", T_STRING},
-                        Case{"q", T_STRING}}) {
+  RunClean(
+      Program({"x = 1.5", "n = 2", "s$ = a + b", "t = i + i", "v = i", "v$ = a", "q = \"x\""}));
+  struct Case {
+    const char* name;
+    int type;
+  };
+  for (const Case& c :
+       {Case{"x", T_FLOAT}, Case{"n", T_INT}, Case{"s$", T_STRING}, Case{"t", T_FLOAT},
+        Case{"v", T_INT}, Case{"v$", T_STRING}, Case{"q", T_STRING}}) {
     Variable* v = Must(c.name);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Type, c.type) << c.name;

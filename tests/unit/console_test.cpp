@@ -13,7 +13,6 @@
 namespace quarn {
 namespace {
 
-
 Value Number(std::uint8_t type, double d) {
   Value v;
   v.Type = type;
@@ -56,7 +55,11 @@ TEST(PrintFormat, EachTypeAsPrintShowsIt) {
   noText.Type = T_STRING;
   Value letter = Integer(T_CHAR, 'A');
   letter.Char = 'A';
-  struct Case { const char* what; Value value; const char* printed; };
+  struct Case {
+    const char* what;
+    Value value;
+    const char* printed;
+  };
   const Case cases[] = {
       {"INT 5", Integer(T_INT, 5), "5 "},
       {"INT -7", Integer(T_INT, -7), "-7 "},
@@ -83,7 +86,12 @@ TEST(PrintFormat, EachTypeAsPrintShowsIt) {
 }
 
 TEST(PrintFormat, NumberRuleForFloatAndDouble) {
-  struct Case { std::uint8_t type; double value; int decimals; const char* printed; };
+  struct Case {
+    std::uint8_t type;
+    double value;
+    int decimals;
+    const char* printed;
+  };
   const Case cases[] = {
       {T_DOUBLE, 3.0, 2, "3 "},
       {T_DOUBLE, 6.0, 2, "6 "},
@@ -131,18 +139,31 @@ TEST(PrintText, HugePrecisionIsCutAtTheLimit) {
 }
 
 TEST(ConsoleCtrlHandler, HandlesCtrlCAndCloseOnly) {
-  struct Case { unsigned long event; int handled; };
+  struct Case {
+    unsigned long event;
+    int handled;
+  };
   const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {5, 0}, {6, 0}};
-  for (const Case& c : cases) EXPECT_EQ(ConsoleCtrlHandler(c.event) != 0, c.handled != 0) << c.event;
+  for (const Case& c : cases)
+    EXPECT_EQ(ConsoleCtrlHandler(c.event) != 0, c.handled != 0) << c.event;
 }
 
 TEST(CommandTable, ConsoleRowsHoldTheConsoleHandlers) {
   RecordingEngine q;
   const Handler* table = q.CommandTable;
-  struct Row { int code; Handler handler; };
-  const Row rows[] = {{0, &Print},        {1, &ReadLine},         {27, &SetConsoleCursor},
-                      {37, &SetDecimalPrecision}, {39, &ReadKey}, {76, &OpenConsole},
-                      {77, &CloseConsole}, {86, &ClearConsole},   {88, &SetConsoleColors}};
+  struct Row {
+    int code;
+    Handler handler;
+  };
+  const Row rows[] = {{0, &Print},
+                      {1, &ReadLine},
+                      {27, &SetConsoleCursor},
+                      {37, &SetDecimalPrecision},
+                      {39, &ReadKey},
+                      {76, &OpenConsole},
+                      {77, &CloseConsole},
+                      {86, &ClearConsole},
+                      {88, &SetConsoleColors}};
   for (const Row& r : rows) EXPECT_EQ(table[r.code], r.handler) << r.code;
 }
 
@@ -153,7 +174,9 @@ class MemoryFile {
     std::fwrite(contents.data(), 1, contents.size(), file_);
     std::rewind(file_);
   }
-  ~MemoryFile() { if (file_) std::fclose(file_); }
+  ~MemoryFile() {
+    if (file_) std::fclose(file_);
+  }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   std::FILE* get() const { return file_; }
@@ -231,7 +254,10 @@ class ConsoleTest : public EngineTest {
 };
 
 TEST_F(ConsoleTest, LineEndsAndValues) {
-  struct Case { const char* args; const char* printed; };
+  struct Case {
+    const char* args;
+    const char* printed;
+  };
   const Case cases[] = {
       {"", "\n"},
       {" 5", "5 \n"},
@@ -239,9 +265,9 @@ TEST_F(ConsoleTest, LineEndsAndValues) {
       {" 3.0", "3 \n"},
       {" 2.5", " 2.50\n"},
       {" \"ab\", 1, \"cd\"", "ab1 cd\n"},
-      {" \"a\", 5,", "a5 "},         // a trailing comma: no line end
-      {" \"a\", 5, ", "a5 "},        // nor with a blank after it
-      {" ,", ""},                    // nothing at all, not even the line end
+      {" \"a\", 5,", "a5 "},   // a trailing comma: no line end
+      {" \"a\", 5, ", "a5 "},  // nor with a blank after it
+      {" ,", ""},              // nothing at all, not even the line end
       {" 4000000000", "4000000000 \n"},
       {" 0xFFFFFFFF", "-1 \n"},
   };
@@ -263,9 +289,7 @@ TEST_F(ConsoleTest, IntegerTypesFromVariables) {
   EXPECT_EQ(Formatted(" SYSTEM_STDOUT0"), "%\n");
 }
 
-TEST_F(ConsoleTest, PromptHasNoLineEnd) {
-  EXPECT_EQ(Formatted(" \"Name? \"", 1), "Name? ");
-}
+TEST_F(ConsoleTest, PromptHasNoLineEnd) { EXPECT_EQ(Formatted(" \"Name? \"", 1), "Name? "); }
 
 TEST_F(ConsoleTest, PrecisionChangesDecimals) {
   EXPECT_TRUE(RunLine(Cmd(37) + " 1", SetDecimalPrecision));
@@ -277,14 +301,22 @@ TEST_F(ConsoleTest, PrecisionChangesDecimals) {
 }
 
 TEST_F(ConsoleTest, WrongArgumentCountsGiveCode56) {
-  struct Case { std::string line; Handler handler; };
+  struct Case {
+    std::string line;
+    Handler handler;
+  };
   const Case cases[] = {
-      {Cmd(37), SetDecimalPrecision},    {Cmd(37) + " 1, 2", SetDecimalPrecision},
-      {Cmd(1), ReadLine},                {Cmd(1) + " \"Name? \"", ReadLine},
-      {Cmd(27) + " 1", SetConsoleCursor}, {Cmd(27) + " 1, 2, 3", SetConsoleCursor},
-      {Cmd(88), SetConsoleColors},      {Cmd(88) + " 1, 2, 3", SetConsoleColors},
+      {Cmd(37), SetDecimalPrecision},
+      {Cmd(37) + " 1, 2", SetDecimalPrecision},
+      {Cmd(1), ReadLine},
+      {Cmd(1) + " \"Name? \"", ReadLine},
+      {Cmd(27) + " 1", SetConsoleCursor},
+      {Cmd(27) + " 1, 2, 3", SetConsoleCursor},
+      {Cmd(88), SetConsoleColors},
+      {Cmd(88) + " 1, 2, 3", SetConsoleColors},
       {Cmd(86) + " 1", ClearConsole},
-      {Cmd(76) + " 1", OpenConsole},     {Cmd(77) + " 1", CloseConsole},
+      {Cmd(76) + " 1", OpenConsole},
+      {Cmd(77) + " 1", CloseConsole},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(RunLine(c.line, c.handler)) << c.line.substr(3);
@@ -366,15 +398,24 @@ TEST_F(ConsoleTest, FileModeWithoutStreamGivesCode52) {
 }
 
 TEST_F(ConsoleTest, StoreInputTextConvertsToTheTargetType) {
-  struct Case { const char* declaration; int type; const char* text; std::int64_t stored; };
+  struct Case {
+    const char* declaration;
+    int type;
+    const char* text;
+    std::int64_t stored;
+  };
   const Case cases[] = {
-      {"i1", T_INT, "0x1F", 31},         {"i2", T_INT, "010", 8},
-      {"i3", T_INT, "-5 apples", -5},    {"i4", T_INT, "", 0},
+      {"i1", T_INT, "0x1F", 31},
+      {"i2", T_INT, "010", 8},
+      {"i3", T_INT, "-5 apples", -5},
+      {"i4", T_INT, "", 0},
       {"u1", T_UINT, "4000000000", 4000000000ll},
       {"w1", T_WORD, "70000", 70000 & 0xFFFF},
-      {"l1", T_INT64, "0x1F", 0},        {"l2", T_INT64, "-12345678901x", -12345678901ll},
+      {"l1", T_INT64, "0x1F", 0},
+      {"l2", T_INT64, "-12345678901x", -12345678901ll},
       {"l3", T_UINT64, "18446744073709551615", -1},
-      {"c1", T_CHAR, "xy", 'x'},         {"c2", T_CHAR, "", 0},
+      {"c1", T_CHAR, "xy", 'x'},
+      {"c2", T_CHAR, "", 0},
   };
   for (const Case& c : cases) {
     Variable* v = Declare(c.declaration, c.type);

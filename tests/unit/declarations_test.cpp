@@ -39,11 +39,15 @@ TEST_F(DeclarationsTest, OneTypeForEveryNameOfTheList) {
 }
 
 TEST_F(DeclarationsTest, BuiltinTypeNamesIgnoreCase) {
-  struct Case { std::string declaration; const char* name; int type; };
+  struct Case {
+    std::string declaration;
+    const char* name;
+    int type;
+  };
   const Case cases[] = {
-      {"s : string", "s", T_STRING},    {"d :Double", "d", T_DOUBLE},
-      {"w\t:\tWORD ", "w", T_WORD},     {"f[8] : istring", "f", T_STRING},
-      {"p : pointer", "p", T_POINTER},  {"n : " + kIntToken, "n", T_INT},
+      {"s : string", "s", T_STRING},   {"d :Double", "d", T_DOUBLE},
+      {"w\t:\tWORD ", "w", T_WORD},    {"f[8] : istring", "f", T_STRING},
+      {"p : pointer", "p", T_POINTER}, {"n : " + kIntToken, "n", T_INT},
   };
   std::vector<std::string> lines;
   for (const Case& c : cases) lines.push_back(Cmd(21) + " " + c.declaration);
@@ -54,23 +58,26 @@ TEST_F(DeclarationsTest, BuiltinTypeNamesIgnoreCase) {
 }
 
 TEST_F(DeclarationsTest, DeclarationFailures) {
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(21) + " a, b", 1},            {Cmd(21), 1},
-      {Cmd(21) + " a :  ", 1},           {Cmd(21) + " a, , c : INT", 1},
-      {Cmd(21) + " x : Nothing", 55},    {Cmd(21) + " s : ISTRING", 44},
-      {Cmd(21) + " z[0] : INT", 45},     {Cmd(21) + " SYSTEM_INT0 : INT", 9},
+      {Cmd(21) + " a, b", 1},         {Cmd(21), 1},
+      {Cmd(21) + " a :  ", 1},        {Cmd(21) + " a, , c : INT", 1},
+      {Cmd(21) + " x : Nothing", 55}, {Cmd(21) + " s : ISTRING", 44},
+      {Cmd(21) + " z[0] : INT", 45},  {Cmd(21) + " SYSTEM_INT0 : INT", 9},
   };
   for (const Case& c : cases) ExpectStop(Program({"' declarations", c.line}), c.code, 2);
 }
 
 TEST_F(DeclarationsTest, EveryElementOfAUserTypeArrayHasItsOwnMembers) {
   RunClean(kPersonType + Program({
-      Cmd(21) + " people[3] : person",
-      "people[0].name = \"Ann\"",
-      "people[2].name = \"Bo\"",
-      "people[2].age = 41",
-  }));
+                             Cmd(21) + " people[3] : person",
+                             "people[0].name = \"Ann\"",
+                             "people[2].name = \"Bo\"",
+                             "people[2].age = 41",
+                         }));
   Variable* people = Must("people");
   ASSERT_NE(people, nullptr);
   EXPECT_EQ(people->Type, USER_0);
@@ -128,7 +135,11 @@ TEST_F(DeclarationsTest, TypeNamesKeepSixteenCharacters) {
 }
 
 TEST_F(DeclarationsTest, TypeDefinitionFailures) {
-  struct Case { std::string program; int code; std::uint32_t line; };
+  struct Case {
+    std::string program;
+    int code;
+    std::uint32_t line;
+  };
   const Case cases[] = {
       {Program({"' no end", Cmd(74) + " T", Cmd(21) + " a : INT"}), 47, 2},
       {Program({Cmd(74) + " T", Cmd(74) + " U", Cmd(75), Cmd(75)}), 47, 1},
@@ -139,8 +150,8 @@ TEST_F(DeclarationsTest, TypeDefinitionFailures) {
       // A member line that is not a declaration fails where the type is used.
       {Program({Cmd(74) + " T", "n = 1", Cmd(75), Cmd(21) + " t : T"}), 1, 4},
       // A type that contains itself could never be complete.
-      {Program({Cmd(74) + " Node", Cmd(21) + " next : Node", Cmd(75), Cmd(21) + " n : Node"}),
-       47, 4},
+      {Program({Cmd(74) + " Node", Cmd(21) + " next : Node", Cmd(75), Cmd(21) + " n : Node"}), 47,
+       4},
   };
   for (const Case& c : cases) ExpectStop(c.program, c.code, c.line);
 }
@@ -159,7 +170,11 @@ TEST_F(DeclarationsTest, ConstantsAreAssignedAndReadOnly) {
 }
 
 TEST_F(DeclarationsTest, ConstantFailures) {
-  struct Case { std::string program; int code; std::uint32_t line; };
+  struct Case {
+    std::string program;
+    int code;
+    std::uint32_t line;
+  };
   const Case cases[] = {
       {Program({Cmd(123) + " MAX = 3", "MAX = 4"}), 58, 2},
       {Program({Cmd(123) + " MAX = 3", Cmd(123) + " MAX = 3"}), 58, 2},
@@ -198,10 +213,10 @@ TEST_F(DeclarationsTest, AllocatedObjectsAreNamedAfterTheirCount) {
 
 TEST_F(DeclarationsTest, PointerToAnAllocatedUserTypeObject) {
   RunClean(kPersonType + Program({
-      Cmd(21) + " p : POINTER",
-      "p = " + Cmd(216) + " Person, 2",
-      "#p[1].age = 30",
-  }));
+                             Cmd(21) + " p : POINTER",
+                             "p = " + Cmd(216) + " Person, 2",
+                             "#p[1].age = 30",
+                         }));
   Variable* p = Must("p");
   ASSERT_NE(p, nullptr);
   Variable* object = p->Target;

@@ -12,7 +12,6 @@
 namespace quarn {
 namespace {
 
-
 // The documented transform, written out independently of the run-time's.
 std::uint8_t ReferenceUnscramble(std::uint8_t c, std::size_t i) {
   std::uint8_t bit3 = (c >> 3) & 1, bit4 = (c >> 4) & 1;
@@ -56,12 +55,19 @@ TEST(Tables, AnEngineAloneRunsOnlyItsOwnCommands) {
 // The dispatcher checks the count from the command's row before the handler runs, with the
 // row's ErrorCode; a code without a handler answers ErrorCode 1.
 TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(CMD_LEN) + " 1/0, 2", 56},     {Cmd(CMD_LEN), 56},  // before any argument
-      {Cmd(CMD_OPEN) + " f, \"x\"", 1}, {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
-      {Cmd(CMD_END) + " 1", 1},           {Cmd(CMD_SETMENU) + " 1, 2", 1},
-      {Cmd(CMD_SETMENU), 1},         {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
+      {Cmd(CMD_LEN) + " 1/0, 2", 56},
+      {Cmd(CMD_LEN), 56},  // before any argument
+      {Cmd(CMD_OPEN) + " f, \"x\"", 1},
+      {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
+      {Cmd(CMD_END) + " 1", 1},
+      {Cmd(CMD_SETMENU) + " 1, 2", 1},
+      {Cmd(CMD_SETMENU), 1},
+      {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
   };
   for (const Case& c : cases) {
     q.ErrorCode = 0;
@@ -78,12 +84,15 @@ TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
 TEST(Tables, ConstantTableInitialValues) {
   std::int32_t t[kConstantCount];
   FillConstantTable(t);
-  struct Entry { int index; std::int32_t value; };
+  struct Entry {
+    int index;
+    std::int32_t value;
+  };
   const Entry entries[] = {
-      {0, 0}, {5, 0x20000}, {12, INT32_MIN}, {30, 0x8004}, {76, 0xA00003}, {83, 3},
-      {141, 7}, {148, 14}, {213, -2}, {219, -1}, {237, -108}, {246, 1793}, {263, 16},
-      {264, 0}, {293, 29}, {294, 31}, {300, 37}, {333, 19}, {394, 28}, {416, 29},
-      {434, 47}, {475, 6}, {479, 12}, {490, 0x800F}, {496, 15}, {497, 0},
+      {0, 0},    {5, 0x20000}, {12, INT32_MIN}, {30, 0x8004}, {76, 0xA00003}, {83, 3},   {141, 7},
+      {148, 14}, {213, -2},    {219, -1},       {237, -108},  {246, 1793},    {263, 16}, {264, 0},
+      {293, 29}, {294, 31},    {300, 37},       {333, 19},    {394, 28},      {416, 29}, {434, 47},
+      {475, 6},  {479, 12},    {490, 0x800F},   {496, 15},    {497, 0},
   };
   for (const Entry& e : entries) EXPECT_EQ(t[e.index], e.value) << "entry " << e.index;
 }

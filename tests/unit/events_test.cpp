@@ -13,7 +13,7 @@ namespace quarn {
 namespace {
 
 Quarn* engine = nullptr;
-std::vector<std::string> trace;  // what the window procedure saw, in order
+std::vector<std::string> trace;       // what the window procedure saw, in order
 constexpr UINT kEvent = WM_USER + 7;  // wParam: index into kHandlers
 const char* const kHandlers[] = {"outer", "inner", "failing"};
 
@@ -36,8 +36,8 @@ LRESULT CALLBACK GateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   event.MenuId = 9;
   std::int32_t result = 0;
   bool ok = engine->RunEventSubroutine(name, event, result);
-  trace.push_back(std::string(ok ? "leave " : "fail ") + name + " " + std::to_string(result) +
-                  " " + CurrentElementOfA());
+  trace.push_back(std::string(ok ? "leave " : "fail ") + name + " " + std::to_string(result) + " " +
+                  CurrentElementOfA());
   return 0;
 }
 
@@ -86,21 +86,21 @@ TEST_F(GateTest, NestedEventsLeaveTheInterruptedStateAsTheyFoundIt) {
   Post(1, 0x8003);
   RunClean(Program(kNestedProgram));
   // Each event leaves a's current element where the interrupted code had selected it.
-  const std::vector<std::string> expected = {"enter outer 1 number a[3]", "enter inner 2 number a[1]",
-                                             "leave inner 0 number a[1]", "leave outer 5 number a[3]"};
+  const std::vector<std::string> expected = {
+      "enter outer 1 number a[3]", "enter inner 2 number a[1]", "leave inner 0 number a[1]",
+      "leave outer 5 number a[3]"};
   EXPECT_EQ(trace, expected);
   EXPECT_EQ(TextOf("outerText"), "outer");
   EXPECT_EQ(TextOf("mainText"), "main");
   EXPECT_EQ(q.EventDepth, 0);
-  EXPECT_EQ(q.ConstantTable[0], 0);  // the event's message is gone again
+  EXPECT_EQ(q.ConstantTable[0], 0);   // the event's message is gone again
   EXPECT_EQ(q.ConstantTable[55], 9);  // the menu id of the last event stays
 }
 
 TEST_F(GateTest, AFailingEventEndsTheWaitAndNamesItsLine) {
   Post(2);
   Post(0);  // must not run: the program stops at the failure
-  RunFailing(Program({Cmd(187) + " 0", Cmd(22), Cmd(56) + " failing", Cmd(61) + " \"x\"",
-                      Cmd(45)}),
+  RunFailing(Program({Cmd(187) + " 0", Cmd(22), Cmd(56) + " failing", Cmd(61) + " \"x\"", Cmd(45)}),
              56, 4);
   const std::vector<std::string> expected = {"enter failing 1 number no a",
                                              "fail failing 0 number no a"};

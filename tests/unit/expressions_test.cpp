@@ -8,7 +8,6 @@
 namespace quarn {
 namespace {
 
-
 class ExpressionTest : public EngineTest {
  protected:
   double Eval(const std::string& text) {
@@ -30,13 +29,24 @@ class ExpressionTest : public EngineTest {
 };
 
 TEST_F(ExpressionTest, NumericOperatorsAndPrecedence) {
-  struct Case { const char* text; double result; };
+  struct Case {
+    const char* text;
+    double result;
+  };
   const Case cases[] = {
-      {"2+3*4", 14}, {"2^3^2", 64}, {"-2^2", 4}, {"1+2=3", 1}, {"5&3", 1}, {"5|3", 7},
-      {"6||3", 5}, {"7%3", 1}, {"-7%3", -1}, {"10-4-3", 3}, {"2*(3+4)", 14},
-      {"((1+2)*(3+4))", 21}, {"1<>2", 1}, {"1~1", 0}, {"2<=2", 1}, {"3>=4", 0},
-      {"1<2", 1}, {"7/2", 3.5}, {"&H1F", 31}, {"&hff+1", 256}, {"0x10", 16}, {"010", 10},
-      {"1.5*2", 3}, {".5+.5", 1}, {"+5", 5}, {"4000000000+1", 4000000001.0},
+      {"2+3*4", 14},   {"2^3^2", 64},
+      {"-2^2", 4},     {"1+2=3", 1},
+      {"5&3", 1},      {"5|3", 7},
+      {"6||3", 5},     {"7%3", 1},
+      {"-7%3", -1},    {"10-4-3", 3},
+      {"2*(3+4)", 14}, {"((1+2)*(3+4))", 21},
+      {"1<>2", 1},     {"1~1", 0},
+      {"2<=2", 1},     {"3>=4", 0},
+      {"1<2", 1},      {"7/2", 3.5},
+      {"&H1F", 31},    {"&hff+1", 256},
+      {"0x10", 16},    {"010", 10},
+      {"1.5*2", 3},    {".5+.5", 1},
+      {"+5", 5},       {"4000000000+1", 4000000001.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(Eval(c.text), c.result) << c.text;
@@ -59,11 +69,13 @@ TEST_F(ExpressionTest, Strings) {
 }
 
 TEST_F(ExpressionTest, Errors) {
-  struct Case { std::string text; int code; };
+  struct Case {
+    std::string text;
+    int code;
+  };
   const Case cases[] = {
-      {"7%0", 8}, {"1/0", 8}, {"@nothing", 24}, {"nobody+1", 10},
-      {std::string(1024, '1'), 1}, {"1+", 1},
-      {Const(498), 1},
+      {"7%0", 8}, {"1/0", 8},      {"@nothing", 24}, {"nobody+1", 10}, {std::string(1024, '1'), 1},
+      {"1+", 1},  {Const(498), 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Eval(c.text), 0) << c.text;
@@ -197,13 +209,31 @@ TEST_F(ExpressionTest, SixtyFourBitIntegersAreExact) {
   Variable* d = q.CreateVariable("d", T_DOUBLE, true);
   const double one = 1;
   std::memcpy(d->Data, &one, 8);
-  struct Case { std::string text; std::int64_t exact; };
+  struct Case {
+    std::string text;
+    std::int64_t exact;
+  };
   const Case exact[] = {
-      {"a+1", big + 1}, {"a-1", big - 1}, {"a*3", big * 3}, {"-a", -big}, {"(a)", big},
-      {"a%10", 3}, {"a/3", big / 3}, {"(a+1)/2", (big + 1) / 2}, {"a&1", 1}, {"a|2", big | 2},
-      {"m+1", INT64_MIN}, {"m*2", -2}, {"0-m-2", INT64_MAX}, {"u+a", 2 * big},
-      {"9007199254740993+0", big}, {"a+2*3", big + 6}, {"(a+1)+(2*3)", big + 7},
-      {Cmd(202) + "(a*2)", 2 * big}, {Cmd(202) + "(m+1)", INT64_MIN}, {Cmd(202) + "(a)+1", big + 1},
+      {"a+1", big + 1},
+      {"a-1", big - 1},
+      {"a*3", big * 3},
+      {"-a", -big},
+      {"(a)", big},
+      {"a%10", 3},
+      {"a/3", big / 3},
+      {"(a+1)/2", (big + 1) / 2},
+      {"a&1", 1},
+      {"a|2", big | 2},
+      {"m+1", INT64_MIN},
+      {"m*2", -2},
+      {"0-m-2", INT64_MAX},
+      {"u+a", 2 * big},
+      {"9007199254740993+0", big},
+      {"a+2*3", big + 6},
+      {"(a+1)+(2*3)", big + 7},
+      {Cmd(202) + "(a*2)", 2 * big},
+      {Cmd(202) + "(m+1)", INT64_MIN},
+      {Cmd(202) + "(a)+1", big + 1},
   };
   for (const Case& c : exact) {
     Eval(c.text);
@@ -212,10 +242,13 @@ TEST_F(ExpressionTest, SixtyFourBitIntegersAreExact) {
     EXPECT_EQ(q.WideBits, c.exact) << c.text;
   }
   // Comparisons give 1 or 0; with a DOUBLE, a remainder or a power the result is a double.
-  struct Plain { const char* text; double result; };
+  struct Plain {
+    const char* text;
+    double result;
+  };
   const Plain plain[] = {
-      {"a=9007199254740993", 1}, {"a=9007199254740992", 0}, {"a>9007199254740992", 1},
-      {"a+d", 9007199254740992.0}, {"a/2", 4503599627370496.5}, {"a^1", 9007199254740992.0},
+      {"a=9007199254740993", 1},     {"a=9007199254740992", 0},      {"a>9007199254740992", 1},
+      {"a+d", 9007199254740992.0},   {"a/2", 4503599627370496.5},    {"a^1", 9007199254740992.0},
       {"a+0.5", 9007199254740992.0}, {"2147483647*2", 4294967294.0},
   };
   for (const Plain& c : plain) {
@@ -288,9 +321,9 @@ TEST_F(ExpressionTest, ArgumentVariables) {
 }
 
 TEST(Conversions, DecimalReadingMatchesTheLibrary) {
-  for (const char* text : {"0", "7", "010", "123 ", "2147483648", "999999999999999999",
-                           "9223372036854775807", "9223372036854775808", "99999999999999999999",
-                           "12abc", "x", ""}) {
+  for (const char* text :
+       {"0", "7", "010", "123 ", "2147483648", "999999999999999999", "9223372036854775807",
+        "9223372036854775808", "99999999999999999999", "12abc", "x", ""}) {
     char* ours = nullptr;
     char* theirs = nullptr;
     EXPECT_EQ(ParseDecimal(text, &ours), std::strtoll(text, &theirs, 10)) << text;
@@ -309,8 +342,8 @@ TEST(Conversions, TruncationKeepsBitPatterns) {
 // Below 2^63 in magnitude truncation is the plain conversion, whichever way it is computed.
 TEST(Conversions, TruncationIsThePlainConversionWithinRange) {
   std::vector<double> values;
-  for (double base : {2147483647.0, 2147483648.0, 4294967295.0, 4294967296.0, 6442450944.0,
-                      1e12, 4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 1e17})
+  for (double base : {2147483647.0, 2147483648.0, 4294967295.0, 4294967296.0, 6442450944.0, 1e12,
+                      4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 1e17})
     for (double delta : {-1.0, -0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0})
       values.push_back(base + delta);
   std::uint32_t state = 12345;

@@ -47,7 +47,8 @@ int ReleaseProbe() {
 }
 
 // A function of the loaded probe library, for the test to call itself.
-template <class F> F ProbeFunction(const char* name) {
+template <class F>
+F ProbeFunction(const char* name) {
   HMODULE module = GetModuleHandleA(kProbe);
   return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
                 : nullptr;
@@ -84,7 +85,7 @@ TEST_F(ExternalTest, SlotsByValueAndParameterType) {
       {"d : DOUBLE", "3", {0, 0x40080000}},  // low half first
       {"d : DOUBLE", "-1.25", {0, 0xBFF40000}},
       {"d : DOUBLE", "5000000000", {0x20000000, 0x41F2A05F}},  // a 64-bit literal, whole
-      {"w : WINDOW", "win", {0}},  // no window object: handle 0
+      {"w : WINDOW", "win", {0}},                              // no window object: handle 0
       {"h : INT", "win", {0}},
   };
   for (const Case& c : cases) {
@@ -115,10 +116,19 @@ TEST_F(ExternalTest, TypedArgumentsArriveInBothConventions) {
 
 TEST_F(ExternalTest, ArraysPassTheirStorage) {
   RunClean(Program({
-      Cmd(21) + " a[3] : INT", Cmd(21) + " d[2] : DOUBLE", Cmd(21) + " f[2] : FLOAT",
+      Cmd(21) + " a[3] : INT",
+      Cmd(21) + " d[2] : DOUBLE",
+      Cmd(21) + " f[2] : FLOAT",
       Cmd(21) + " w[2] : WORD",
-      "a[0] = 1", "a[1] = 2", "a[2] = 3", "d[0] = 0.5", "d[1] = 0.75", "f[0] = 1.25", "f[1] = 2",
-      "w[0] = 40000", "w[1] = 5",
+      "a[0] = 1",
+      "a[1] = 2",
+      "a[2] = 3",
+      "d[0] = 0.5",
+      "d[1] = 0.75",
+      "f[0] = 1.25",
+      "f[1] = 2",
+      "w[0] = 40000",
+      "w[1] = 5",
       Probe("ProbeSumInts(v[] : INT, n : INT)"),
       Probe("ProbeSumDoubles(v[] : DOUBLE, n : INT)", "DOUBLE"),
       Probe("ProbeSumFloats(v[] : FLOAT, n : INT)", "FLOAT"),
@@ -136,7 +146,9 @@ TEST_F(ExternalTest, ArraysPassTheirStorage) {
 
 TEST_F(ExternalTest, StringsPassTheirAddress) {
   RunClean(Program({
-      Cmd(21) + " s : STRING", Cmd(21) + " n : INT", "s = \"abc\"",
+      Cmd(21) + " s : STRING",
+      Cmd(21) + " n : INT",
+      "s = \"abc\"",
       Probe("ProbeAppend(t : STRING, tail : STRING)"),
       "n = ProbeAppend(s, \"def\")",
       // Both texts are computed: each must keep its own buffer during the call.
@@ -149,7 +161,10 @@ TEST_F(ExternalTest, StringsPassTheirAddress) {
 
 TEST_F(ExternalTest, PointerAndMemoryArguments) {
   RunClean(Program({
-      Cmd(21) + " n : INT", Cmd(21) + " p : POINTER", Cmd(21) + " m : MEMORY", "n = 11",
+      Cmd(21) + " n : INT",
+      Cmd(21) + " p : POINTER",
+      Cmd(21) + " m : MEMORY",
+      "n = 11",
       Probe("ProbeSwapInt(p : POINTER, v : INT)"),
       Probe("swapm| ProbeSwapInt(m : MEMORY, v : INT)"),
   }));
@@ -175,10 +190,16 @@ TEST_F(ExternalTest, StructuresFollowThePackValue) {
     std::string function = "ProbePack" + std::to_string(pack);
     RunClean(Program({
         Cmd(74) + " Packed, " + std::to_string(pack),
-        Cmd(21) + " c : CHAR", Cmd(21) + " i : INT", Cmd(21) + " d : CHAR", Cmd(21) + " q : INT64",
+        Cmd(21) + " c : CHAR",
+        Cmd(21) + " i : INT",
+        Cmd(21) + " d : CHAR",
+        Cmd(21) + " q : INT64",
         Cmd(75),
         Cmd(21) + " r : Packed",
-        "r.c = 65", "r.i = 1000", "r.d = 66", "r.q = 1099511627779",
+        "r.c = 65",
+        "r.i = 1000",
+        "r.d = 66",
+        "r.q = 1099511627779",
         Probe(function + "(s : Packed)"),
     }));
     EXPECT_EQ(q.EvalExpression((function + "(r)").c_str()), 1) << "pack " << pack;
@@ -201,12 +222,22 @@ TEST_F(ExternalTest, AnEmptyParameterListStillTakesStructures) {
 TEST_F(ExternalTest, EveryMemberKindGoesThereAndBack) {
   RunClean(Program({
       Cmd(74) + " Mixed",
-      Cmd(21) + " w : WORD", Cmd(21) + " u : UINT", Cmd(21) + " text : STRING",
-      Cmd(21) + " numbers[2] : INT", Cmd(21) + " pointer : POINTER", Cmd(21) + " memory : MEMORY",
-      Cmd(21) + " window : WINDOW", Cmd(21) + " big : UINT64",
+      Cmd(21) + " w : WORD",
+      Cmd(21) + " u : UINT",
+      Cmd(21) + " text : STRING",
+      Cmd(21) + " numbers[2] : INT",
+      Cmd(21) + " pointer : POINTER",
+      Cmd(21) + " memory : MEMORY",
+      Cmd(21) + " window : WINDOW",
+      Cmd(21) + " big : UINT64",
       Cmd(75),
-      Cmd(21) + " m : Mixed", Cmd(21) + " target : INT", Cmd(21) + " block : MEMORY",
-      "m.w = 7", "m.text = \"in\"", "m.numbers[1] = 5", "target = 11",
+      Cmd(21) + " m : Mixed",
+      Cmd(21) + " target : INT",
+      Cmd(21) + " block : MEMORY",
+      "m.w = 7",
+      "m.text = \"in\"",
+      "m.numbers[1] = 5",
+      "target = 11",
       Probe("ProbeMixed(s : Mixed, block : MEMORY)"),
   }));
   char buffer[16] = {};
@@ -245,13 +276,17 @@ TEST_F(ExternalTest, StringMemberPointedElsewhereKeepsItsOwnStorage) {
 TEST_F(ExternalTest, ResultsByDeclaredType) {
   RunClean(Program({
       Cmd(21) + " s : STRING",
-      Probe("ProbeLongText(n : INT)", "STRING"), Probe("ProbeNoText()", "STRING"),
-      Probe("ProbeHalf(n : INT)", "DOUBLE"), Probe("ProbeTwice(f : FLOAT)", "FLOAT"),
+      Probe("ProbeLongText(n : INT)", "STRING"),
+      Probe("ProbeNoText()", "STRING"),
+      Probe("ProbeHalf(n : INT)", "DOUBLE"),
+      Probe("ProbeTwice(f : FLOAT)", "FLOAT"),
       Probe("wide| ProbeWide(high : INT, low : UINT)", "INT64"),
       Probe("uwide| ProbeWide(high : INT, low : UINT)", "UINT64"),
       Probe("ProbeOffset(p : STRING, n : INT)", "POINTER"),
-      Probe("echoword| ProbeEcho(v : UINT)", "WORD"), Probe("echochar| ProbeEcho(v : UINT)", "CHAR"),
-      Probe("echouint| ProbeEcho(v : UINT)", "UINT"), Probe("echonone| ProbeEcho(v : UINT)", ""),
+      Probe("echoword| ProbeEcho(v : UINT)", "WORD"),
+      Probe("echochar| ProbeEcho(v : UINT)", "CHAR"),
+      Probe("echouint| ProbeEcho(v : UINT)", "UINT"),
+      Probe("echonone| ProbeEcho(v : UINT)", ""),
   }));
   EXPECT_EQ(RunLine("ProbeLongText 70000"), T_STRING);
   EXPECT_EQ(StringResult(), std::string(65535, 'q'));  // cut to SYSTEM_STRING0's capacity
@@ -281,8 +316,9 @@ TEST_F(ExternalTest, ResultsByDeclaredType) {
 }
 
 TEST_F(ExternalTest, FloatingPointStackStaysBalanced) {
-  RunClean(Program({Probe("halfint| ProbeHalf(n : INT)", "INT"), Probe("ProbeHalf(n : INT)", "DOUBLE"),
-                    Probe("echodouble| ProbeEcho(v : UINT)", "DOUBLE")}));
+  RunClean(
+      Program({Probe("halfint| ProbeHalf(n : INT)", "INT"), Probe("ProbeHalf(n : INT)", "DOUBLE"),
+               Probe("echodouble| ProbeEcho(v : UINT)", "DOUBLE")}));
   // Each call leaves a double in ST0 that nobody declared; eight would fill the x87 stack.
   for (int i = 0; i < 20; ++i) q.EvalExpression("halfint(3)");
   EXPECT_EQ(q.EvalExpression("1.5 * 3"), 4.5);
@@ -295,13 +331,17 @@ TEST_F(ExternalTest, FloatingPointStackStaysBalanced) {
 TEST_F(ExternalTest, TenThousandCallsOfEachConventionLeaveTheStackAsItWas) {
   const std::string params = "(a : INT, b : INT, c : INT)";
   RunClean(Program({
-      Probe("std| ProbeStackStd" + params), CProbe("cdc| ProbeStackC" + params),
+      Probe("std| ProbeStackStd" + params),
+      CProbe("cdc| ProbeStackC" + params),
       // Each function declared with the other convention as well.
-      CProbe("stdbang| ProbeStackStd" + params), Probe("cnobang| ProbeStackC" + params),
+      CProbe("stdbang| ProbeStackStd" + params),
+      Probe("cnobang| ProbeStackC" + params),
       Cmd(21) + " s, after : INT",
       Cmd(2) + " i, 1, 10000",
-      "s = s + std(i, 1, 2)", "s = s + cdc(i, 1, 2)",
-      "s = s + stdbang(i, 1, 2)", "s = s + cnobang(i, 1, 2)",
+      "s = s + std(i, 1, 2)",
+      "s = s + cdc(i, 1, 2)",
+      "s = s + stdbang(i, 1, 2)",
+      "s = s + cnobang(i, 1, 2)",
       Cmd(3) + " i",
       "after = std(s, 1, 2)",
   }));
@@ -336,7 +376,10 @@ TEST_F(ExternalTest, ErrorCodesLeaveNoReferenceBehind) {
       {{swap, "ProbeSwapInt 5, 1"}, 57, 2, 1},  // a pointer needs a variable
       {{Probe("ProbeSumInts(v[] : INT, n : INT)"), "ProbeSumInts 5, 1"}, 14, 2, 1},
       {{Cmd(74) + " F", Cmd(21) + " f : FLOAT", Cmd(75), Cmd(21) + " r : F",
-        Probe("ProbeEcho(s : F)"), "ProbeEcho r"}, 57, 6, 1},
+        Probe("ProbeEcho(s : F)"), "ProbeEcho r"},
+       57,
+       6,
+       1},
       {{Cmd(83) + " 5, f(), INT"}, 14, 1, 0},
       {{Cmd(83) + " \"quarnprobe.dll\", f, INT"}, 1, 1, 0},
       {{Probe("f()", "BOGUS")}, 55, 1, 0},
@@ -354,10 +397,10 @@ TEST_F(ExternalTest, ErrorCodesLeaveNoReferenceBehind) {
 }
 
 TEST_F(ExternalTest, DeclarationRecordsTheFunction) {
-  RunClean(Program({Cmd(21) + " taken : INT",
-                    CProbe("echo| ProbeEcho(a : INT, b : STRING)", kIntToken),
-                    Probe("ProbeHalf(n : INT)", ""),
-                    Probe("taken| ProbeEcho()")}));  // a variable of that name: nothing happens
+  RunClean(
+      Program({Cmd(21) + " taken : INT", CProbe("echo| ProbeEcho(a : INT, b : STRING)", kIntToken),
+               Probe("ProbeHalf(n : INT)", ""),
+               Probe("taken| ProbeEcho()")}));  // a variable of that name: nothing happens
   Variable* echo = q.FindVariable("echo");
   ASSERT_NE(echo, nullptr);
   EXPECT_EQ(echo->Type, LABEL_0);

@@ -14,7 +14,9 @@ namespace quarn {
 namespace {
 
 const std::string kRecordType = Program({
-    Cmd(74) + " Rec", Cmd(21) + " a, b, c : INT", Cmd(75),
+    Cmd(74) + " Rec",
+    Cmd(21) + " a, b, c : INT",
+    Cmd(75),
 });
 
 class FilesTest : public ProgramTest {
@@ -42,12 +44,18 @@ ScratchDir* FilesTest::dir = nullptr;
 // Opening and closing
 
 TEST_F(FilesTest, OpenModes) {
-  struct Case { const char* type; const char* mode; bool exists; int status; const char* after; };
+  struct Case {
+    const char* type;
+    const char* mode;
+    bool exists;
+    int status;
+    const char* after;
+  };
   const Case cases[] = {
-      {"FILE", "R", false, 205, nullptr},     {"BFILE", "r", false, 205, nullptr},
-      {"FILE", "R", true, 0, "old"},          {"FILE", "W", false, 0, ""},
-      {"BFILE", "write", true, 0, ""},        {"FILE", "A", false, 0, ""},
-      {"BFILE", "A", false, 207, nullptr},    {"BFILE", "a", true, 0, "old"},
+      {"FILE", "R", false, 205, nullptr},  {"BFILE", "r", false, 205, nullptr},
+      {"FILE", "R", true, 0, "old"},       {"FILE", "W", false, 0, ""},
+      {"BFILE", "write", true, 0, ""},     {"FILE", "A", false, 0, ""},
+      {"BFILE", "A", false, 207, nullptr}, {"BFILE", "a", true, 0, "old"},
   };
   int serial = 0;
   for (const Case& c : cases) {
@@ -69,17 +77,16 @@ TEST_F(FilesTest, OpenModes) {
 TEST_F(FilesTest, ModeAOnABinaryFileReadsAndWritesFromTheStart) {
   dir->Write("binary-a", "abcdef");
   RunClean(Program({Cmd(21) + " f : BFILE", Cmd(21) + " first, c : CHAR",
-                    Open("f", "binary-a", "A"),
-                    Cmd(16) + " f, first", Cmd(117) + " f, 0", "c = \"Z\"", Cmd(17) + " f, c",
-                    Cmd(15) + " f"}));
+                    Open("f", "binary-a", "A"), Cmd(16) + " f, first", Cmd(117) + " f, 0",
+                    "c = \"Z\"", Cmd(17) + " f, c", Cmd(15) + " f"}));
   EXPECT_EQ(NumberOf("first"), 'a');
   EXPECT_EQ(dir->Read("binary-a"), "Zbcdef");
 }
 
 TEST_F(FilesTest, ModeAOnATextFileAppends) {
   dir->Write("text-a", "x\r\n");
-  RunClean(Program({Cmd(21) + " f : FILE", Open("f", "text-a", "A"), Cmd(17) + " f, \"y\"",
-                    Cmd(15) + " f"}));
+  RunClean(Program(
+      {Cmd(21) + " f : FILE", Open("f", "text-a", "A"), Cmd(17) + " f, \"y\"", Cmd(15) + " f"}));
   EXPECT_EQ(dir->Read("text-a"), "x\r\ny\r\n");
 }
 
@@ -92,8 +99,8 @@ TEST_F(FilesTest, OpeningAnOpenVariableClosesItsStreamFirst) {
 }
 
 TEST_F(FilesTest, CloseEndsTheStreamAndMayBeRepeated) {
-  RunClean(Program({Cmd(21) + " f : BFILE", Open("f", "closed", "W"), Cmd(15) + " f",
-                    Cmd(15) + " f"}));
+  RunClean(
+      Program({Cmd(21) + " f : BFILE", Open("f", "closed", "W"), Cmd(15) + " f", Cmd(15) + " f"}));
   EXPECT_FALSE(IsOpen("f"));
   EXPECT_TRUE(DeleteFileA(dir->Path("closed").c_str()));
 }
@@ -101,21 +108,37 @@ TEST_F(FilesTest, CloseEndsTheStreamAndMayBeRepeated) {
 TEST_F(FilesTest, WrongArgumentsStop) {
   const std::string prelude = Program({Cmd(21) + " f : FILE", Cmd(21) + " b : BFILE",
                                        Cmd(21) + " n : INT", Cmd(21) + " s : STRING"});
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(14) + " f, \"x\"", 1},                    {Cmd(14) + " f, \"x\", \"R\", 1", 1},
-      {Cmd(14) + " n, \"x\", \"R\"", 14},            {Cmd(14) + " f, \"x\", \"Q\"", 1},
-      {Cmd(14) + " f, \"x\", \"\"", 1},              {Cmd(14) + " f, 1, \"R\"", 14},
-      {Cmd(15), 1},                                  {Cmd(15) + " n", 14},
-      {Cmd(15) + " nothing", 10},                    {Cmd(16) + " f", 1},
-      {Cmd(16) + " f, n", 52},                       {Cmd(16) + " n, s", 14},
-      {Cmd(16) + " f, nothing", 10},                 {Cmd(17), 1},
-      {Cmd(17) + " f, 1", 52},                       {Cmd(17) + " b, n", 52},
-      {Cmd(17) + " n, n", 14},                       {Cmd(116) + " f", 52},
-      {Cmd(116) + " n", 14},                         {Cmd(117) + " b", 52},
-      {Cmd(117) + " f", 14},                         {Cmd(117) + " b, 1, 2", 1},
-      {Cmd(118) + " b, 1", 1},                       {Cmd(118) + " b, 1, n", 52},
-      {Cmd(119) + " f, 1, n", 14},                   {Cmd(119) + " b, 1, n, n", 1},
+      {Cmd(14) + " f, \"x\"", 1},
+      {Cmd(14) + " f, \"x\", \"R\", 1", 1},
+      {Cmd(14) + " n, \"x\", \"R\"", 14},
+      {Cmd(14) + " f, \"x\", \"Q\"", 1},
+      {Cmd(14) + " f, \"x\", \"\"", 1},
+      {Cmd(14) + " f, 1, \"R\"", 14},
+      {Cmd(15), 1},
+      {Cmd(15) + " n", 14},
+      {Cmd(15) + " nothing", 10},
+      {Cmd(16) + " f", 1},
+      {Cmd(16) + " f, n", 52},
+      {Cmd(16) + " n, s", 14},
+      {Cmd(16) + " f, nothing", 10},
+      {Cmd(17), 1},
+      {Cmd(17) + " f, 1", 52},
+      {Cmd(17) + " b, n", 52},
+      {Cmd(17) + " n, n", 14},
+      {Cmd(116) + " f", 52},
+      {Cmd(116) + " n", 14},
+      {Cmd(117) + " b", 52},
+      {Cmd(117) + " f", 14},
+      {Cmd(117) + " b, 1, 2", 1},
+      {Cmd(118) + " b, 1", 1},
+      {Cmd(118) + " b, 1, n", 52},
+      {Cmd(119) + " f, 1, n", 14},
+      {Cmd(119) + " b, 1, n, n", 1},
   };
   for (const Case& c : cases) ExpectStop(prelude + c.line + "\r\n", c.code, 5);
   const std::string open = prelude + Open("b", "numbers", "W") + "\r\n";
@@ -130,10 +153,10 @@ TEST_F(FilesTest, WrongArgumentsStop) {
 TEST_F(FilesTest, LinesLoseTheirNewlineAndTheLastComesWhole) {
   dir->Write("lines", "one\r\ntwo\nlast");
   RunClean(Program({Cmd(21) + " f : FILE", Cmd(21) + " s1, s2, s3, s4 : STRING",
-                    "s4 = \"unchanged\"", Open("f", "lines", "R"),
-                    Cmd(16) + " f, s1", "r1 = SYSTEM_INT0", Cmd(116) + " f", "e1 = SYSTEM_INT0",
-                    Cmd(16) + " f, s2", "r2 = SYSTEM_INT0", Cmd(16) + " f, s3", "r3 = SYSTEM_INT0",
-                    Cmd(16) + " f, s4", "r4 = SYSTEM_INT0", Cmd(116) + " f", "e4 = SYSTEM_INT0"}));
+                    "s4 = \"unchanged\"", Open("f", "lines", "R"), Cmd(16) + " f, s1",
+                    "r1 = SYSTEM_INT0", Cmd(116) + " f", "e1 = SYSTEM_INT0", Cmd(16) + " f, s2",
+                    "r2 = SYSTEM_INT0", Cmd(16) + " f, s3", "r3 = SYSTEM_INT0", Cmd(16) + " f, s4",
+                    "r4 = SYSTEM_INT0", Cmd(116) + " f", "e4 = SYSTEM_INT0"}));
   EXPECT_EQ(TextOf("s1"), "one");
   EXPECT_EQ(TextOf("s2"), "two");
   EXPECT_EQ(TextOf("s3"), "last");
@@ -210,14 +233,13 @@ TEST_F(FilesTest, TextWritesUsePrintFormats) {
 // Binary files
 
 TEST_F(FilesTest, RecordNSitsAtNMinusOneTimesTheRecordSize) {
-  RunClean(kRecordType + Program({Cmd(21) + " r, back : Rec", Cmd(21) + " f : BFILE",
-                                  Cmd(21) + " n : INT", "r.a = 1", "r.b = 2", "r.c = 3",
-                                  Open("f", "records", "W"), Cmd(119) + " f, 3, r",
-                                  Cmd(117) + " f", "size = SYSTEM_INT0", "r.a = 7",
-                                  Cmd(119) + " f, 1, r", Cmd(118) + " f, 3, back",
-                                  "found = SYSTEM_INT0", Cmd(118) + " f, 9, back",
-                                  "beyond = SYSTEM_INT0", Cmd(118) + " f, 10, n",
-                                  "plain = SYSTEM_INT0", Cmd(15) + " f"}));
+  RunClean(kRecordType +
+           Program({Cmd(21) + " r, back : Rec", Cmd(21) + " f : BFILE", Cmd(21) + " n : INT",
+                    "r.a = 1", "r.b = 2", "r.c = 3", Open("f", "records", "W"),
+                    Cmd(119) + " f, 3, r", Cmd(117) + " f", "size = SYSTEM_INT0", "r.a = 7",
+                    Cmd(119) + " f, 1, r", Cmd(118) + " f, 3, back", "found = SYSTEM_INT0",
+                    Cmd(118) + " f, 9, back", "beyond = SYSTEM_INT0", Cmd(118) + " f, 10, n",
+                    "plain = SYSTEM_INT0", Cmd(15) + " f"}));
   const std::string record1("\x07\0\0\0\x02\0\0\0\x03\0\0\0", 12);
   const std::string record3("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12);
   EXPECT_EQ(dir->Read("records"), record1 + std::string(12, '\0') + record3);
@@ -230,13 +252,29 @@ TEST_F(FilesTest, RecordNSitsAtNMinusOneTimesTheRecordSize) {
 }
 
 TEST_F(FilesTest, RecordsMoveMemberByMemberInTheirFlatLayout) {
-  RunClean(Program({Cmd(74) + " Inner", Cmd(21) + " c : CHAR", Cmd(21) + " w[2] : WORD", Cmd(75),
-                    Cmd(74) + " Outer", Cmd(21) + " s[3] : ISTRING", Cmd(21) + " i : Inner",
-                    Cmd(21) + " n : INT", Cmd(75), Cmd(21) + " o, copy : Outer",
-                    Cmd(21) + " f : BFILE", "o.s = \"ab\"", "o.i.c = \"Z\"", "o.i.w[1] = 258",
-                    "o.n = -1", Open("f", "flat", "W"), Cmd(17) + " f, o", Cmd(117) + " f, 0",
-                    Cmd(16) + " f, copy", "st = SYSTEM_INT0", Cmd(16) + " f, copy",
-                    "end = SYSTEM_INT0", Cmd(15) + " f"}));
+  RunClean(Program({Cmd(74) + " Inner",
+                    Cmd(21) + " c : CHAR",
+                    Cmd(21) + " w[2] : WORD",
+                    Cmd(75),
+                    Cmd(74) + " Outer",
+                    Cmd(21) + " s[3] : ISTRING",
+                    Cmd(21) + " i : Inner",
+                    Cmd(21) + " n : INT",
+                    Cmd(75),
+                    Cmd(21) + " o, copy : Outer",
+                    Cmd(21) + " f : BFILE",
+                    "o.s = \"ab\"",
+                    "o.i.c = \"Z\"",
+                    "o.i.w[1] = 258",
+                    "o.n = -1",
+                    Open("f", "flat", "W"),
+                    Cmd(17) + " f, o",
+                    Cmd(117) + " f, 0",
+                    Cmd(16) + " f, copy",
+                    "st = SYSTEM_INT0",
+                    Cmd(16) + " f, copy",
+                    "end = SYSTEM_INT0",
+                    Cmd(15) + " f"}));
   EXPECT_EQ(dir->Read("flat"), std::string("ab\0\0Z\0\0\x02\x01\xFF\xFF\xFF\xFF", 13));
   EXPECT_EQ(TextOf("copy.s"), "ab");
   EXPECT_EQ(NumberOf("copy.i.c"), 'Z');
@@ -247,12 +285,12 @@ TEST_F(FilesTest, RecordsMoveMemberByMemberInTheirFlatLayout) {
 }
 
 TEST_F(FilesTest, PositionAndEndOfFile) {
-  RunClean(Program({Cmd(21) + " f : BFILE", Cmd(21) + " n : INT", Cmd(21) + " c : CHAR",
-                    "n = 0x44434241", Open("f", "position", "W"), Cmd(117) + " f",
-                    "fresh = SYSTEM_INT0", Cmd(17) + " f, n, n", Cmd(117) + " f",
-                    "written = SYSTEM_INT0", Cmd(117) + " f, 6", Cmd(16) + " f, c",
-                    Cmd(116) + " f", "before = SYSTEM_INT0", Cmd(16) + " f, n", Cmd(116) + " f",
-                    "after = SYSTEM_INT0"}));
+  RunClean(
+      Program({Cmd(21) + " f : BFILE", Cmd(21) + " n : INT", Cmd(21) + " c : CHAR",
+               "n = 0x44434241", Open("f", "position", "W"), Cmd(117) + " f", "fresh = SYSTEM_INT0",
+               Cmd(17) + " f, n, n", Cmd(117) + " f", "written = SYSTEM_INT0", Cmd(117) + " f, 6",
+               Cmd(16) + " f, c", Cmd(116) + " f", "before = SYSTEM_INT0", Cmd(16) + " f, n",
+               Cmd(116) + " f", "after = SYSTEM_INT0"}));
   EXPECT_EQ(NumberOf("fresh"), 0);
   EXPECT_EQ(NumberOf("written"), 8);
   EXPECT_EQ(NumberOf("c"), 'C');
@@ -272,8 +310,8 @@ TEST_F(FilesTest, BinaryReadsFillABlockUpToItsRecordedSize) {
 
 TEST_F(FilesTest, NoFileBytesGoIntoElementsThatHoldObjects) {
   dir->Write("objects", "abcdefgh");
-  const std::string prelude = Program({Cmd(21) + " f, g : BFILE", Cmd(21) + " t : FILE",
-                                       Open("f", "objects", "R")});
+  const std::string prelude =
+      Program({Cmd(21) + " f, g : BFILE", Cmd(21) + " t : FILE", Open("f", "objects", "R")});
   for (const std::string& line : {Cmd(16) + " f, g", Cmd(118) + " f, 1, t"})
     ExpectStop(prelude + line + "\r\n", 14, 4);
 }
@@ -285,16 +323,16 @@ TEST_F(FilesTest, CopyDeleteAndDirectoriesReturnTheSystemResult) {
   dir->Write("source", "data");
   auto name = [](const std::string& n) { return dir->Literal(n); };
   const std::vector<std::string> steps = {
-      Cmd(201) + " " + name("sub"),                                   // 1
-      Cmd(201) + " " + name("sub"),                                   // 0: exists
+      Cmd(201) + " " + name("sub"),                                        // 1
+      Cmd(201) + " " + name("sub"),                                        // 0: exists
       Cmd(199) + " " + name("source") + ", " + name("sub\\copy") + ", 0",  // 1
       Cmd(199) + " " + name("source") + ", " + name("sub\\copy") + ", 1",  // 0: fail if exists
       Cmd(199) + " " + name("source") + ", " + name("sub\\copy") + ", 0",  // 1: overwrite
       Cmd(199) + " " + name("missing") + ", " + name("other") + ", 0",     // 0
-      Cmd(202) + " " + name("sub"),                                   // 0: not empty
-      Cmd(200) + " " + name("sub\\copy"),                             // 1
-      Cmd(200) + " " + name("sub\\copy"),                             // 0: gone
-      Cmd(202) + " " + name("sub"),                                   // 1
+      Cmd(202) + " " + name("sub"),                                        // 0: not empty
+      Cmd(200) + " " + name("sub\\copy"),                                  // 1
+      Cmd(200) + " " + name("sub\\copy"),                                  // 0: gone
+      Cmd(202) + " " + name("sub"),                                        // 1
   };
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -313,12 +351,23 @@ TEST_F(FilesTest, CopyDeleteAndDirectoriesReturnTheSystemResult) {
 }
 
 TEST_F(FilesTest, CommandsByNameAndTheDialogCheckTheirArguments) {
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(199) + " \"a\", \"b\"", 56}, {Cmd(200), 56},          {Cmd(200) + " \"a\", \"b\"", 56},
-      {Cmd(201), 56},                    {Cmd(202) + " \"a\", 1", 56}, {Cmd(200) + " 5", 14},
-      {Cmd(205), 56},                    {Cmd(206) + " 1, 2", 56},  {Cmd(207), 56},
-      {Cmd(206) + " \"x\"", 20},        {Cmd(24), 1},               {Cmd(24) + " 5", 14},
+      {Cmd(199) + " \"a\", \"b\"", 56},
+      {Cmd(200), 56},
+      {Cmd(200) + " \"a\", \"b\"", 56},
+      {Cmd(201), 56},
+      {Cmd(202) + " \"a\", 1", 56},
+      {Cmd(200) + " 5", 14},
+      {Cmd(205), 56},
+      {Cmd(206) + " 1, 2", 56},
+      {Cmd(207), 56},
+      {Cmd(206) + " \"x\"", 20},
+      {Cmd(24), 1},
+      {Cmd(24) + " 5", 14},
   };
   for (const Case& c : cases) ExpectStop(c.line + "\r\n", c.code, 1);
 }

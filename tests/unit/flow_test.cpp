@@ -24,21 +24,38 @@ struct Case {
 TEST_F(EngineTest, ControlFlowTakesTheRightBranches) {
   const Case cases[] = {
       {"multi-line if, false goes to else",
-       {Cmd(6) + " 0", kFails35, Cmd(55), kFails40, Cmd(7)}, 40, 4},
+       {Cmd(6) + " 0", kFails35, Cmd(55), kFails40, Cmd(7)},
+       40,
+       4},
       {"multi-line if, true runs the first branch",
-       {Cmd(6) + " 1", kFails40, Cmd(55), kFails35, Cmd(7)}, 40, 2},
+       {Cmd(6) + " 1", kFails40, Cmd(55), kFails35, Cmd(7)},
+       40,
+       2},
       {"else after a true branch skips to the end",
-       {Cmd(6) + " 2>1", Cmd(57), Cmd(55), kFails35, Cmd(7), kFails49}, 49, 6},
+       {Cmd(6) + " 2>1", Cmd(57), Cmd(55), kFails35, Cmd(7), kFails49},
+       49,
+       6},
       {"nested if inside a skipped branch",
        {Cmd(6) + " 0", Cmd(6) + " 1", kFails35, Cmd(55), kFails35, Cmd(7), Cmd(55), kFails40,
-        Cmd(7)}, 40, 8},
-      {"one-line if, true", {Cmd(6) + " 1 " + kThen + " " + kFails40 + " " + kElse + " " + kFails35},
-       40, 1},
+        Cmd(7)},
+       40,
+       8},
+      {"one-line if, true",
+       {Cmd(6) + " 1 " + kThen + " " + kFails40 + " " + kElse + " " + kFails35},
+       40,
+       1},
       {"one-line if, false with else",
-       {Cmd(6) + " 1=2 " + kThen + " " + kFails40 + " " + kElse + " " + kFails35}, 35, 1},
-      {"one-line if, false without else", {Cmd(6) + " 0 " + kThen + " " + kFails40, kFails49}, 49, 2},
-      {"one-line if with a jump", {Cmd(6) + " 1 " + kThen + " " + Cmd(13) + " away", kFails35,
-                                   "away:", kFails49}, 49, 4},
+       {Cmd(6) + " 1=2 " + kThen + " " + kFails40 + " " + kElse + " " + kFails35},
+       35,
+       1},
+      {"one-line if, false without else",
+       {Cmd(6) + " 0 " + kThen + " " + kFails40, kFails49},
+       49,
+       2},
+      {"one-line if with a jump",
+       {Cmd(6) + " 1 " + kThen + " " + Cmd(13) + " away", kFails35, "away:", kFails49},
+       49,
+       4},
       {"while false skips its body", {Cmd(4) + " 0", kFails35, Cmd(5), kFails49}, 49, 4},
       {"if without end", {Cmd(6) + " 0", Cmd(57)}, 17, 1},
       {"else without end", {Cmd(55)}, 43, 1},
@@ -67,18 +84,29 @@ TEST_F(EngineTest, ControlFlowTakesTheRightBranches) {
 TEST_F(EngineTest, SelectionRunsTheMatchingCase) {
   auto selection = [](const std::string& selector, bool withDefault) {
     std::vector<std::string> lines = {Cmd(41) + " " + selector,
-                                      Cmd(42) + " 1", kFails35,
-                                      Cmd(42) + " 2", Cmd(42) + " 3", kFails40,
-                                      Cmd(41) + " 9", Cmd(42) + " 9", kFails35, Cmd(43)};
+                                      Cmd(42) + " 1",
+                                      kFails35,
+                                      Cmd(42) + " 2",
+                                      Cmd(42) + " 3",
+                                      kFails40,
+                                      Cmd(41) + " 9",
+                                      Cmd(42) + " 9",
+                                      kFails35,
+                                      Cmd(43)};
     if (withDefault) lines.insert(lines.end(), {Cmd(52), kFails49});
     lines.push_back(Cmd(43));
     lines.push_back(Cmd(22));
     return Program(lines);
   };
-  struct Run { std::string selector; bool withDefault; int code; std::uint32_t line; };
+  struct Run {
+    std::string selector;
+    bool withDefault;
+    int code;
+    std::uint32_t line;
+  };
   const Run runs[] = {
-      {"1", true, 35, 3},   // first case
-      {"3", true, 40, 6},   // second value of a case with two lines
+      {"1", true, 35, 3},  // first case
+      {"3", true, 40, 6},  // second value of a case with two lines
       {"1+1", false, 40, 6},
       {"9", true, 49, 12},  // the nested case 9 is not one of the outer cases
       {"7", false, 0, 0},   // no match and no default: no body runs
@@ -103,7 +131,10 @@ TEST_F(EngineTest, JumpOutOfASelectionLeavesTheStackAsBefore) {
 }
 
 TEST_F(EngineTest, CountedLoops) {
-  struct Loop { const char* header; std::int32_t after; };
+  struct Loop {
+    const char* header;
+    std::int32_t after;
+  };
   const Loop loops[] = {{"i, 1, 0", 2}, {"i, 10, 1, -3", -2}, {"i, 1, 5", 6}, {"i, 1, 5, 2", 7}};
   for (const Loop& loop : loops) {
     q.Load();

@@ -7,7 +7,6 @@
 namespace quarn {
 namespace {
 
-
 std::vector<std::string> Args(const ParsedLine& line) {
   std::vector<std::string> args;
   for (int i = 0; i < line.Count; ++i) args.emplace_back(line.Args[i]);
@@ -56,13 +55,16 @@ TEST_F(EngineTest, CodedLineWithoutArguments) {
 }
 
 TEST_F(EngineTest, ArgumentKinds) {
-  struct Case { const char* text; int kind; };
+  struct Case {
+    const char* text;
+    int kind;
+  };
   const Case cases[] = {
-      {"5", kNumberLiteral},   {"-5", kExpression},      {".5", kNumberLiteral},
-      {"\"s\"", kStringLiteral}, {"\"s\"+b", kExpression}, {"abc", kVariableRef},
-      {"#p", kVariableRef},    {"\xFE\xE0\xE5", kExpression}, {"(x)", kExpression},
-      {"a[i+1]", kVariableRef}, {"a+1", kExpression},    {"", kEmptyArg},
-      {"  ", kEmptyArg},       {"\"a+b\"", kStringLiteral},
+      {"5", kNumberLiteral},     {"-5", kExpression},           {".5", kNumberLiteral},
+      {"\"s\"", kStringLiteral}, {"\"s\"+b", kExpression},      {"abc", kVariableRef},
+      {"#p", kVariableRef},      {"\xFE\xE0\xE5", kExpression}, {"(x)", kExpression},
+      {"a[i+1]", kVariableRef},  {"a+1", kExpression},          {"", kEmptyArg},
+      {"  ", kEmptyArg},         {"\"a+b\"", kStringLiteral},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Parse(Cmd(0) + "1, " + c.text), 0) << c.text;
@@ -95,14 +97,15 @@ TEST_F(EngineTest, TwentySixArgumentsYieldTwentyFive) {
 }
 
 TEST_F(EngineTest, MalformedCodedLinesFail) {
-  struct Case { std::string text; int code; };
+  struct Case {
+    std::string text;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(0) + "(a", 18},
-      {Cmd(0) + "a)", 18},
-      {Cmd(0) + "1, " + std::string(300, 'x'), 1},
-      {"\xFF\xEF\xEF", 1},        // code 255 has no handler
-      {"\xFF\xEF\xE9", 1},        // code 249 neither
-      {"\xFF\xE1", 1},            // a truncated token
+      {Cmd(0) + "(a", 18}, {Cmd(0) + "a)", 18}, {Cmd(0) + "1, " + std::string(300, 'x'), 1},
+      {"\xFF\xEF\xEF", 1},  // code 255 has no handler
+      {"\xFF\xEF\xE9", 1},  // code 249 neither
+      {"\xFF\xE1", 1},      // a truncated token
   };
   for (const Case& c : cases) {
     q.ErrorCode = 0;
@@ -118,12 +121,12 @@ TEST_F(EngineTest, ArgumentOfExactly255CharactersFits) {
 
 TEST_F(EngineTest, CallLinesBecomeCallCommands) {
   ASSERT_NE(q.CreateVariable("S", LABEL_0, false), nullptr);
-  struct Case { const char* text; Strings args; };
+  struct Case {
+    const char* text;
+    Strings args;
+  };
   const Case cases[] = {
-      {"S 1, 2", {"S", "1", " 2"}},
-      {"S(1, 2)", {"S", "1", " 2 "}},
-      {"s()", {"s"}},
-      {"S", {"S"}},
+      {"S 1, 2", {"S", "1", " 2"}},  {"S(1, 2)", {"S", "1", " 2 "}}, {"s()", {"s"}}, {"S", {"S"}},
       {"S (1, 2)", {"S", "(1, 2)"}},
   };
   for (const Case& c : cases) {
@@ -147,7 +150,12 @@ TEST_F(EngineTest, LineThatIsNeitherCommandNorCallFails) {
 }
 
 TEST_F(EngineTest, AssignmentLines) {
-  struct Case { const char* text; const char* target; const char* value; int kind; };
+  struct Case {
+    const char* text;
+    const char* target;
+    const char* value;
+    int kind;
+  };
   const Case cases[] = {
       {"a = 1", "a", "1", kNumberLiteral},
       {"  a[2] =\t\"x\" + b ", "a[2]", "\"x\" + b", kExpression},
@@ -174,9 +182,13 @@ TEST_F(EngineTest, AssignmentLines) {
 }
 
 TEST_F(EngineTest, LabelsOfEveryFormAreRegistered) {
-  ASSERT_TRUE(BuildLines("top:\r\n" + Cmd(23) + " here\r\nsub Work(a, b)\r\nLABEL there\r\nx = 1\r\n"));
+  ASSERT_TRUE(
+      BuildLines("top:\r\n" + Cmd(23) + " here\r\nsub Work(a, b)\r\nLABEL there\r\nx = 1\r\n"));
   ASSERT_TRUE(q.RegisterLabels());
-  struct Case { const char* name; std::int32_t line; };
+  struct Case {
+    const char* name;
+    std::int32_t line;
+  };
   for (const Case& c : {Case{"top", 0}, Case{"HERE", 1}, Case{"work", 2}, Case{"there", 3}}) {
     Variable* label = q.FindVariable(c.name);
     ASSERT_NE(label, nullptr) << c.name;

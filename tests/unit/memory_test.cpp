@@ -13,7 +13,9 @@ namespace quarn {
 namespace {
 
 const std::string kRecordType = Program({
-    Cmd(74) + " Rec", Cmd(21) + " a, b, c : INT", Cmd(75),
+    Cmd(74) + " Rec",
+    Cmd(21) + " a, b, c : INT",
+    Cmd(75),
 });
 
 class MemoryTest : public LibraryTest {
@@ -94,8 +96,8 @@ TEST_F(MemoryTest, ElementsAndByteOffsets) {
 TEST_F(MemoryTest, TransfersBeyondTheBlockStop) {
   Ok(Cmd(142) + " m, 10, 4");
   const std::string cases[] = {
-      Cmd(144) + " m, 11, n",    Cmd(144) + " m, 0, n",      Cmd(144) + " m, 10, n, 1",
-      Cmd(144) + " m, 1, n, -1", Cmd(145) + " m, 11, n",     Cmd(145) + " m, -3, n",
+      Cmd(144) + " m, 11, n",    Cmd(144) + " m, 0, n",     Cmd(144) + " m, 10, n, 1",
+      Cmd(144) + " m, 1, n, -1", Cmd(145) + " m, 11, n",    Cmd(145) + " m, -3, n",
       Cmd(144) + " m, 4, back",  Cmd(145) + " m, 1, n, 37",
   };
   for (const std::string& line : cases) Fails(line, 7);
@@ -105,11 +107,16 @@ TEST_F(MemoryTest, TransfersBeyondTheBlockStop) {
 
 TEST_F(MemoryTest, WrongArguments) {
   Ok(Cmd(142) + " m, 1, 4");
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(142) + " m, 1", 56},        {Cmd(143), 56},              {Cmd(144) + " m, 1", 56},
-      {Cmd(145) + " m, 1, n, 0, 0", 56}, {Cmd(142) + " n, 1, 4", 14}, {Cmd(144) + " n, 1, k", 14},
-      {Cmd(144) + " m, 1, f", 14},     {Cmd(144) + " m, 1, none", 10}, {Cmd(143) + " n", 14},
+      {Cmd(142) + " m, 1", 56},    {Cmd(143), 56},
+      {Cmd(144) + " m, 1", 56},    {Cmd(145) + " m, 1, n, 0, 0", 56},
+      {Cmd(142) + " n, 1, 4", 14}, {Cmd(144) + " n, 1, k", 14},
+      {Cmd(144) + " m, 1, f", 14}, {Cmd(144) + " m, 1, none", 10},
+      {Cmd(143) + " n", 14},
   };
   for (const Case& c : cases) Fails(c.line, c.code);
 }
@@ -171,7 +178,7 @@ TEST_F(MemoryTest, ForeignWritableMemoryIsWrittenOnlyInsideItsPages) {
   Fails(Cmd(144) + " m, 1, n", 7);  // no recorded size: only records are read
   Ok(Cmd(144) + " m, 1, back");
   EXPECT_EQ(NumberOf("back.a"), 0x65676170);  // "page"
-  Ok(Cmd(143) + " m");  // not the runtime's to free: only forgotten
+  Ok(Cmd(143) + " m");                        // not the runtime's to free: only forgotten
   EXPECT_EQ(Block("m"), nullptr);
   EXPECT_EQ(std::memcmp(pages.get(), "page", 4), 0);
 }
@@ -208,9 +215,9 @@ class ResourceTest : public MemoryTest {
  protected:
   void SetUp() override {
     MemoryTest::SetUp();
-    RunClean(Program({Cmd(21) + " s : STRING", Cmd(21) + " short[5] : ISTRING",
-                      Cmd(21) + " d : DOUBLE",
-                      Cmd(21) + " ch : CHAR", "s = \"unchanged\"", "ch = \"T\""}));
+    RunClean(
+        Program({Cmd(21) + " s : STRING", Cmd(21) + " short[5] : ISTRING", Cmd(21) + " d : DOUBLE",
+                 Cmd(21) + " ch : CHAR", "s = \"unchanged\"", "ch = \"T\""}));
   }
 };
 
@@ -260,10 +267,15 @@ TEST_F(ResourceTest, MissingResourcesAndOtherTargetsGive0) {
 }
 
 TEST_F(ResourceTest, WrongArguments) {
-  struct Case { std::string line; int code; };
+  struct Case {
+    std::string line;
+    int code;
+  };
   const Case cases[] = {
-      {Cmd(240) + " \"TEN\", 10", 56},   {Cmd(240) + " ch, 10, s", 14},
-      {Cmd(240) + " \"TEN\", m, s", 14}, {Cmd(240) + " \"TEN\", 10, \"text\"", 1},
+      {Cmd(240) + " \"TEN\", 10", 56},
+      {Cmd(240) + " ch, 10, s", 14},
+      {Cmd(240) + " \"TEN\", m, s", 14},
+      {Cmd(240) + " \"TEN\", 10, \"text\"", 1},
   };
   for (const Case& c : cases) {
     RunLine(c.line);

@@ -27,8 +27,11 @@ void RunIn(RecordingEngine& engine, std::string& image, const std::vector<std::s
 
 // A block, an open file and a directory search.
 std::vector<std::string> MakeEverything(const std::string& file) {
-  return {Cmd(21) + " m : MEMORY", Cmd(21) + " f : FILE", Cmd(142) + " m, 4, 4",
-          Cmd(14) + " f, \"" + file + "\", \"W\"", Cmd(205) + " \"" + TempPath() + "*\"",
+  return {Cmd(21) + " m : MEMORY",
+          Cmd(21) + " f : FILE",
+          Cmd(142) + " m, 4, 4",
+          Cmd(14) + " f, \"" + file + "\", \"W\"",
+          Cmd(205) + " \"" + TempPath() + "*\"",
           "h = SYSTEM_INT0"};
 }
 

@@ -53,8 +53,10 @@ class ScratchDir {
       std::string name = entry.cFileName;
       if (name == "." || name == "..") continue;
       std::string path = directory + "\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else DeleteFileA(path.c_str());
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
     }
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     RemoveDirectoryA(directory.c_str());

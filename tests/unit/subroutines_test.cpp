@@ -7,11 +7,10 @@
 namespace quarn {
 namespace {
 
-
 // depth(n) returns n by calling itself n times, inside an expression.
-const std::string kRecursion =
-    Cmd(83) + " depth(n : INT)\r\n" + Cmd(22) + "\r\n" + Cmd(56) + " depth\r\n" + Cmd(6) +
-    " n " + Cmd(218) + " " + Cmd(45) + " depth(n-1)+1 " + Cmd(55) + " " + Cmd(45) + " 0\r\n";
+const std::string kRecursion = Cmd(83) + " depth(n : INT)\r\n" + Cmd(22) + "\r\n" + Cmd(56) +
+                               " depth\r\n" + Cmd(6) + " n " + Cmd(218) + " " + Cmd(45) +
+                               " depth(n-1)+1 " + Cmd(55) + " " + Cmd(45) + " 0\r\n";
 
 TEST_F(EngineTest, RecursionTwoThousandDeep) {
   ASSERT_TRUE(RunImage(kRecursion));
@@ -36,8 +35,8 @@ TEST_F(EngineTest, ReturnOutsideACall) {
 }
 
 TEST_F(EngineTest, ErrorInsideASubroutineNamesItsLine) {
-  EXPECT_FALSE(RunImage(Cmd(44) + " work\r\n" + Cmd(22) + "\r\n" + Cmd(56) + " work\r\n" +
-                        Cmd(57) + "\r\n" + Cmd(5) + "\r\n"));
+  EXPECT_FALSE(RunImage(Cmd(44) + " work\r\n" + Cmd(22) + "\r\n" + Cmd(56) + " work\r\n" + Cmd(57) +
+                        "\r\n" + Cmd(5) + "\r\n"));
   EXPECT_EQ(q.boxCode, 40);
   EXPECT_EQ(q.boxLine, 5u);
 }
@@ -48,14 +47,18 @@ TEST_F(EngineTest, EndOfProgramInsideASubroutineStopsWithoutABox) {
 }
 
 TEST_F(EngineTest, ParametersDeclaredTwice) {
-  EXPECT_FALSE(RunImage(Cmd(83) + " s(a : INT)\r\n" + Cmd(83) + " s(b : INT)\r\n" + Cmd(56) + " s\r\n"));
+  EXPECT_FALSE(
+      RunImage(Cmd(83) + " s(a : INT)\r\n" + Cmd(83) + " s(b : INT)\r\n" + Cmd(56) + " s\r\n"));
   EXPECT_EQ(q.boxCode, 51);
   EXPECT_EQ(q.boxLine, 2u);
 }
 
 TEST_F(EngineTest, ArgumentsOfTheWrongTypeStopTheCall) {
   const std::string subs = Cmd(83) + " f(x : FLOAT)\r\n" + Cmd(83) + " c(x : CHAR)\r\n";
-  struct Case { const char* call; int code; };
+  struct Case {
+    const char* call;
+    int code;
+  };
   for (const Case& c : {Case{" f, \"text\"", 14}, Case{" c, 1", 62}, Case{" f, 4000000000", 14},
                         Case{" nobody, 1", 12}}) {
     q.Load();

@@ -83,16 +83,34 @@ TEST_F(SystemTest, ArgumentErrors) {
     int error;
   };
   const Case cases[] = {
-      {70, "\"d\", \"M\"", 56}, {70, "5", 14},          {71, "1", 56},
-      {72, "1", 56},            {36, "", 56},           {36, "\"a\", \"b\", \"c\"", 56},
-      {36, "5", 14},            {153, "\"x\"", 56},     {153, "5, 0", 14},
-      {153, "\"x\", \"y\"", 19}, {178, "", 56},         {178, "1, 2", 56},
-      {168, "0, \"text\"", 56}, {168, "0, \"a\", \"b\", 0, 1", 56},
-      {168, "\"x\", \"a\", \"b\"", 14}, {168, "0, 1, \"b\"", 14},
-      {171, "1", 56},           {155, "\"a\"", 56},     {155, "1, 2", 14},
-      {155, "\"a\", \"b\"", 19}, {243, "", 56},         {243, "\"on\", 1", 56},
-      {243, "\"yes\"", 15},     {243, "\"\"", 15},      {243, "1", 14},
-      {213, "", 56},            {213, "5", 14},         {214, "", 56},
+      {70, "\"d\", \"M\"", 56},
+      {70, "5", 14},
+      {71, "1", 56},
+      {72, "1", 56},
+      {36, "", 56},
+      {36, "\"a\", \"b\", \"c\"", 56},
+      {36, "5", 14},
+      {153, "\"x\"", 56},
+      {153, "5, 0", 14},
+      {153, "\"x\", \"y\"", 19},
+      {178, "", 56},
+      {178, "1, 2", 56},
+      {168, "0, \"text\"", 56},
+      {168, "0, \"a\", \"b\", 0, 1", 56},
+      {168, "\"x\", \"a\", \"b\"", 14},
+      {168, "0, 1, \"b\"", 14},
+      {171, "1", 56},
+      {155, "\"a\"", 56},
+      {155, "1, 2", 14},
+      {155, "\"a\", \"b\"", 19},
+      {243, "", 56},
+      {243, "\"on\", 1", 56},
+      {243, "\"yes\"", 15},
+      {243, "\"\"", 15},
+      {243, "1", 14},
+      {213, "", 56},
+      {213, "5", 14},
+      {214, "", 56},
       {214, "1, 2", 56},
   };
   for (const Case& c : cases)
@@ -114,9 +132,10 @@ TEST_F(SystemTest, SoundsThatCannotPlayAreSilent) {
   EXPECT_TRUE(RunLine(Cmd(153) + " \"C:\\\\missing.wav\", 0"));
   EXPECT_TRUE(RunLine(Cmd(153) + " \"\", 0"));  // stops whatever plays
   // A whole wave file in a memory block: one byte of silence, 8 kHz, 8 bits, mono.
-  const unsigned char wave[] = {'R', 'I', 'F', 'F', 37, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
-                                1, 0, 8, 0, 'd', 'a', 't', 'a', 1, 0, 0, 0, 0x80};
+  const unsigned char wave[] = {'R',  'I',  'F', 'F', 37,   0,    0, 0, 'W', 'A', 'V', 'E',
+                                'f',  'm',  't', ' ', 16,   0,    0, 0, 1,   0,   1,   0,
+                                0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,   0,   8,   0,
+                                'd',  'a',  't', 'a', 1,    0,    0, 0, 0x80};
   Variable* block = NumberVariable("wave", T_MEMORY);
   SetCellPointer(block->Data, wave);
   block->Extra = sizeof wave;
@@ -215,8 +234,8 @@ TEST_F(WaitTest, ErrorsOfTheExpressionAndTheCount) {
 
 TEST_F(WaitTest, HandlerErrorDuringTheWaitStopsTheProgram) {
   PostMessageA(window_, kRunHandler, 0, 0);
-  RunFailing(Program({Cmd(187) + " 0", Cmd(22), "sub handler", Cmd(61) + " \"x\"", Cmd(45)}),
-             56, 4);
+  RunFailing(Program({Cmd(187) + " 0", Cmd(22), "sub handler", Cmd(61) + " \"x\"", Cmd(45)}), 56,
+             4);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -258,9 +277,9 @@ TEST_F(SystemTest, PointerAndArrayQueries) {
     const char* arg;
     int result;
   };
-  const Case cases[] = {{214, "n", 0},    {214, "list", 1}, {214, "list[2]", 1}, {214, "s", 1},
-                        {214, "w", 0},    {214, "5", 0},    {214, "\"s\"", 0},   {214, "none", 0},
-                        {213, "none", -1}};
+  const Case cases[] = {{214, "n", 0},     {214, "list", 1}, {214, "list[2]", 1},
+                        {214, "s", 1},     {214, "w", 0},    {214, "5", 0},
+                        {214, "\"s\"", 0}, {214, "none", 0}, {213, "none", -1}};
   for (const Case& c : cases) {
     ASSERT_TRUE(RunLine(Cmd(c.code) + " " + c.arg)) << c.arg;
     EXPECT_EQ(Line().ResultType, T_INT);

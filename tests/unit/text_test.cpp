@@ -19,8 +19,8 @@ TEST(BoundedLength, IsTheLengthCutToTheBoundAtEveryAlignment) {
     for (std::size_t length = 0; length < 300; ++length) {
       std::memset(buffer, 'x', sizeof buffer);
       buffer[offset + length] = 0;
-      for (std::size_t most : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 49u, 64u, 65u, 127u, 128u,
-                               129u, 200u, 1000u}) {
+      for (std::size_t most :
+           {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 49u, 64u, 65u, 127u, 128u, 129u, 200u, 1000u}) {
         EXPECT_EQ(BoundedLength(buffer + offset, most), std::min(length, most))
             << "offset " << offset << ", length " << length << ", bound " << most;
       }
@@ -33,7 +33,8 @@ TEST(BoundedLength, StopsAtTheZeroBeforeAnUnreadablePage) {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   const std::size_t page = system.dwPageSize;
-  auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  auto* pages =
+      static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   ASSERT_NE(pages, nullptr);
   DWORD old;
   ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));

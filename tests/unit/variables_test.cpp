@@ -22,9 +22,13 @@ TEST_F(EngineTest, NamesIgnoreCaseAndKeepThirtyCharacters) {
 
 TEST_F(EngineTest, CreationFailures) {
   ASSERT_NE(q.CreateVariable("a", T_INT, true), nullptr);
-  struct Case { const char* text; int type; int code; };
+  struct Case {
+    const char* text;
+    int type;
+    int code;
+  };
   const Case cases[] = {
-      {"A", T_DOUBLE, 9}, {"s", T_ISTRING, 44}, {"b[0]", T_INT, 45},
+      {"A", T_DOUBLE, 9},    {"s", T_ISTRING, 44}, {"b[0]", T_INT, 45},
       {"c[2,0]", T_INT, 45}, {"d[3", T_INT, 1},
   };
   for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 
 int main(void) {
   size_t len = 0, cap = 16;
-  char *s = malloc(cap);
+  char* s = malloc(cap);
   int c = 0;
   for (int i = 0; i < 20000; i++) {
     if (len + 2 > cap) s = realloc(s, cap *= 2);
