@@ -103,7 +103,11 @@ std::int32_t DeliverEvent(CQuarnWnd* target, const MSG& record) {
 
 std::int32_t DeliverEvent(Quarn& q, CQuarnWnd* target, const MSG& record) {
   std::int32_t result = 0;
-  q.RunEventSubroutine(target->Handler.c_str(), ValuesOf(q, target, record), result);
+  bool ok = q.RunEventSubroutine(target->Handler.c_str(), ValuesOf(q, target, record), result);
+  // An event that failed inside one of the system's own loops (moving or sizing the window
+  // with the mouse, its system menu) ends that loop, so that the error box comes at once.
+  if (!ok && q.Failed() && target->GetSafeHwnd())
+    SendMessageA(target->GetSafeHwnd(), WM_CANCELMODE, 0, 0);
   return result;
 }
 

@@ -54,6 +54,12 @@ bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* val
   return true;
 }
 
+// A rectangle as left, top, width and height into the variables from argument 1 on.
+bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
+  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return StoreOutputs(q, line, 1, values, 4);
+}
+
 // ---------------------------------------------------------------------------------------
 // Opening a window
 
@@ -195,21 +201,19 @@ bool MoveAndSize(Quarn& q, ParsedLine& line) {
 }
 
 bool ReadWindowRectangle(Quarn& q, ParsedLine& line) {
-  HWND target = nullptr;
-  if (!(target = TargetOf(q, line, 5))) return false;
-  RECT r;
+  HWND target = TargetOf(q, line, 5);
+  if (!target) return false;
+  RECT r = {};
   GetWindowRect(target, &r);
-  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-  return StoreOutputs(q, line, 1, values, 4);
+  return StoreRectangle(q, line, r);
 }
 
 bool ReadClientSize(Quarn& q, ParsedLine& line) {
-  HWND target = nullptr;
-  if (!(target = TargetOf(q, line, 5))) return false;
-  RECT r;
+  HWND target = TargetOf(q, line, 5);
+  if (!target) return false;
+  RECT r = {};
   GetClientRect(target, &r);
-  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-  return StoreOutputs(q, line, 1, values, 4);
+  return StoreRectangle(q, line, r);
 }
 
 bool ShowWindowCommand(Quarn& q, ParsedLine& line) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "events.h"
+#include "quarn/command_codes.h"
 #include "library_fixture.h"
 #include "test_window.h"
 
@@ -125,6 +126,25 @@ TEST_F(GateTest, AFailingEventClosesTheMessageBoxItRanIn) {
              56, 4);
   EXPECT_TRUE(q.ModalLoops.empty());
   EXPECT_EQ(FindWindowA("#32770", "caption"), nullptr);
+}
+
+// A command that delivers an event from inside the program, as a command whose window sends a
+// message to itself would.
+bool DeliverAgain(Quarn& q, ParsedLine&) {
+  std::int32_t result = 0;
+  q.RunEventSubroutine("again", EventValues{}, result);
+  return !q.Failed();
+}
+
+// A handler that causes its own event again without end stops with ErrorCode 34 at a bounded
+// depth, with the error box naming the handler's line, instead of running out of stack.
+TEST_F(GateTest, EventsNestedWithoutEndStopAtTheirBound) {
+  q.CommandTable[CMD_SETMENU] = DeliverAgain;
+  RunFailing(Program({Cmd(CMD_DIM) + " depth : INT", Cmd(CMD_SETMENU), Cmd(CMD_END),
+                      Cmd(56) + " again", "depth = depth + 1", Cmd(CMD_SETMENU), Cmd(45)}),
+             34, 6);
+  EXPECT_EQ(NumberOf("depth"), kMaxNestedEvents);
+  EXPECT_EQ(q.EventDepth, 0);
 }
 
 }  // namespace
