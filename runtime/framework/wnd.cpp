@@ -48,11 +48,16 @@ bool CWnd::CreateEx(DWORD exStyle, const char* className, const char* title, DWO
   if (handle_) return false;
   CWnd* outer = objectBeingCreated;  // a window made while another one is being made
   objectBeingCreated = this;
+  // The first messages may delete the object (a handler that closes its window at once):
+  // then it goes when this call is done with it.
+  ++procedureDepth_;
   HWND window = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                 menuOrId, GetModuleHandleA(nullptr), param);
   if (objectBeingCreated == this) objectBeingCreated = outer;  // no message came
   if (!window && handle_) Detach();
-  return window != nullptr && handle_ == window;
+  bool created = window != nullptr && handle_ == window;
+  LeaveProcedure(this);
+  return created;
 }
 
 bool CWnd::DestroyWindow() {
@@ -91,14 +96,16 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wPar
     object->Detach();
     object->PostNcDestroy();
   }
-  if (--object->procedureDepth_ == 0) {
-    auto& deleted = DeletedInProcedure();
-    auto found =
-        std::find_if(deleted.begin(), deleted.end(),
-                     [object](const std::unique_ptr<CWnd>& d) { return d.get() == object; });
-    if (found != deleted.end()) deleted.erase(found);
-  }
+  LeaveProcedure(object);
   return result;
+}
+
+void CWnd::LeaveProcedure(CWnd* object) {
+  if (--object->procedureDepth_ != 0) return;
+  auto& deleted = DeletedInProcedure();
+  auto found = std::find_if(deleted.begin(), deleted.end(),
+                            [object](const std::unique_ptr<CWnd>& d) { return d.get() == object; });
+  if (found != deleted.end()) deleted.erase(found);
 }
 
 void CWnd::Delete(std::unique_ptr<CWnd> object) {

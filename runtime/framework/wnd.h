@@ -64,7 +64,7 @@ class CWnd {
   // deleted from inside one of its own messages), when the outermost of them has returned,
   // so that no procedure goes on in a deleted object.
   static void Delete(std::unique_ptr<CWnd> object);
-  // True while a window procedure of this object runs.
+  // True while a window procedure of this object, or its creation, runs.
   bool InWindowProc() const { return procedureDepth_ > 0; }
 
   // Centres the window: a child in its parent's client area, a top-level window over its
@@ -98,6 +98,9 @@ class CWnd {
  private:
   void Attach(HWND window);
   void Detach();
+  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
+  // the caller must not touch it afterwards.
+  static void LeaveProcedure(CWnd* object);
 
   HWND handle_ = nullptr;
   int procedureDepth_ = 0;

@@ -36,9 +36,10 @@ namespace quarnfuzz {
 namespace {
 
 HANDLE gReplies = nullptr;
-std::atomic<int> gDialogs{0};  // dialog boxes of the current job
-// A dialog box of the system takes its time to come and go (seconds, on a busy machine),
-// and the run waits for it: each one adds this much to the grace time of its job.
+std::atomic<int> gDialogs{0};  // dialog boxes and top-level windows of the current job
+// A dialog box of the system, or a window of the program, takes its time to come and go
+// (seconds, on a busy machine), and the run waits for it: each one adds this much to the
+// grace time of its job.
 constexpr DWORD kDialogGraceMs = 5000;
 std::atomic<long> gJob{0};       // number of the job being served, from 1
 std::atomic<long> gAnswered{0};  // number of the last job answered
@@ -110,8 +111,13 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
 void OnTerminate() { AnswerAndDie(Verdict::kException, 0xE0000001u); }
 void OnAbortSignal(int) { AnswerAndDie(Verdict::kException, 0xE0000002u); }
 
-// Dialog boxes (message boxes, file dialogs) are answered as soon as they are activated.
+// Dialog boxes (message boxes, file dialogs) are answered as soon as they are activated; the
+// program's top-level windows are counted as they are made.
 LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+    if (create && create->lpcs && !(create->lpcs->style & WS_CHILD)) ++gDialogs;
+  }
   if (code == HCBT_ACTIVATE) {
     HWND window = reinterpret_cast<HWND>(wParam);
     char name[16] = {};

@@ -6,6 +6,7 @@
 
 #include "directories.h"
 #include "files.h"
+#include "windows_module.h"
 #include "program_text.h"
 
 namespace quarn {
@@ -25,28 +26,34 @@ void RunIn(RecordingEngine& engine, std::string& image, const std::vector<std::s
   EXPECT_EQ(engine.boxCode, 0);
 }
 
-// A block, an open file and a directory search.
+// A block, an open file, a directory search and a window.
 std::vector<std::string> MakeEverything(const std::string& file) {
   return {Cmd(21) + " m : MEMORY",
           Cmd(21) + " f : FILE",
+          Cmd(21) + " w : WINDOW",
           Cmd(142) + " m, 4, 4",
           Cmd(14) + " f, \"" + file + "\", \"W\"",
           Cmd(205) + " \"" + TempPath() + "*\"",
-          "h = SYSTEM_INT0"};
+          "h = SYSTEM_INT0",
+          Cmd(8) + " w, 0, 0, 50, 50, 0, 0, \"two engines\", quiet",
+          Cmd(22),
+          Cmd(56) + " quiet",
+          Cmd(45)};
 }
 
 struct Held {
-  std::size_t blocks, streams, searches;
+  std::size_t blocks, streams, searches, windows;
 };
 Held HeldBy(RecordingEngine& engine) {
   return {engine.Blocks.Count(), engine.ModuleOf<FileStreams>().Count(),
-          engine.ModuleOf<DirectorySearches>().Count()};
+          engine.ModuleOf<DirectorySearches>().Count(),
+          engine.ModuleOf<WindowsModule>().OpenWindows.size()};
 }
 
 TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
   std::string file = TempPath() + "quarn_two_engines.txt";
   std::string image1, image2;
-  std::uint32_t search = 0;
+  std::uint32_t search = 0, window = 0;
   {
     auto first = std::make_unique<RecordingEngine>();
     ASSERT_TRUE(first->Load());
@@ -55,10 +62,15 @@ TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
     EXPECT_EQ(held.blocks, 1u);
     EXPECT_EQ(held.streams, 1u);
     EXPECT_EQ(held.searches, 1u);
+    EXPECT_EQ(held.windows, 1u);
+    ASSERT_NE(FindWindowA(nullptr, "two engines"), nullptr);
     Variable* h = first->FindVariable("h");
     ASSERT_TRUE(h && h->Data);
     search = ReadCell(h->Data);
     ASSERT_NE(search, 0u);
+    Variable* w = first->FindVariable("w");
+    ASSERT_TRUE(w && w->Data);
+    window = ReadCell(w->Data);
   }
   auto second = std::make_unique<RecordingEngine>();
   ASSERT_TRUE(second->Load());
@@ -66,9 +78,16 @@ TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
   EXPECT_EQ(held.blocks, 0u);
   EXPECT_EQ(held.streams, 0u);
   EXPECT_EQ(held.searches, 0u);
+  EXPECT_EQ(held.windows, 0u);
+  EXPECT_EQ(FindWindowA(nullptr, "two engines"), nullptr);
   // The first engine's search number names nothing here: no name comes back.
   RunIn(*second, image2, {"SYSTEM_STRING0 = \"kept\"", Cmd(206) + " " + std::to_string(search)});
   EXPECT_STREQ(reinterpret_cast<const char*>(second->SystemString->Data), "kept");
+  // Nor does the first engine's window: a window command given it stops with ErrorCode 25.
+  std::string image3 = Program({Cmd(90) + " " + std::to_string(window) + ", \"x\""}) + '\0';
+  second->ProgramImage = reinterpret_cast<std::uint8_t*>(&image3[0]);
+  EXPECT_FALSE(second->Run());
+  EXPECT_EQ(second->boxCode, 25);
   DeleteFileA(file.c_str());
 }
 
@@ -83,6 +102,8 @@ TEST(TwoEngines, LoadingAgainFreesWhatTheLastRunMade) {
   EXPECT_EQ(held.blocks, 0u);
   EXPECT_EQ(held.streams, 0u);
   EXPECT_EQ(held.searches, 0u);
+  EXPECT_EQ(held.windows, 0u);
+  EXPECT_EQ(FindWindowA(nullptr, "two engines"), nullptr);
   EXPECT_TRUE(DeleteFileA(file.c_str())) << "the stream was closed, so the file can go";
 }
 
