@@ -15,6 +15,8 @@
 namespace quarn {
 namespace {
 
+constexpr int kMostDispatchedPerWait = 10000;
+
 // Open windows whose system window went behind the program's back (destroyed with their
 // parent, or through a DLL) leave the list, so that no scan looks at a dead handle.
 void DropDeadWindows(WindowsModule& windows) {
@@ -32,10 +34,13 @@ CWnd* TakeProgramMessage(WindowsModule& windows, MSG& message) {
 }
 
 // Stops at the first message whose event failed: the program is to end, and what waits
-// behind that message must not run more of it.
+// behind that message must not run more of it. A queue that never empties (a window whose
+// painting is never done makes WM_PAINT for ever) ends the step after a bounded number of
+// messages, so that the wait returns to the program.
 void DispatchThreadQueue(Quarn& q) {
   MSG message;
-  while (!q.Failed() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  for (int n = 0; n < kMostDispatchedPerWait && !q.Failed() && !q.StopIfRequested(); ++n) {
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
