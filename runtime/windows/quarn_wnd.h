@@ -53,10 +53,22 @@ class CQuarnWnd : public CWnd {
   std::string Handler;      // the subroutine that receives this window's events
   Quarn* Engine = nullptr;  // null: no events are delivered
   HCURSOR Cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  void* DxScreen = nullptr;  // the DirectX screen, when one is attached
+  // The DirectX screen, 3D scene, sprites and tiles of a window with a screen; the browser
+  // control of a browser window. Their subsystems give them behaviour.
+  void* DxScreen = nullptr;
   void* Scene3D = nullptr;
-  bool Active = false;      // active and not minimised
-  bool DialogKeys = false;  // the wait passes its messages through dialog navigation
+  void* SpriteList = nullptr;
+  void* TileMap = nullptr;
+  void* TileSet = nullptr;
+  void* Browser = nullptr;
+  bool CanGoBack = false, CanGoForward = false;
+  std::string NavUrl, NavHeaders, NavPostData;
+  bool NavAllowed = true;
+  bool HtmlPending = false;
+  std::string PendingHtml;
+  CWnd* StatusBar = nullptr;  // the last status bar made in an MDI frame
+  bool Active = false;        // active and not minimised
+  bool DialogKeys = false;    // the wait passes its messages through dialog navigation
   bool Buffered = true;
   std::vector<std::unique_ptr<CWnd>> Controls;
 
