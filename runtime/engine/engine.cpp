@@ -86,6 +86,7 @@ bool Quarn::Load() {
   Stack.Allocate();
   ErrorCode = 0;
   StopRequested = false;
+  ProgramEnded = false;
   if (!CreateResultVariables()) {
     Cleanup();
     return false;
@@ -101,6 +102,7 @@ bool Quarn::Load() {
 
 bool Quarn::Run() {
   ErrorCode = 0;
+  ProgramEnded = false;
   if (!Loaded || !ProgramImage) return false;
   BeginRun();
   LineIndex = 0;
@@ -124,6 +126,9 @@ bool Quarn::Run() {
 }
 
 bool Quarn::Dispatch(ParsedLine& line) {
+  // After END no line runs, wherever the lines are: an event handler that ended the program
+  // ends the loops it ran inside too.
+  if (ProgramEnded) return false;
 #if QUARN_FAST_PATHS
   if (CompiledLine* compiled = CompiledLines ? CompiledLines->At(*this, LineIndex) : nullptr) {
     ErrorCode = 0;

@@ -94,7 +94,7 @@ void InterruptedState::Restore(Quarn& q) {
 
 bool Quarn::RunEventSubroutine(const char* name, const EventValues& event, std::int32_t& result) {
   result = 0;
-  if (ErrorCode != 0 || LineTable.empty() || StopIfRequested()) return false;
+  if (ErrorCode != 0 || ProgramEnded || LineTable.empty() || StopIfRequested()) return false;
   // A handler that causes its own event again without end stops here, not in a stack overflow.
   if (EventDepth >= kMaxNestedEvents) return Fail(ERR_STACK_FULL), false;
   Nesting nesting(EventDepth);

@@ -89,7 +89,10 @@ bool RunStatement(Quarn& q, ParsedLine& line, const char* text, std::size_t leng
 bool NoOp(Quarn&, ParsedLine&) { return true; }
 
 // The program ends quietly (the dispatcher refuses any argument with ErrorCode 1).
-bool End(Quarn&, ParsedLine&) { return false; }
+bool End(Quarn& q, ParsedLine&) {
+  q.ProgramEnded = true;
+  return false;
+}
 
 // Labels are defined before the run starts; reaching one defines it only if it is new.
 bool DefineLabel(Quarn& q, ParsedLine& line) {

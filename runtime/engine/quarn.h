@@ -336,6 +336,7 @@ class Quarn {
   std::uint32_t LineIndex = 0;
   std::uint8_t ErrorCode = 0;
   std::atomic<bool> StopRequested{false};
+  bool ProgramEnded = false;  // END ran: no further line runs and no event enters
 
   LinePool Lines;                                // records for calls and expressions, reused
   std::unique_ptr<ExpressionCache> Expressions;  // compiled expressions by text

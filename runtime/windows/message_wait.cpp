@@ -33,6 +33,19 @@ CWnd* TakeProgramMessage(WindowsModule& windows, MSG& message) {
   return nullptr;
 }
 
+CQuarnWnd* RunTimeWindow(CWnd* window) {
+  return window && window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window)
+                                                               : nullptr;
+}
+
+// The window procedure makes no event of the close request: the wait delivers it, with the
+// record as it came from the queue, to the run-time window it was posted to.
+void DeliverCloseRequest(const MSG& message) {
+  if (message.message != kCloseRequest) return;
+  if (CQuarnWnd* window = RunTimeWindow(CWnd::FromHandlePermanent(message.hwnd)))
+    DeliverEvent(window, message);
+}
+
 // Stops at the first message whose event failed: the program is to end, and what waits
 // behind that message must not run more of it. A queue that never empties (a window whose
 // painting is never done makes WM_PAINT for ever) ends the step after a bounded number of
@@ -43,6 +56,8 @@ void DispatchThreadQueue(Quarn& q) {
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
     TranslateMessage(&message);
     DispatchMessageA(&message);
+    // A close request that arrived just now still reaches the program.
+    DeliverCloseRequest(message);
   }
 }
 
