@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quarn/command_codes.h"
 #include "table_file.h"
 
 namespace quarn {
@@ -338,13 +339,17 @@ class ExpressionParser {
     const Token& name = cursor_.Next();
     if (!k.HasResult()) return Fail(name.column, k.name + " is a statement and has no value");
     std::vector<std::string> arguments;
+    std::vector<CallArgument> checked;
     const Token* next = cursor_.Peek();
     const bool parenthesised = next && next->Is("(");
-    if (parenthesised && !ParseArgumentList(arguments)) return nullptr;
+    if (parenthesised && !ParseArgumentList(arguments, &checked)) return nullptr;
     const int count = static_cast<int>(arguments.size());
     if (count < k.min_args || (k.max_args >= 0 && count > k.max_args))
       return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " +
                                    std::to_string(count) + ": " + k.Syntax());
+    std::vector<int> columns;
+    for (const CallArgument& a : checked) columns.push_back(a.column);
+    if (!CheckKeywordArguments(k, arguments, columns, context_)) return nullptr;
     std::string text = CommandToken(k.code);
     if (parenthesised) text += "(" + Joined(arguments) + ")";
     return Atom(std::move(text), name.column, KindOfResult(k.result));
@@ -716,6 +721,29 @@ bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
                                            "' is a " +
                                            (wanted == ValueKind::kText ? "number" : "text") +
                                            ", but parameter '" + p.name + "' is " + p.type);
+    return false;
+  }
+  return true;
+}
+
+bool CheckKeywordArguments(const Keyword& k, const std::vector<std::string>& arguments,
+                           const std::vector<int>& columns, const CompileContext& context) {
+  const std::size_t handler = 8;
+  if (k.code != CMD_OPENWINDOW || arguments.size() <= handler) return true;
+  const std::string& name = arguments[handler];
+  const int column = handler < columns.size() ? columns[handler] : 0;
+  const Symbol* symbol = context.symbols.Find(name);
+  if (!symbol || symbol->kind != SymbolKind::kSubroutine) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    });
+    context.Error(column, plain ? "'" + name + "' is not a SUB of this program"
+                                : "the event handler is the name of a SUB of this program");
+    return false;
+  }
+  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name) : nullptr;
+  if (s && !s->parameters.empty()) {
+    context.Error(column, "an event handler takes no parameters");
     return false;
   }
   return true;
