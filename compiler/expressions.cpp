@@ -260,6 +260,7 @@ class ExpressionParser {
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
     if (const NamedConstant* c = context_.constants.Find(t.text)) {
       cursor_.Next();
+      if (c->IsNamedNumber()) return Atom(std::to_string(c->value), t.column, ValueKind::kNumber);
       return Atom(ConstantToken(c->index), t.column, ValueKind::kNumber);
     }
     if (const Symbol* s = context_.symbols.Find(t.text)) {
