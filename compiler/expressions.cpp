@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "quarn/command_codes.h"
+#include "quarn/constant_names.h"
 #include "table_file.h"
 
 namespace quarn {
@@ -113,6 +114,7 @@ class ExpressionParser {
   // Texts are joined with '+' and compared; every other operator takes numbers only, and a
   // text never meets a number.
   bool CheckOperands(const Token& op, const Expr& left, const Expr& right) {
+    if (!CheckNotWindow(left) || !CheckNotWindow(right)) return false;
     const std::string name = UpperAscii(op.text);
     const bool text_left = left.value == ValueKind::kText,
                text_right = right.value == ValueKind::kText;
@@ -130,7 +132,18 @@ class ExpressionParser {
     return TextNotAllowed(op.column, "'" + name + "'");
   }
 
+  // CURRENTWINDOW is the run-time's window object, not a number: the run-time takes it as the
+  // window only where it stands alone as an argument.
+  bool CheckNotWindow(const Expr& e) {
+    if (e.kind != Expr::Kind::kAtom || e.text != ConstantToken(CONST_CURRENTWINDOW)) return true;
+    context_.Error(e.column,
+                   "CURRENTWINDOW stands alone as an argument, as in GETCAPTION$(CURRENTWINDOW); "
+                   "no operator takes it");
+    return false;
+  }
+
   ExprPtr Negated(ExprPtr operand, int column) {
+    if (!CheckNotWindow(*operand)) return nullptr;
     if (operand->value == ValueKind::kText) return TextNotAllowed(column, "'-'"), nullptr;
     auto e = std::make_unique<Expr>();
     e->kind = Expr::Kind::kNegate;
@@ -154,6 +167,7 @@ class ExpressionParser {
     const Token* word = cursor_.Peek();
     if (!cursor_.AcceptWord("NOT")) return ParseComparison();
     ExprPtr operand = ParseNot();
+    if (operand && !CheckNotWindow(*operand)) return nullptr;
     if (operand && operand->value == ValueKind::kText)
       return TextNotAllowed(word->column, "NOT"), nullptr;
     return operand ? Negation(std::move(operand)) : nullptr;

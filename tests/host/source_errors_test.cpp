@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"},
         SourceError{"DIM s AS STRING\nSELECT CASE s\nCASE \"a\", 2\nEND SELECT", 3, 11,
                     "CASE compares the selector, a text, with a number"},
+        // CURRENTWINDOW is taken as the window only where it stands alone.
+        SourceError{"DIM d AS WINDOW\nPRINT CURRENTWINDOW = d", 2, 7,
+                    "CURRENTWINDOW stands alone as an argument"},
+        SourceError{"IF 1 + currentwindow THEN END", 1, 8, "no operator takes it"},
+        SourceError{"x = -CURRENTWINDOW", 1, 6, "no operator takes it"},
+        SourceError{"x = NOT CURRENTWINDOW", 1, 9, "no operator takes it"},
         // OPENWINDOW's handler, as a statement and inside an expression.
         SourceError{"DIM w AS WINDOW\nOPENWINDOW w, 0, 0, 9, 9, 0, 0, \"t\", onEvnt", 2, 38,
                     "'onEvnt' is not a SUB of this program"},
