@@ -232,14 +232,20 @@ def read_constants(path):
     entries = {}
     names = set()
     for where, (index_text, value_text, name, _) in rows(path, 4):
-        index = number(where, index_text, 0, CONSTANT_COUNT - 1)
-        value = number(where, value_text, -2**31, 2**32 - 1)
+        # "-": a named number, which the compiler writes as the number; no entry of the table.
+        named_number = index_text == "-"
+        index = None if named_number else number(where, index_text, 0, CONSTANT_COUNT - 1)
+        value = number(where, value_text, 0 if named_number else -2**31,
+                       2**31 - 1 if named_number else 2**32 - 1)
         if index in entries:
             raise ListError(f"{where}: entry {index} given twice")
+        if named_number and not name:
+            raise ListError(f"{where}: a named number needs its name")
         if name and (not re.match(r"^[A-Z][A-Z0-9_]*$", name) or name in names):
             raise ListError(f"{where}: the name '{name}' is not upper case, or given twice")
         names.add(name)
-        entries[index] = (value, name)
+        if not named_number:
+            entries[index] = (value, name)
     missing = [i for i in range(CONSTANT_COUNT) if i not in entries]
     if missing:
         raise ListError(f"{os.path.basename(path)}: no row for entry {missing[0]}")

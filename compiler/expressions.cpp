@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quarn/command_codes.h"
+#include "quarn/constant_names.h"
 #include "table_file.h"
 
 namespace quarn {
@@ -112,6 +114,7 @@ class ExpressionParser {
   // Texts are joined with '+' and compared; every other operator takes numbers only, and a
   // text never meets a number.
   bool CheckOperands(const Token& op, const Expr& left, const Expr& right) {
+    if (!CheckNotWindow(left) || !CheckNotWindow(right)) return false;
     const std::string name = UpperAscii(op.text);
     const bool text_left = left.value == ValueKind::kText,
                text_right = right.value == ValueKind::kText;
@@ -129,7 +132,18 @@ class ExpressionParser {
     return TextNotAllowed(op.column, "'" + name + "'");
   }
 
+  // CURRENTWINDOW is the run-time's window object, not a number: the run-time takes it as the
+  // window only where it stands alone as an argument.
+  bool CheckNotWindow(const Expr& e) {
+    if (e.kind != Expr::Kind::kAtom || e.text != ConstantToken(CONST_CURRENTWINDOW)) return true;
+    context_.Error(e.column,
+                   "CURRENTWINDOW stands alone as an argument, as in GETCAPTION$(CURRENTWINDOW); "
+                   "no operator takes it");
+    return false;
+  }
+
   ExprPtr Negated(ExprPtr operand, int column) {
+    if (!CheckNotWindow(*operand)) return nullptr;
     if (operand->value == ValueKind::kText) return TextNotAllowed(column, "'-'"), nullptr;
     auto e = std::make_unique<Expr>();
     e->kind = Expr::Kind::kNegate;
@@ -153,6 +167,7 @@ class ExpressionParser {
     const Token* word = cursor_.Peek();
     if (!cursor_.AcceptWord("NOT")) return ParseComparison();
     ExprPtr operand = ParseNot();
+    if (operand && !CheckNotWindow(*operand)) return nullptr;
     if (operand && operand->value == ValueKind::kText)
       return TextNotAllowed(word->column, "NOT"), nullptr;
     return operand ? Negation(std::move(operand)) : nullptr;
@@ -259,6 +274,7 @@ class ExpressionParser {
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
     if (const NamedConstant* c = context_.constants.Find(t.text)) {
       cursor_.Next();
+      if (c->IsNamedNumber()) return Atom(std::to_string(c->value), t.column, ValueKind::kNumber);
       return Atom(ConstantToken(c->index), t.column, ValueKind::kNumber);
     }
     if (const Symbol* s = context_.symbols.Find(t.text)) {
@@ -338,13 +354,17 @@ class ExpressionParser {
     const Token& name = cursor_.Next();
     if (!k.HasResult()) return Fail(name.column, k.name + " is a statement and has no value");
     std::vector<std::string> arguments;
+    std::vector<CallArgument> checked;
     const Token* next = cursor_.Peek();
     const bool parenthesised = next && next->Is("(");
-    if (parenthesised && !ParseArgumentList(arguments)) return nullptr;
+    if (parenthesised && !ParseArgumentList(arguments, &checked)) return nullptr;
     const int count = static_cast<int>(arguments.size());
     if (count < k.min_args || (k.max_args >= 0 && count > k.max_args))
       return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " +
                                    std::to_string(count) + ": " + k.Syntax());
+    std::vector<int> columns;
+    for (const CallArgument& a : checked) columns.push_back(a.column);
+    if (!CheckKeywordArguments(k, arguments, columns, context_)) return nullptr;
     std::string text = CommandToken(k.code);
     if (parenthesised) text += "(" + Joined(arguments) + ")";
     return Atom(std::move(text), name.column, KindOfResult(k.result));
@@ -716,6 +736,29 @@ bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
                                            "' is a " +
                                            (wanted == ValueKind::kText ? "number" : "text") +
                                            ", but parameter '" + p.name + "' is " + p.type);
+    return false;
+  }
+  return true;
+}
+
+bool CheckKeywordArguments(const Keyword& k, const std::vector<std::string>& arguments,
+                           const std::vector<int>& columns, const CompileContext& context) {
+  const std::size_t handler = 8;
+  if (k.code != CMD_OPENWINDOW || arguments.size() <= handler) return true;
+  const std::string& name = arguments[handler];
+  const int column = handler < columns.size() ? columns[handler] : 0;
+  const Symbol* symbol = context.symbols.Find(name);
+  if (!symbol || symbol->kind != SymbolKind::kSubroutine) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    });
+    context.Error(column, plain ? "'" + name + "' is not a SUB of this program"
+                                : "the event handler is the name of a SUB of this program");
+    return false;
+  }
+  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name) : nullptr;
+  if (s && !s->parameters.empty()) {
+    context.Error(column, "an event handler takes no parameters");
     return false;
   }
   return true;

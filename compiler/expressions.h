@@ -104,6 +104,12 @@ struct CallArgument {
 bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
                const CompileContext& context);
 
+// The one compile-time check of a keyword's arguments: the last argument of OPENWINDOW, its
+// event handler, names a SUB of the program that takes no parameters. `arguments` are the
+// texts of the call's arguments, `columns` where each starts.
+bool CheckKeywordArguments(const Keyword& k, const std::vector<std::string>& arguments,
+                           const std::vector<int>& columns, const CompileContext& context);
+
 // The kind of value that a call of the program's subroutine `name` gives.
 ValueKind ResultKind(const std::string& name, const CompileContext& context);
 

@@ -113,9 +113,15 @@ const Keyword* KeywordTable::Find(const std::string& name) const {
 
 ConstantNames ConstantNames::Parse(const std::string& text, const std::string& name) {
   ConstantNames names;
-  // index | value | NAME | meaning; the values are the run-time's (cmake/generate_tables.py).
+  // index | value | NAME | meaning; the values of entries are the run-time's
+  // (cmake/generate_tables.py). A named number has "-" for its index.
   for (const TableRow& row : ReadTableRows(text, name, 4)) {
-    NamedConstant c{TableNumber(row, 0, 0, kConstantCount - 1, name), row.fields[2], row.fields[3]};
+    const bool number = row.fields[0] == "-";
+    NamedConstant c{number ? -1 : TableNumber(row, 0, 0, kConstantCount - 1, name), row.fields[2],
+                    row.fields[3]};
+    if (number) c.value = TableNumber(row, 1, 0, 0x7FFFFFFF, name);
+    if (number && c.name.empty())
+      throw Error(name + ":" + std::to_string(row.line) + ": a named number needs its name");
     if (c.name.empty()) continue;
     if (UpperAscii(c.name) != c.name || names.by_name_.count(c.name))
       throw Error(name + ":" + std::to_string(row.line) +

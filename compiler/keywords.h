@@ -42,10 +42,15 @@ class KeywordTable {
   std::map<std::string, std::size_t> by_name_;
 };
 
+// A predefined name: an entry of the constant table, for which the compiler writes a constant
+// token, or a named number (index -1), for which it writes the number.
 struct NamedConstant {
   int index = 0;
   std::string name;
   std::string meaning;
+  int value = 0;  // of a named number
+
+  bool IsNamedNumber() const { return index < 0; }
 };
 
 class ConstantNames {

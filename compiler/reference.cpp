@@ -82,10 +82,19 @@ std::string KeywordSections() {
 }
 
 std::string ConstantSection() {
-  std::string s = "| Name | Entry | Meaning |\n|---|---|---|\n";
-  for (const NamedConstant& c : BuiltinConstants().all())
-    s += "| " + c.name + " | " + std::to_string(c.index) + " | " + c.meaning + " |\n";
-  return s;
+  std::string entries = "| Name | Entry | Meaning |\n|---|---|---|\n";
+  std::string numbers = "| Name | Value | Meaning |\n|---|---|---|\n";
+  for (const NamedConstant& c : BuiltinConstants().all()) {
+    if (c.IsNamedNumber())
+      numbers += "| " + c.name + " | " + std::to_string(c.value) + " | " + c.meaning + " |\n";
+    else
+      entries += "| " + c.name + " | " + std::to_string(c.index) + " | " + c.meaning + " |\n";
+  }
+  return entries +
+         "\n### Named numbers\n\nThese names are no entries of the table: each stands for its "
+         "number, as if the number were written in its place, so it cannot be assigned and "
+         "CONSTANT cannot reach it.\n\n" +
+         numbers;
 }
 
 std::string TypeSection() {

@@ -466,6 +466,10 @@ bool StatementTranslator::TranslateGeneric(TokenCursor& cursor, const Keyword& k
     return false;
   }
   if (!CheckArgumentCount(k, word, arguments.size())) return false;
+  std::vector<std::string> texts;
+  std::vector<int> columns;
+  for (const Argument& a : arguments) texts.push_back(a.text), columns.push_back(a.column);
+  if (!CheckKeywordArguments(k, texts, columns, Context())) return false;
   out.push_back(CodedLine(k.code, arguments));
   return true;
 }

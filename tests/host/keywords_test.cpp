@@ -48,9 +48,14 @@ const std::map<std::string, std::string> kSpecialUses = {
     {"CONST", "CONST c = 1"},
     {"THEN", "IF 1 THEN PRINT 1"}};
 
+// OPENWINDOW's last argument names a SUB of the program: the one that kHandler defines.
+const std::string kHandler = "SUB h()\nEND SUB\n";
+
 std::string Arguments(const Keyword& k) {
   std::string text;
-  for (int i = 0; i < k.min_args; ++i) text += (i ? ", " : "") + std::to_string(i + 1);
+  for (int i = 0; i < k.min_args; ++i)
+    text += (i ? ", " : "") +
+            (k.name == "OPENWINDOW" && i == 8 ? std::string("h") : std::to_string(i + 1));
   return text;
 }
 
@@ -69,14 +74,14 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
       ASSERT_TRUE(kSpecialUses.count(k.name)) << k.name;
       source = kSpecialUses.at(k.name);
     } else {
-      source = k.name + " " + Arguments(k);
+      source = kHandler + k.name + " " + Arguments(k);
     }
     const fixture::Compiled statement = fixture::Compile(source);
     EXPECT_TRUE(statement.diagnostics.empty()) << source << ": " << statement.FirstError();
     EXPECT_TRUE(HasToken(statement.image, k.code)) << source;
     if (k.form == KeywordForm::kFunction) {
       // A text is joined to a text, a number added to a number.
-      const std::string call = std::string(k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") +
+      const std::string call = kHandler + (k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") +
                                k.name + "(" + Arguments(k) + ")";
       const fixture::Compiled expression = fixture::Compile(call);
       EXPECT_TRUE(expression.diagnostics.empty()) << call << ": " << expression.FirstError();

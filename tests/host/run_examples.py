@@ -3,8 +3,10 @@
 their output.
 
   run_examples.py --build BUILD examples     every examples/NAME.bas with NAME.expected (or
-                                             NAME.expected-pattern, a regular expression) and
-                                             NAME.input as standard input
+                                             NAME.expected-pattern, a regular expression),
+                                             NAME.input as standard input and NAME.drive as
+                                             the user's input to its windows (the script of
+                                             tests/tools/window_driver.h)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference
 """
@@ -21,25 +23,27 @@ from pathlib import Path
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
 
 
-def case_text(source, stdin, stdout):
+def case_text(source, stdin, stdout, drive=""):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
-    return section("source", source) + section("stdin", stdin) + section("stdout", stdout) + "== box\nnone\n"
+    script = "== drive\n" + drive if drive else ""
+    return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
+            + script + "== box\nnone\n")
 
 
-def run_case(build, name, source, stdin, stdout):
+def run_case(build, name, source, stdin, stdout, drive=""):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout), encoding="latin-1")
+        path.write_text(case_text(source, stdin, stdout, drive), encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode == 0, done.stdout.decode("latin-1")
 
 
-def run_with_pattern(build, name, source, stdin, pattern):
+def run_with_pattern(build, name, source, stdin, pattern, drive=""):
     """The output must match PATTERN; run with an expectation that cannot match, read the diff."""
-    ok, report = run_case(build, name, source, stdin, "\x01")
+    ok, report = run_case(build, name, source, stdin, "\x01", drive)
     output = re.findall(r"^ *\+(.*)$", report, re.M)
     actual = "".join(line + "\n" for line in output if not line.startswith("++"))
     return bool(re.fullmatch(pattern, actual, re.S)), report
@@ -50,13 +54,17 @@ def examples(build, folder):
     for source in sorted(Path(folder).glob("*.bas")):
         stdin_file = source.with_suffix(".input")
         stdin = stdin_file.read_text() if stdin_file.exists() else ""
+        drive_file = source.with_suffix(".drive")
+        drive = drive_file.read_text() if drive_file.exists() else ""
         expected = source.with_suffix(".expected")
         pattern = source.with_suffix(".expected-pattern")
         if expected.exists():
-            ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text())
+            ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
+                                  drive)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
-                                          pattern.read_text().rstrip("\n").encode().decode("unicode_escape"))
+                                          pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),
+                                          drive)
         else:
             ok, report = False, "no %s.expected" % source.stem
         print("%s %s" % ("ok  " if ok else "FAIL", source.name))

@@ -101,7 +101,43 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{kManyGroups.c_str(), 2, 7, "more than 28 groups"},
         SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"},
         SourceError{"DIM s AS STRING\nSELECT CASE s\nCASE \"a\", 2\nEND SELECT", 3, 11,
-                    "CASE compares the selector, a text, with a number"}));
+                    "CASE compares the selector, a text, with a number"},
+        // CURRENTWINDOW is taken as the window only where it stands alone.
+        SourceError{"DIM d AS WINDOW\nPRINT CURRENTWINDOW = d", 2, 7,
+                    "CURRENTWINDOW stands alone as an argument"},
+        SourceError{"IF 1 + currentwindow THEN END", 1, 8, "no operator takes it"},
+        SourceError{"x = -CURRENTWINDOW", 1, 6, "no operator takes it"},
+        SourceError{"x = NOT CURRENTWINDOW", 1, 9, "no operator takes it"},
+        // OPENWINDOW's handler, as a statement and inside an expression.
+        SourceError{"DIM w AS WINDOW\nOPENWINDOW w, 0, 0, 9, 9, 0, 0, \"t\", onEvnt", 2, 38,
+                    "'onEvnt' is not a SUB of this program"},
+        SourceError{"DIM w AS WINDOW\nPRINT OPENWINDOW(w, 0, 0, 9, 9, 0, 0, \"t\", n)\nn = 1", 2,
+                    44, "'n' is not a SUB of this program"},
+        SourceError{"DIM w AS WINDOW\nOPENWINDOW(w, 0, 0, 9, 9, 0, 0, \"t\", \"h\")", 2, 38,
+                    "the event handler is the name of a SUB of this program"},
+        SourceError{"DIM w AS WINDOW\nLABEL h\nx = OPENWINDOW(w, 0, 0, 9, 9, 0, 0, \"t\", h)", 3,
+                    42, "'h' is not a SUB of this program"},
+        SourceError{
+            "DIM w AS WINDOW\nOPENWINDOW w, 0, 0, 9, 9, 0, 0, \"t\", h\nSUB h(a AS INT)\nEND SUB",
+            2, 38, "an event handler takes no parameters"},
+        SourceError{"DIM w AS WINDOW\nSUB h(a AS INT)\nEND SUB\nPRINT OPENWINDOW(w, 0, 0, 9, 9, 0, "
+                    "0, \"t\", h)",
+                    4, 44, "an event handler takes no parameters"}));
+
+// The handler check is the only compile-time check of the window keywords: every other
+// wrong argument is left to the run-time's ErrorCodes.
+TEST(SourceErrors, WindowKeywordsAcceptWhatOnlyTheRunTimeRejects) {
+  for (const char* source : {
+           "DIM w AS WINDOW\nSUB h()\nEND SUB\nOPENWINDOW w, 0, 0, 9, 9, 0, 0, \"t\", h",
+           "DIM w AS WINDOW\nFUNCTION h()\nRETURN 1\nEND FUNCTION\nx = OPENWINDOW(w, 0, 0, 9, 9, "
+           "0, 0, \"t\", h)",
+           "SUB h()\nEND SUB\nOPENWINDOW 5, \"a\", 0, 9, 9, 0, 0, 7, h",
+           "DIM w AS WINDOW\nSETCAPTION 12345, \"x\"\nCLOSEWINDOW \"w\"\nWINDOWRECT w, 1, 2, 3, 4",
+       }) {
+    const fixture::Compiled c = fixture::Compile(source);
+    EXPECT_TRUE(c.diagnostics.empty()) << source << "\n" << c.FirstError();
+  }
+}
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"s$ = TIME$ + MID$(t$, 2)", "{c:20}s$,{c:71}+{c:61}(t$,2)|"},
         Translation{"OPEN(f, \"a.txt\", \"R\")", "{c:14}f,\"a.txt\",\"R\"|"},
         Translation{"x = EVENTMESSAGE + CONSTANT(497)", "{c:20}x,{k:0}+{k:497}|"},
+        // Named numbers are written as their numbers, in any case and in any place.
+        Translation{"IF EVENTMESSAGE = wm_close THEN x = SC_CLOSE + MK_SHIFT",
+                    "{c:6}{k:0}=16{c:218}{c:20}x,61536+4|"},
+        Translation{"a[SIZE_MAXIMIZED] = WM_USER", "{c:20}a[2],1024|"},
         Translation{"x = NOT a = 1 OR b AND c", "{c:20}x,a=1=0|(0+b&c)|"},
         Translation{"x = -2 ^ 2 + (a XOR b) * 2 - (c MOD 2)", "{c:20}x,-(2^2)+a||b*2-c%2|"},
         Translation{"x = 1 - (2 - 3) - 4", "{c:20}x,1-(2-3)-4|"},

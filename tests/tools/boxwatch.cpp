@@ -1,6 +1,7 @@
 // boxwatch: runs a Windows program for a test, records and dismisses its dialog boxes.
 //
-//   boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... PROGRAM.exe [ARGS...]
+//   boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... [--drive SCRIPT]
+//                PROGRAM.exe [ARGS...]
 //
 // A message box blocks a program until someone presses a button, and under Xvfb nobody will.
 // boxwatch starts PROGRAM with its own standard handles (so redirections reach it), polls
@@ -16,24 +17,30 @@
 // answer N:TEXT first types TEXT into the box's first edit control, as a user fills in the file
 // name of a file dialog before pressing OK; a box without an edit control just gets N.
 //
-// Exit code: PROGRAM's exit code; 124 on timeout (PROGRAM is terminated); 125 for a bad
-// command line; 127 when PROGRAM cannot be started. PROGRAM also ends if boxwatch is killed:
-// it runs in a job object that kills its processes when the last handle closes.
+// Drive: SCRIPT is a script of real user input for PROGRAM's windows (window_driver.h), played
+// while boxes are answered. A step that fails ends PROGRAM; the step is named on stderr.
+//
+// Exit code: PROGRAM's exit code; 123 when a step of the script failed; 124 on timeout (PROGRAM is
+// terminated); 125 for a bad command line; 127 when PROGRAM cannot be started. PROGRAM also ends if
+// boxwatch is killed: it runs in a job object that kills its processes when the last handle closes.
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "watched_process.h"
+#include "window_driver.h"
 
 namespace {
 
 using quarn::Child;
 
 constexpr DWORD kPollMs = 20;
+constexpr int kExitDriveFailed = 123;
 constexpr int kExitTimeout = 124;
 constexpr int kExitUsage = 125;
 constexpr int kExitCannotStart = 127;
@@ -48,13 +55,14 @@ struct Options {
   DWORD timeout_ms = 60000;  // 0: no limit
   std::string boxes_path;
   std::vector<Answer> answers;
+  std::vector<quarn::DriveStep> drive;
   std::vector<std::string> command;
 };
 
 void Usage() {
   std::fputs(
       "usage: boxwatch.exe [--timeout MS] [--boxes FILE] [--answer N[:TEXT]]... "
-      "PROGRAM [ARGS...]\n",
+      "[--drive SCRIPT] PROGRAM [ARGS...]\n",
       stderr);
 }
 
@@ -76,6 +84,16 @@ bool ParseAnswer(const char* text, Answer* out) {
   return true;
 }
 
+bool ReadScript(const char* path, std::vector<quarn::DriveStep>* steps) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!in.eof() && !in) error = "cannot read it";
+  if (error.empty() && quarn::ParseDriveScript(text, steps, &error)) return true;
+  std::fprintf(stderr, "boxwatch: %s: %s\n", path, error.c_str());
+  return false;
+}
+
 bool ParseOptions(int argc, char** argv, Options* options) {
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
@@ -93,6 +111,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->timeout_ms = static_cast<DWORD>(value);
     } else if (name == "--answer" && ParseAnswer(argv[i + 1], &answer)) {
       options->answers.push_back(answer);
+    } else if (name == "--drive" && ReadScript(argv[i + 1], &options->drive)) {
     } else {
       return false;
     }
@@ -214,17 +233,25 @@ class BoxWatcher {
 // Waits for the child while answering its boxes; returns boxwatch's exit code.
 int Watch(const Child& child, const Options& options) {
   BoxWatcher watcher(child.id, options);
+  std::unique_ptr<quarn::WindowDriver> driver;
+  if (!options.drive.empty())
+    driver = std::make_unique<quarn::WindowDriver>(options.drive, child.process.get(), child.id);
   const ULONGLONG start = GetTickCount64();
   while (WaitForSingleObject(child.process.get(), kPollMs) == WAIT_TIMEOUT) {
-    if (options.timeout_ms && GetTickCount64() - start >= options.timeout_ms) {
-      TerminateProcess(child.process.get(), kExitTimeout);
+    const bool timed_out = options.timeout_ms && GetTickCount64() - start >= options.timeout_ms;
+    if (timed_out || (driver && driver->Failed())) {
+      TerminateProcess(child.process.get(), timed_out ? kExitTimeout : kExitDriveFailed);
       WaitForSingleObject(child.process.get(), 5000);
+      if (!timed_out) break;
       watcher.RecordTimeout();
       return kExitTimeout;
     }
     watcher.Poll();
   }
-  return quarn::ExitCodeOf(child);
+  const std::string failure = driver ? driver->Finish() : "";
+  if (failure.empty()) return quarn::ExitCodeOf(child);
+  std::fprintf(stderr, "boxwatch: drive %s\n", failure.c_str());
+  return kExitDriveFailed;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ output (byte for byte), the message boxes, the exit status and the files left in
                    [--jobs N] [--skip NAME]... [--keep-differences DIR] INPUT...
 
 An INPUT is a case file, a BASIC source (NAME.bas, its standard input NAME.input; left out
-unless NAME.expected fixes its output, as one that draws random numbers does not), the
-example table of the reference (keyword_examples.txt) or a directory of cases and sources.
+unless NAME.expected fixes its output, as one that draws random numbers does not, or
+NAME.drive plays real input to its windows), the example table of the reference (keyword_examples.txt) or a directory of cases and sources.
 With --keep-differences the folders of both runs of a program that differs are copied there.
 """
 
@@ -55,10 +55,13 @@ def programs_of(path, skip):
         return found
     if path.stem in skip:
         return []
+    # A program driven by real input (== drive, NAME.drive) is left out: the runs go side by
+    # side, and real input goes to whichever window is in front.
     if path.suffix == ".case":
-        return [(path.stem, run_case.load_case(path))]
+        case = run_case.load_case(path)
+        return [] if case.drive else [(path.stem, case)]
     if path.suffix == ".bas":
-        if not path.with_suffix(".expected").exists():
+        if not path.with_suffix(".expected").exists() or path.with_suffix(".drive").exists():
             return []
         given = path.with_suffix(".input")
         return [(path.stem, sources_case(path.stem, path.read_bytes(),

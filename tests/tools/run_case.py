@@ -56,6 +56,7 @@ class Case:
     answers: list = dataclasses.field(default_factory=list)  # boxwatch --answer values, in order
     files: dict = dataclasses.field(default_factory=dict)  # name -> bytes, beside the source
     exit_code: int = None  # from == exit; None: 1 after a fatal box, else 0
+    drive: str = ""  # boxwatch --drive script: real input for the program's windows
 
     def expected_exit(self):
         if self.exit_code is not None:
@@ -68,7 +69,7 @@ class Case:
 
 
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
-            "answers": False, "exit": False}
+            "answers": False, "exit": False, "drive": False}
 HEADER = re.compile(r"== (\S+)\s*")
 # A file written beside the source before it is built: "== file NAME" (a plain name).
 FILE_HEADER = re.compile(r"== file ([A-Za-z0-9_.-]+)\s*")
@@ -212,6 +213,7 @@ def parse_case(text, name="case"):
                 boxes=parse_boxes(s.get("boxes", [])),
                 answers=parse_answers(s.get("answers", [])),
                 exit_code=parse_exit(s.get("exit", [])),
+                drive="".join(line + "\n" for line in s.get("drive", [])),
                 files={key[5:]: decode_text(lines, b"\n")
                        for key, lines in s.items() if key.startswith("file:")})
 
@@ -305,8 +307,10 @@ def windows_path(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT_MS, answers=()):
-    """Runs EXE with ARGS under boxwatch, which gives box k the k-th of ANSWERS (else IDOK)."""
+def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT_MS, answers=(),
+                drive=""):
+    """Runs EXE with ARGS under boxwatch, which gives box k the k-th of ANSWERS (else IDOK)
+    and plays the script DRIVE (tests/tools/window_driver.h) to the program's windows."""
     box_file = Path(workdir) / "boxes.txt"
     box_file.unlink(missing_ok=True)
     outer = max(OUTER_TIMEOUT_S, timeout_ms / 1000 * 2)
@@ -314,6 +318,10 @@ def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT
                "--timeout", str(timeout_ms), "--boxes", windows_path(box_file)]
     for answer in answers:
         command += ["--answer", str(answer)]
+    if drive:
+        script = Path(workdir) / "drive.txt"
+        script.write_text(drive, encoding="latin-1")
+        command += ["--drive", windows_path(script)]
     command += [windows_path(exe)] + list(args)
     start = time.monotonic()
     done = subprocess.run(command, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -420,7 +428,7 @@ def run_one(path, args, env):
         case = load_case(path)
         exe = Path(args.exe).resolve() if args.exe else pack(case, args.quarnc, args.runtime, workdir)
         outcome = run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout,
-                              case.answers)
+                              case.answers, case.drive)
         return outcome, judge(case, outcome)
     except (CaseError, PackError) as e:
         return None, [str(e)]

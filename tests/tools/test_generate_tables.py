@@ -71,6 +71,11 @@ class GenerateTablesTests(unittest.TestCase):
         self.assertIn("    static_cast<std::int32_t>(0x80000000u),  // 12\n", files["constant_values.h"])
         self.assertIn("    994,  // 497\n", files["constant_values.h"])
 
+    def test_named_numbers_are_no_entries(self):
+        files = self.generate(constants=constant_rows() + "- | 16 | WM_CLOSE | close\n")
+        self.assertNotIn("WM_CLOSE", files["constant_names.h"] + files["constant_values.h"])
+        self.assertIn("    994,  // 497\n", files["constant_values.h"])
+
     def test_a_row_without_a_handler_lets_every_count_through(self):
         files = self.generate(keyword_rows({7: "7 | K7 | statement | a | none | 56 | 1 | - | op | s"}))
         self.assertIn('    {"op", 0, 25, ERR_NONE},  // 7\n', files["command_info.h"])
@@ -91,6 +96,9 @@ class GenerateTablesTests(unittest.TestCase):
              "ErrorCode 9 of its count is not in error_codes.txt"),
             (dict(constants=constant_rows({200: ""})), "no row for entry 200"),
             (dict(constants=constant_rows({200: "200 | 1 | TOP | again"})), "given twice"),
+            (dict(constants=constant_rows() + "- | 1 | TOP | again\n"), "given twice"),
+            (dict(constants=constant_rows() + "- | 1 | | nameless\n"), "needs its name"),
+            (dict(constants=constant_rows() + "- | -1 | LOW | negative\n"), "is not from 0"),
             (dict(errors=ERRORS + "56 | AGAIN | twice\n"), "given twice"),
         ]
         for arguments, message in cases:

@@ -266,6 +266,29 @@ class BoxwatchTests(WineToolTest):
         self.assertEqual(result.stdout, self.marker.encode() + b"\r\n")
         self.assertFalse(self.probe_running())
 
+    def test_drive_script_with_a_bad_step_is_refused(self):
+        for script, line in (("window w\nclick 1\n", 2), ("# c\n\nkey x\n", 3),
+                             ("window\n", 1), ("close now\n", 1), ("jump 1 2\n", 1)):
+            with self.subTest(script=script):
+                result = self.run_probe("out", "ran", drive=script)
+                self.assertEqual(result.exit_code, 125)
+                self.assertIn(b"line %d: not a step" % line, result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+    def test_drive_step_that_fails_ends_the_program_and_names_its_line(self):
+        start = time.monotonic()
+        result = self.run_probe("out", self.marker, "hang", drive="# no window comes\nwindow none\n",
+                                timeout_ms=30000)
+        self.assertLess(time.monotonic() - start, 25)
+        self.assertEqual(result.exit_code, 123)
+        self.assertIn(b'drive line 2: no window titled "none"', result.stderr)
+        self.assertFalse(self.probe_running())
+
+    def test_drive_steps_after_the_program_ended_fail(self):
+        result = self.run_probe("out", "done", drive="wait 3000\nwindow late\n")
+        self.assertEqual(result.exit_code, 123)
+        self.assertIn(b'drive line 2: no window titled "late"', result.stderr)
+
     def test_program_ends_when_boxwatch_is_killed(self):
         with subprocess.Popen(["wine", self.boxwatch, "--timeout", "0", self.probe, "out",
                                self.marker, "hang"], env=self.env, stdin=subprocess.DEVNULL,

@@ -1,0 +1,70 @@
+// A script of real user input for a program's windows: boxwatch --drive runs one beside the
+// program it watches.
+//
+// One step a line; blank lines and lines starting with # are skipped:
+//
+//   window TITLE    wait until the program shows a top-level window titled TITLE (the rest
+//                   of the line, as it is); that window is the target of the steps after it
+//   click X Y       move the mouse to client point (X, Y) of the target and click the left
+//                   button there
+//   key CODE...     press the keys with these virtual-key codes (65 or 0x41) in order and
+//                   let them go in the reverse order: "key 0x12 0x57" is Alt+W
+//   caption TITLE   wait until the target's caption is TITLE
+//   close           click the close box of the target, found by hit-testing its caption
+//   wait MS         pause for MS milliseconds
+//   gone            wait until the target window no longer exists
+//
+// Each wait gives up after 10 seconds. Input is real: the mouse moves (SetCursorPos) and the
+// buttons and keys go through SendInput, so that the system makes the messages a user's
+// hand would make.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarn {
+
+struct DriveStep {
+  enum class Kind { kWindow, kClick, kKey, kCaption, kClose, kWait, kGone };
+  Kind kind = Kind::kWait;
+  std::string text;       // the title of window and caption
+  int x = 0, y = 0;       // click: the client point; wait: x is the pause
+  std::vector<int> keys;  // key: the virtual-key codes
+  int line = 0;
+};
+
+// Reads a script; false with `error` ("line N: ...") when a line is not a step.
+bool ParseDriveScript(const std::string& text, std::vector<DriveStep>* steps, std::string* error);
+
+// Runs the steps on a thread of its own against the windows of one process.
+class WindowDriver {
+ public:
+  WindowDriver(std::vector<DriveStep> steps, HANDLE process, DWORD process_id);
+  WindowDriver(const WindowDriver&) = delete;
+  WindowDriver& operator=(const WindowDriver&) = delete;
+  ~WindowDriver();
+
+  bool Failed() const { return failed_; }
+  // Waits for the script to end; the failure, or "" when every step was done.
+  std::string Finish();
+
+ private:
+  void Run();
+  bool Step(const DriveStep& step);
+  bool Fail(const DriveStep& step, const std::string& why);
+  template <typename Test>
+  bool WaitFor(Test done);
+
+  std::vector<DriveStep> steps_;
+  HANDLE process_;
+  DWORD process_id_;
+  HWND target_ = nullptr;
+  std::string failure_;
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
+}  // namespace quarn
