@@ -122,6 +122,7 @@ bool Quarn::Run() {
   }
   ReportError();
   ConsoleOpen = false;
+  ProgramEnded = false;  // the run is over; what its host does with the engine next may run
   return ErrorCode == 0;
 }
 

@@ -69,6 +69,18 @@ class CQuarnWnd : public CWnd {
   CWnd* StatusBar = nullptr;  // the last status bar made in an MDI frame
   bool Active = false;        // active and not minimised
   bool DialogKeys = false;    // the wait passes its messages through dialog navigation
+  // The drawing state: the contexts that replace the window's while it is printed, while its
+  // erase event runs and while a program holds it, and the GDI state drawing commands select.
+  // The drawing layer makes the font, the pen and the back buffer when the window is created.
+  HDC PrintDC = nullptr, EventDC = nullptr, HeldDC = nullptr;
+  unsigned HoldCount = 0;
+  COLORREF BackColor = GetSysColor(COLOR_WINDOW);
+  COLORREF TextBackColor = RGB(255, 255, 255);
+  POINT CurrentPos = {0, 0};
+  int BackMode = OPAQUE;
+  int RasterOp = R2_COPYPEN;
+  int PenStyle = PS_SOLID;
+  int PenWidth = 1;
   bool Buffered = true;
   std::vector<std::unique_ptr<CWnd>> Controls;
 
