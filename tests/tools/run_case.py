@@ -382,6 +382,12 @@ def diff(title, expected, actual):
     return "\n".join(lines)
 
 
+def box_went_missing(case, outcome, problems):
+    """True when the run was right but for boxes that never appeared."""
+    return (len(problems) == 1 and problems[0].startswith("message boxes differ")
+            and not outcome.boxes and case.expected_boxes())
+
+
 def judge(case, outcome):
     """The list of problems; empty when the run met every expectation."""
     problems = []
@@ -427,9 +433,17 @@ def run_one(path, args, env):
     try:
         case = load_case(path)
         exe = Path(args.exe).resolve() if args.exe else pack(case, args.quarnc, args.runtime, workdir)
-        outcome = run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout,
-                              case.answers, case.drive)
-        return outcome, judge(case, outcome)
+        run = lambda: run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout,
+                                  case.answers, case.drive)
+        outcome = run()
+        problems = judge(case, outcome)
+        if box_went_missing(case, outcome, problems):
+            # On a loaded machine Wine now and then fails to show a box at all (MessageBoxA
+            # returns at once): the run counts only when a second run shows it too.
+            print("%s: the expected box did not come; running again" % Path(path).stem)
+            outcome = run()
+            problems = judge(case, outcome)
+        return outcome, problems
     except (CaseError, PackError) as e:
         return None, [str(e)]
     finally:

@@ -164,6 +164,18 @@ class JudgeTests(unittest.TestCase):
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(problem, problems[0])
 
+    def test_only_a_missing_box_runs_again(self):
+        table = [
+            (outcome(b"a\r\nb\r\n", [], 1, ""), True),
+            (outcome(b"a\r\nb\r\n", [("Error", rc.FATAL_TEXT % (4, 1))], 1, ""), False),
+            (outcome(b"a\r\n", [], 1, ""), False),
+            (outcome(b"a\r\nb\r\n", [], 0, ""), False),
+        ]
+        for result, again in table:
+            with self.subTest(stdout=result.stdout, boxes=result.boxes, code=result.exit_code):
+                problems = rc.judge(self.case, result)
+                self.assertEqual(bool(rc.box_went_missing(self.case, result, problems)), again)
+
     def test_box_none_allows_no_box_at_all(self):
         case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
         self.assertEqual(rc.judge(case, outcome()), [])
