@@ -51,6 +51,45 @@ void Declarations::DeclareSubroutine(const std::string& name, Signature signatur
   if (!frozen_) subroutines_.emplace(UpperAscii(name), std::move(signature));
 }
 
+void Declarations::DeclareHidden(const std::string& scope, const Hidden& hidden) {
+  if (frozen_) return;
+  std::vector<Hidden>& list = hidden_[UpperAscii(scope)];
+  for (const Hidden& h : list)
+    if (UpperAscii(h.name) == UpperAscii(hidden.name)) return;
+  list.push_back(hidden);
+  if (!hidden.loop_variable)
+    Declare(scope, hidden.name.substr(0, hidden.name.find('[')), hidden.type);
+}
+
+std::vector<Declarations::Hidden> Declarations::HiddenIn(const std::string& scope_name) const {
+  const std::string scope = UpperAscii(scope_name);
+  std::vector<Hidden> result;
+  const auto found = hidden_.find(scope);
+  if (found == hidden_.end()) return result;
+  for (const Hidden& h : found->second) {
+    const std::string name = UpperAscii(h.name);
+    // A loop variable of a subroutine that the program uses as a global stays the global.
+    const bool global = !scope.empty() && (ImplicitKind("", name) != ValueKind::kEither ||
+                                           !TypesIn("", name).empty() || IsHidden("", name));
+    if (h.loop_variable && (!TypesIn(scope, name).empty() || global)) continue;
+    result.push_back(h);
+  }
+  return result;
+}
+
+bool Declarations::IsHidden(const std::string& scope, const std::string& name) const {
+  const auto found = hidden_.find(scope);
+  if (found == hidden_.end()) return false;
+  for (const Hidden& h : found->second)
+    if (UpperAscii(h.name) == name) return true;
+  return false;
+}
+
+std::string Declarations::TypeOf(const std::string& scope, const std::string& name) const {
+  const std::set<std::string> types = TypesIn(UpperAscii(scope), UpperAscii(name));
+  return types.size() == 1 ? *types.begin() : std::string();
+}
+
 const Signature* Declarations::FindSubroutine(const std::string& name) const {
   if (!frozen_) return nullptr;
   const auto it = subroutines_.find(UpperAscii(name));

@@ -173,8 +173,8 @@ std::string TextMateGrammar() {
      : k.HasResult()                 ? functions
                                      : statements)
         .push_back(k.name);
-  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "TO", "STEP",
-                           "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
+  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT",
+                           "CONTINUE", "IS", "TO", "STEP", "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
     control.push_back(word);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);
   constants.push_back("CONSTANT");

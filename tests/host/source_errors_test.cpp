@@ -101,7 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{kManyGroups.c_str(), 2, 7, "more than 28 groups"},
         SourceError{"DIM s AS STRING\nWHILE s\nWEND", 2, 7, "a condition is a number, not a text"},
         SourceError{"DIM s AS STRING\nSELECT CASE s\nCASE \"a\", 2\nEND SELECT", 3, 11,
-                    "CASE compares the selector, a text, with a number"}));
+                    "CASE compares the selector, a text, with a number"},
+        SourceError{"n = 1\nSELECT n\nCASE 1 TO \"z\"\nEND SELECT", 3, 11,
+                    "CASE compares the selector, a number, with a text"},
+        SourceError{"SELECT n\nPRINT 1\nCASE 1\nEND SELECT", 2, 1, "only a CASE can follow SELECT"},
+        SourceError{"SELECT n\nCASE ELSE\nCASE 1\nEND SELECT", 3, 1, "after CASE ELSE"},
+        SourceError{"SELECT n\nCASE IS 3\nEND SELECT", 2, 6, "expected a comparison after IS"},
+        SourceError{"SELECT n\nCASE 1 TO\nEND SELECT", 2, 6, "expected a value"},
+        SourceError{"EXIT FOR", 1, 1, "EXIT FOR outside a FOR loop"},
+        SourceError{"FOR i = 1 TO 2\nEXIT DO\nNEXT", 2, 1, "EXIT DO outside a DO loop"},
+        SourceError{"WHILE 1\nCONTINUE FOR\nWEND", 2, 1, "CONTINUE FOR outside a FOR loop"},
+        SourceError{"EXIT SUB", 1, 1, "EXIT SUB outside a SUB"},
+        SourceError{"DO\nEXIT\nLOOP", 2, 5, "expected FOR, DO, WHILE, SUB or FUNCTION"},
+        SourceError{"FOR i = 1 TO 3 STEP 0\nNEXT", 1, 21, "a STEP of 0 never ends"},
+        SourceError{"DIM i AS INT\nFOR i = 0 TO 1 STEP 0.5\nNEXT", 2, 21,
+                    "cannot count in steps of a fraction"},
+        SourceError{"DIM s AS STRING\nFOR s = 1 TO 2\nNEXT", 2, 5, "not a text"},
+        SourceError{"FOR i = 1 TO \"a\"\nNEXT", 1, 14, "a number is needed here"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
