@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quarn/command_codes.h"
 #include "table_file.h"
 
 namespace quarn {
@@ -105,6 +106,8 @@ class ExpressionParser {
       ExprPtr right = (this->*next)();
       if (!right || !CheckOperands(written, *left, *right)) return nullptr;
       left = Binary(op, std::move(left), std::move(right));
+      // a \ b: the quotient cut toward zero, as FIX(a / b).
+      if (written.Is("\\")) left = Call(CMD_FIX, *left, written.column);
     }
     return left;
   }
@@ -164,7 +167,11 @@ class ExpressionParser {
         {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}});
   }
   ExprPtr ParseSum() {
-    return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"+", "+"}, {"-", "-"}});
+    return ParseLeftAssociative(&ExpressionParser::ParseQuotient, {{"+", "+"}, {"-", "-"}});
+  }
+  // Integer division binds less tightly than '*' and '/': 9 \ 4 * 2 is 9 \ (4 * 2).
+  ExprPtr ParseQuotient() {
+    return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"\\", "/"}});
   }
   ExprPtr ParseProduct() {
     return ParseLeftAssociative(&ExpressionParser::ParseUnary,
@@ -257,6 +264,15 @@ class ExpressionParser {
     const Token& t = *cursor_.Peek();
     if (t.IsWord("CONSTANT")) return ParseConstantByNumber();
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
+    const Token* after = cursor_.Peek(1);
+    // INT(x), whose name is also a type's, is the largest whole number not above x.
+    if (t.IsWord("INT") && after && after->Is("("))
+      return ParseKeywordCall(*context_.keywords.Find("FLOOR"), "INT");
+    if (t.IsWord("TRIM$") && after && after->Is("(")) {
+      ExprPtr trailing = ParseKeywordCall(*context_.keywords.Find("RTRIM$"), "TRIM$");
+      if (!trailing) return nullptr;
+      return Atom(CommandToken(CMD_LTRIM) + "(" + trailing->text + ")", t.column, ValueKind::kText);
+    }
     if (const NamedConstant* c = context_.constants.Find(t.text)) {
       cursor_.Next();
       return Atom(ConstantToken(c->index), t.column, ValueKind::kNumber);
@@ -334,8 +350,16 @@ class ExpressionParser {
     return text;
   }
 
-  ExprPtr ParseKeywordCall(const Keyword& k) {
+  // A call of command `code` with `argument` as its one argument.
+  static ExprPtr Call(int code, const Expr& argument, int column) {
+    return Atom(CommandToken(code) + "(" + EmitExpression(argument) + ")", column,
+                ValueKind::kNumber);
+  }
+
+  // `written` names the call in messages where the program wrote another name for k.
+  ExprPtr ParseKeywordCall(const Keyword& k, const char* written = nullptr) {
     const Token& name = cursor_.Next();
+    const std::string shown = written ? written : k.name;
     if (!k.HasResult()) return Fail(name.column, k.name + " is a statement and has no value");
     std::vector<std::string> arguments;
     const Token* next = cursor_.Peek();
@@ -343,8 +367,9 @@ class ExpressionParser {
     if (parenthesised && !ParseArgumentList(arguments)) return nullptr;
     const int count = static_cast<int>(arguments.size());
     if (count < k.min_args || (k.max_args >= 0 && count > k.max_args))
-      return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " +
-                                   std::to_string(count) + ": " + k.Syntax());
+      return Fail(name.column, shown + " takes " + ArgumentCountText(k) + ", not " +
+                                   std::to_string(count) + ": " + shown +
+                                   k.Syntax().substr(k.name.size()));
     std::string text = CommandToken(k.code);
     if (parenthesised) text += "(" + Joined(arguments) + ")";
     return Atom(std::move(text), name.column, KindOfResult(k.result));

@@ -1,6 +1,7 @@
 // A whole program: source lines in, program image out, every line keeping its number.
 #include "program.h"
 
+#include "helpers.h"
 #include "lexer.h"
 #include "table_file.h"
 
@@ -88,7 +89,10 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
                       "a program has at most 65535 lines");
     return program;
   }
-  const std::vector<std::vector<Token>> tokens = LexAll(source, diagnostics);
+  std::vector<std::vector<Token>> tokens = LexAll(source, diagnostics);
+  // The helpers a program calls follow its last line.
+  for (std::vector<Token>& line : HelperLines(tokens, diagnostics))
+    tokens.push_back(std::move(line));
   Symbols symbols;
   SymbolCollector collector(symbols, diagnostics);
   for (std::size_t i = 0; i < tokens.size(); ++i)

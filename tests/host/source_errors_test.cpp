@@ -117,7 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM i AS INT\nFOR i = 0 TO 1 STEP 0.5\nNEXT", 2, 21,
                     "cannot count in steps of a fraction"},
         SourceError{"DIM s AS STRING\nFOR s = 1 TO 2\nNEXT", 2, 5, "not a text"},
-        SourceError{"FOR i = 1 TO \"a\"\nNEXT", 1, 14, "a number is needed here"}));
+        SourceError{"FOR i = 1 TO \"a\"\nNEXT", 1, 14, "a number is needed here"},
+        SourceError{"PRINT ROUND(1, 2)", 1, 7, "ROUND"},
+        SourceError{"PRINT MIN(\"a\", 1)", 1, 11, "a text"},
+        SourceError{"PRINT INT(1, 2)", 1, 7, "INT takes 1 argument, not 2: INT(x)"},
+        SourceError{"PRINT \"a\" \\ 2", 1, 11, "takes numbers, not texts"},
+        SourceError{"PRINT TRIM$(\"a\", 1)", 1, 7, "TRIM$ takes 1 argument, not 2: TRIM$(text)"}));
 
 TEST(SourceErrors, AsManyAsCanBeFoundInOneRun) {
   const fixture::Compiled c = fixture::Compile("PRINT (1\nFROB\nx = \nDIM a AS NOPE\n");
