@@ -14,9 +14,9 @@ namespace quarn {
 namespace {
 
 constexpr const char* kReservedWords[] = {
-    "AND", "OR",       "XOR",   "MOD",    "NOT",      "THEN", "ELSE",     "ELSEIF",
-    "TO",  "STEP",     "AS",    "UNTIL",  "CONSTANT", "LIB",  "ALIAS",    "CDECL",
-    "SUB", "FUNCTION", "LOCAL", "ENDSUB", "ENDWHILE", "EXIT", "CONTINUE", "IS"};
+    "AND",   "OR",     "XOR",      "MOD",      "NOT",      "THEN",  "ELSE",  "ELSEIF", "TO",
+    "STEP",  "AS",     "UNTIL",    "CONSTANT", "LIB",      "ALIAS", "CDECL", "SUB",    "FUNCTION",
+    "LOCAL", "ENDSUB", "ENDWHILE", "EXIT",     "CONTINUE", "IS",    "GOSUB"};
 
 bool IsBuiltinTypeName(const std::string& name) {
   for (const std::string& type : TypeNames())

@@ -174,8 +174,9 @@ std::string TextMateGrammar() {
      : k.HasResult()                 ? functions
                                      : statements)
         .push_back(k.name);
-  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT",
-                           "CONTINUE", "IS", "TO", "STEP", "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
+  for (const char* word :
+       {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT", "CONTINUE", "IS",
+        "GOSUB", "TO", "STEP", "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
     control.push_back(word);
   for (const char* name : ProvidedFunctionNames()) functions.push_back(name);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);

@@ -140,6 +140,8 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   if (word.IsWord("LOCAL")) return Dim(cursor, cursor.Next(), out);
   if (word.IsWord("EXIT")) return Exit(cursor, cursor.Next(), out);
   if (word.IsWord("CONTINUE")) return Continue(cursor, cursor.Next(), out);
+  if (word.IsWord("GOSUB")) return Gosub(cursor, cursor.Next(), out);
+  if (word.IsWord("ON") && !HasTopLevelEquals(cursor)) return On(cursor, cursor.Next(), out);
   if (const Keyword* k = keywords_.Find(word.text)) {
     cursor.Next();
     if (k->form != KeywordForm::kSpecial) return TranslateGeneric(cursor, *k, word, out);
@@ -708,9 +710,17 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
     out.push_back(CommandToken(CMD_GOTO) + "$" + variable->text);
     return ExpectEnd(cursor, "GOTO");
   }
-  const Token* label = cursor.Peek();
+  const Token* label = nullptr;
+  if (!ExpectLabel(cursor, word, label)) return false;
+  out.push_back(CommandToken(CMD_GOTO) + label->text);
+  return ExpectEnd(cursor, "GOTO");
+}
+
+// The name of a label of the program, after `word` (GOTO, GOSUB, ON ... GOTO).
+bool StatementTranslator::ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label) {
+  label = cursor.Peek();
   if (!label || label->kind != TokenKind::kName) {
-    Error(cursor.Column(), "GOTO needs a label");
+    Error(cursor.Column(), UpperAscii(word.text) + " needs a label");
     return false;
   }
   cursor.Next();
@@ -719,9 +729,7 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
     Error(label->column, "no label named '" + label->text + "'");
     return false;
   }
-  (void)word;
-  out.push_back(CommandToken(CMD_GOTO) + label->text);
-  return ExpectEnd(cursor, "GOTO");
+  return true;
 }
 
 bool StatementTranslator::Label(TokenCursor& cursor, const Token& word, ImageLines& out) {
@@ -804,9 +812,12 @@ bool StatementTranslator::TranslateEndSub(const Token& word, ImageLines& out) {
   return true;
 }
 
-bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLines& out) {
+bool StatementTranslator::Return(TokenCursor& cursor, const Token&, ImageLines& out) {
   if (!InsideSub()) {
-    Error(word.column, "RETURN outside a SUB");
+    // In the main program RETURN goes back after the GOSUB that ran these lines.
+    out.push_back(CommandToken(CMD_RETURN));
+    if (cursor.AtEnd()) return true;
+    Error(cursor.Column(), "RETURN from a GOSUB gives back no value (RETURN value is for SUBs)");
     return false;
   }
   std::vector<Argument> value;

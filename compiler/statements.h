@@ -115,6 +115,9 @@ class StatementTranslator {
   bool Then(TokenCursor&, const Token&, ImageLines&);
   bool Exit(TokenCursor&, const Token&, ImageLines&);
   bool Continue(TokenCursor&, const Token&, ImageLines&);
+  bool Gosub(TokenCursor&, const Token&, ImageLines&);
+  bool On(TokenCursor&, const Token&, ImageLines&);
+  bool ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label);
 
   // Loops and selections (loops.cpp, selections.cpp).
   std::string BlockId(const Token& word) const;
