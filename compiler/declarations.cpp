@@ -90,6 +90,15 @@ std::string Declarations::TypeOf(const std::string& scope, const std::string& na
   return types.size() == 1 ? *types.begin() : std::string();
 }
 
+void Declarations::MarkDataLabel(const std::string& label) {
+  if (!frozen_) data_labels_.emplace(UpperAscii(label), static_cast<int>(data_.size()));
+}
+
+int Declarations::DataIndexOf(const std::string& label) const {
+  const auto found = data_labels_.find(UpperAscii(label));
+  return found == data_labels_.end() ? 0 : found->second;
+}
+
 const Signature* Declarations::FindSubroutine(const std::string& name) const {
   if (!frozen_) return nullptr;
   const auto it = subroutines_.find(UpperAscii(name));

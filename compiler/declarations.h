@@ -50,6 +50,15 @@ class Declarations {
   // The one type `name` is declared with in `scope` or among the globals, or "".
   std::string TypeOf(const std::string& scope, const std::string& name) const;
 
+  // The items of the program's DATA statements in order, and for each label the number of
+  // items before it (where RESTORE label makes READ go on).
+  void AddData(const std::string& item) {
+    if (!frozen_) data_.push_back(item);
+  }
+  void MarkDataLabel(const std::string& label);
+  const std::vector<std::string>& data() const { return data_; }
+  int DataIndexOf(const std::string& label) const;
+
   const Signature* FindSubroutine(const std::string& name) const;
   // The kind of a reference as the compiler writes it: "a", "a[i,2]", "p.name", "list[3].x".
   ValueKind KindOf(const std::string& scope, const std::string& reference) const;
@@ -71,6 +80,8 @@ class Declarations {
   std::map<std::string, std::map<std::string, Types>> members_;  // RECORD -> MEMBER -> types
   std::map<std::string, Signature> subroutines_;
   std::map<std::string, std::vector<Hidden>> hidden_;  // scope -> in the order declared
+  std::vector<std::string> data_;
+  std::map<std::string, int> data_labels_;
   bool frozen_ = false;
 };
 

@@ -93,6 +93,7 @@ ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, 
   if (tokens.size() >= 2 && tokens[0].kind == TokenKind::kName && tokens[1].Is(":") &&
       !IsReservedWord(tokens[0].text, Context())) {
     out.push_back(CommandToken(CMD_LABEL) + tokens[0].text);
+    declarations_.MarkDataLabel(tokens[0].text);
     begin = 2;
   }
   statement_index_ = 0;
@@ -141,6 +142,10 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   if (word.IsWord("EXIT")) return Exit(cursor, cursor.Next(), out);
   if (word.IsWord("CONTINUE")) return Continue(cursor, cursor.Next(), out);
   if (word.IsWord("GOSUB")) return Gosub(cursor, cursor.Next(), out);
+  if (word.IsWord("DATA") && !HasTopLevelEquals(cursor)) return Data(cursor, cursor.Next(), out);
+  if (word.IsWord("RESTORE") && !HasTopLevelEquals(cursor))
+    return Restore(cursor, cursor.Next(), out);
+  if (word.IsWord("READ") && IsDataRead(cursor)) return ReadData(cursor, cursor.Next(), out);
   if (word.IsWord("ON") && !HasTopLevelEquals(cursor)) return On(cursor, cursor.Next(), out);
   if (const Keyword* k = keywords_.Find(word.text)) {
     cursor.Next();
@@ -453,6 +458,7 @@ bool StatementTranslator::CheckNotInOneLineIf(const Token& word) {
 void StatementTranslator::Finish() {
   for (const Declarations::Hidden& h : declarations_.HiddenIn(""))
     prologue_.push_back(CommandToken(CMD_DIM) + h.name + ":" + h.type);
+  DeclareData();
   for (const Block& b : blocks_) {
     diagnostics_.Error(b.line, b.column,
                        std::string(BlockOpener(b.kind)) + " without " + BlockCloser(b.kind));
@@ -736,6 +742,7 @@ bool StatementTranslator::Label(TokenCursor& cursor, const Token& word, ImageLin
   const Token* name = nullptr;
   if (!CheckNotInOneLineIf(word) || !ExpectName(cursor, "a label name", name)) return false;
   out.push_back(CommandToken(CMD_LABEL) + name->text);
+  declarations_.MarkDataLabel(name->text);
   return ExpectEnd(cursor, "LABEL");
 }
 

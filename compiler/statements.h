@@ -118,6 +118,11 @@ class StatementTranslator {
   bool Gosub(TokenCursor&, const Token&, ImageLines&);
   bool On(TokenCursor&, const Token&, ImageLines&);
   bool ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label);
+  bool Data(TokenCursor&, const Token&, ImageLines&);
+  bool Restore(TokenCursor&, const Token&, ImageLines&);
+  bool ReadData(TokenCursor&, const Token&, ImageLines&);
+  bool IsDataRead(const TokenCursor& cursor) const;
+  void DeclareData();
 
   // Loops and selections (loops.cpp, selections.cpp).
   std::string BlockId(const Token& word) const;

@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"SELECT CASE s$\nCASE \"a\" + s$\nEND SELECT", "|{c:6}s$=(\"a\"+s$)|{c:7}|"},
         Translation{"SELECT n\nCASE IS < 0, 5 TO 9\nEND SELECT", "|{c:6}n<0|(n>=5&n<=9)|{c:7}|"},
         Translation{"SELECT n\nCASE ELSE\nEND SELECT", "|{c:6}1|{c:7}|"},
+        // DATA fills a text array first; READ takes from it; names DATA and RESTORE stay free.
+        Translation{"DATA 1, \"b c\"\nREAD n, s$\nRESTORE",
+                    "{c:21}Q__DATAP:INT/{c:21}Q__DATA[2]:STRING/{c:20}Q__DATA[0],\"1\",\"b c\"/|"
+                    "{c:20}n,{c:73}(Q__DATA[Q__DATAP])/{c:20}Q__DATAP,Q__DATAP+1/"
+                    "{c:20}s$,Q__DATA[Q__DATAP]/{c:20}Q__DATAP,Q__DATAP+1|{c:20}Q__DATAP,0|"},
+        Translation{"data = 5: restore = data", "{c:20}data,5/{c:20}restore,data|"},
         Translation{"start:\nGOTO start", "{c:23}start|{c:13}start|"},
         Translation{"SUB add(a AS INT, b AS INT)\nRETURN a + b\nEND SUB\nPRINT add(1, 2)",
                     "{c:83}add(a:INT,b:INT)/{c:13}Q__SKIP1/{c:23}add|{c:45}a+b|{c:45}/"
