@@ -51,14 +51,17 @@ void Declarations::DeclareSubroutine(const std::string& name, Signature signatur
   if (!frozen_) subroutines_.emplace(UpperAscii(name), std::move(signature));
 }
 
+// A global may still be added while the lines are translated the second time: the
+// program's start is written last.
 void Declarations::DeclareHidden(const std::string& scope, const Hidden& hidden) {
-  if (frozen_) return;
+  if (frozen_ && !scope.empty()) return;
   std::vector<Hidden>& list = hidden_[UpperAscii(scope)];
   for (const Hidden& h : list)
     if (UpperAscii(h.name) == UpperAscii(hidden.name)) return;
   list.push_back(hidden);
   if (!hidden.loop_variable)
-    Declare(scope, hidden.name.substr(0, hidden.name.find('[')), hidden.type);
+    explicit_[UpperAscii(scope)][UpperAscii(hidden.name.substr(0, hidden.name.find('[')))].insert(
+        UpperAscii(hidden.type));
 }
 
 std::vector<Declarations::Hidden> Declarations::HiddenIn(const std::string& scope_name) const {
@@ -88,6 +91,25 @@ bool Declarations::IsHidden(const std::string& scope, const std::string& name) c
 std::string Declarations::TypeOf(const std::string& scope, const std::string& name) const {
   const std::set<std::string> types = TypesIn(UpperAscii(scope), UpperAscii(name));
   return types.size() == 1 ? *types.begin() : std::string();
+}
+
+void Declarations::DeclareExtents(const std::string& scope, const std::string& name,
+                                  const std::vector<std::string>& extents) {
+  if (!frozen_) extents_[UpperAscii(scope)][UpperAscii(name)].push_back(extents);
+}
+
+std::vector<std::string> Declarations::ExtentsOf(const std::string& scope_name,
+                                                 const std::string& name) const {
+  const std::string scope = UpperAscii(scope_name);
+  if (FindParameter(scope, UpperAscii(name))) return {};
+  for (const std::string& s : {scope, std::string()}) {
+    const auto in_scope = extents_.find(s);
+    if (in_scope == extents_.end()) continue;
+    const auto found = in_scope->second.find(UpperAscii(name));
+    if (found == in_scope->second.end()) continue;
+    return found->second.size() == 1 ? found->second.front() : std::vector<std::string>();
+  }
+  return {};
 }
 
 void Declarations::MarkDataLabel(const std::string& label) {

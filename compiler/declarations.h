@@ -59,6 +59,13 @@ class Declarations {
   const std::vector<std::string>& data() const { return data_; }
   int DataIndexOf(const std::string& label) const;
 
+  // The extents an array is declared with (their texts: numbers, or expressions).
+  void DeclareExtents(const std::string& scope, const std::string& name,
+                      const std::vector<std::string>& extents);
+  // The extents of `name` in `scope` (or among the globals); empty when it has no single
+  // declaration with extents.
+  std::vector<std::string> ExtentsOf(const std::string& scope, const std::string& name) const;
+
   const Signature* FindSubroutine(const std::string& name) const;
   // The kind of a reference as the compiler writes it: "a", "a[i,2]", "p.name", "list[3].x".
   ValueKind KindOf(const std::string& scope, const std::string& reference) const;
@@ -81,6 +88,8 @@ class Declarations {
   std::map<std::string, Signature> subroutines_;
   std::map<std::string, std::vector<Hidden>> hidden_;  // scope -> in the order declared
   std::vector<std::string> data_;
+  // scope -> NAME -> each declaration's extents
+  std::map<std::string, std::map<std::string, std::vector<std::vector<std::string>>>> extents_;
   std::map<std::string, int> data_labels_;
   bool frozen_ = false;
 };

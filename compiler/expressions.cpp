@@ -268,6 +268,7 @@ class ExpressionParser {
     // INT(x), whose name is also a type's, is the largest whole number not above x.
     if (t.IsWord("INT") && after && after->Is("("))
       return ParseKeywordCall(*context_.keywords.Find("FLOOR"), "INT");
+    if ((t.IsWord("UBOUND") || t.IsWord("LBOUND")) && after && after->Is("(")) return ParseBound();
     if (t.IsWord("TRIM$") && after && after->Is("(")) {
       ExprPtr trailing = ParseKeywordCall(*context_.keywords.Find("RTRIM$"), "TRIM$");
       if (!trailing) return nullptr;
@@ -288,6 +289,43 @@ class ExpressionParser {
     if (IsReservedWord(t.text, context_))
       return Fail(t.column, "expected a value, found '" + t.text + "'");
     return ParseReference();
+  }
+
+  // UBOUND(a) and UBOUND(a, n): the last subscript of the n-th extent (from 1) that DIM gave
+  // the array, known when the program is compiled; LBOUND is 0.
+  ExprPtr ParseBound() {
+    const Token& word = cursor_.Next();
+    cursor_.Next();
+    const Token* array = cursor_.Peek();
+    const std::string usage = UpperAscii(word.text) + "(array [, n])";
+    if (!array || array->kind != TokenKind::kName)
+      return Fail(cursor_.Column(), "expected " + usage);
+    cursor_.Next();
+    std::size_t which = 1;
+    if (cursor_.Accept(",")) {
+      const Token* n = cursor_.Peek();
+      if (!n || n->kind != TokenKind::kNumber ||
+          n->text.find_first_not_of("123") != std::string::npos || n->text.size() != 1)
+        return Fail(cursor_.Column(), "the extent of " + usage + " is 1, 2 or 3");
+      which = static_cast<std::size_t>(n->text[0] - '0');
+      cursor_.Next();
+    }
+    if (!cursor_.Accept(")")) return Fail(cursor_.Column(), "expected ')': " + usage);
+    const std::vector<std::string> extents =
+        context_.declarations ? context_.declarations->ExtentsOf(context_.scope, array->text)
+                              : std::vector<std::string>();
+    const bool collecting = context_.declarations && !context_.declarations->frozen();
+    if (collecting) return Atom("0", word.column, ValueKind::kNumber);
+    if (extents.empty())
+      return Fail(array->column, "'" + array->text + "' is no array that one DIM declares");
+    if (which > extents.size())
+      return Fail(word.column, "'" + array->text + "' has " + std::to_string(extents.size()) +
+                                   " extent" + (extents.size() == 1 ? "" : "s"));
+    if (word.IsWord("LBOUND")) return Atom("0", word.column, ValueKind::kNumber);
+    if (extents[which - 1].empty())
+      return Fail(array->column, "the extent of '" + array->text +
+                                     "' is computed when the program runs; UBOUND needs a number");
+    return Atom(std::to_string(std::stol(extents[which - 1]) - 1), word.column, ValueKind::kNumber);
   }
 
   ExprPtr ParseConstantByNumber() {

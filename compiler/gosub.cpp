@@ -38,7 +38,7 @@ bool StatementTranslator::On(TokenCursor& cursor, const Token& word, ImageLines&
     labels.push_back(label);
   } while (cursor.Accept(","));
   if (!ExpectEnd(cursor, "the labels of ON")) return false;
-  const std::string kept = DeclareHidden("Q__O" + BlockId(word), "DOUBLE");
+  const std::string kept = DeclareHidden("Q__O" + BlockId(word), "DOUBLE", true);
   out.push_back(CodedLine(CMD_LET, {{kept, word.column}, {value, word.column}}));
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const std::string test = kept + "=" + std::to_string(i + 1);

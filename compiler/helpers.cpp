@@ -66,7 +66,7 @@ void Scan(const std::vector<std::vector<Token>>& lines, std::set<std::string>& c
 }  // namespace
 
 std::vector<const char*> ProvidedFunctionNames() {
-  std::vector<const char*> names{"INT", "TRIM$"};
+  std::vector<const char*> names{"INT", "TRIM$", "UBOUND", "LBOUND"};
   for (const Helper& h : kHelpers) names.push_back(h.name);
   return names;
 }

@@ -103,10 +103,14 @@ void StatementTranslator::JumpIf(const std::string& condition, const std::string
   out.push_back(CommandToken(CMD_ENDIF));
 }
 
-// A variable of the compiler's own, declared at the start of the program or subroutine.
-std::string StatementTranslator::DeclareHidden(const std::string& name, const std::string& type) {
-  declarations_.DeclareHidden(scope_, {name, type, false});
-  return name;
+// A variable of the compiler's own, declared at the start of the program or subroutine; a
+// `passing` one, whose value no other line needs once the statement that sets it has
+// chosen its way, is a global, so that its type may depend on what only the second pass
+// knows.
+std::string StatementTranslator::DeclareHidden(const std::string& name, const std::string& type,
+                                               bool passing) {
+  declarations_.DeclareHidden(passing ? "" : scope_, {name, type, false});
+  return name.substr(0, name.find('['));
 }
 
 // FOR v = start TO end [STEP step]: v = start; the end and a step that is not a number

@@ -71,7 +71,7 @@ bool StatementTranslator::KeepSelector(Block& block, ValueKind kind, ImageLines&
   }
   const bool text = kind == ValueKind::kText;
   const std::string name = "Q__V" + block.id;
-  DeclareHidden(name + (text ? kTextSelectorExtent : ""), text ? "ISTRING" : "DOUBLE");
+  DeclareHidden(name + (text ? kTextSelectorExtent : ""), text ? "ISTRING" : "DOUBLE", true);
   out.push_back(CodedLine(CMD_LET, {{name, column}, {block.pending, column}}));
   block.pending.clear();
   block.selector = kind;

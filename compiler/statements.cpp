@@ -142,6 +142,7 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   if (word.IsWord("EXIT")) return Exit(cursor, cursor.Next(), out);
   if (word.IsWord("CONTINUE")) return Continue(cursor, cursor.Next(), out);
   if (word.IsWord("GOSUB")) return Gosub(cursor, cursor.Next(), out);
+  if (word.IsWord("SWAP") && !HasTopLevelEquals(cursor)) return Swap(cursor, cursor.Next(), out);
   if (word.IsWord("DATA") && !HasTopLevelEquals(cursor)) return Data(cursor, cursor.Next(), out);
   if (word.IsWord("RESTORE") && !HasTopLevelEquals(cursor))
     return Restore(cursor, cursor.Next(), out);
@@ -921,6 +922,7 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
     const Token* name = nullptr;
     if (!ExpectName(cursor, "a variable name", name)) return false;
     std::string item = name->text;
+    std::vector<std::string> extents;
     if (cursor.Peek() && cursor.Peek()->Is("[")) {
       cursor.Next();
       item += "[";
@@ -935,6 +937,7 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
           return false;
         }
         item += (item.back() == '[' ? "" : ",") + (literal ? text : "(" + text + ")");
+        extents.push_back(literal ? text : "");
       } while (cursor.Accept(","));
       if (!cursor.Accept("]")) {
         Error(cursor.Column(), "unbalanced brackets: '[' without ']'");
@@ -943,6 +946,8 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
       item += "]";
     }
     names.push_back(item);
+    if (!extents.empty() && !Top(BlockKind::kType))
+      declarations_.DeclareExtents(scope_, name->text, extents);
     if (!cursor.AcceptWord("AS")) continue;
     std::string type;
     if (!ParseTypeName(cursor, type)) return false;

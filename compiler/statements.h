@@ -119,6 +119,7 @@ class StatementTranslator {
   bool On(TokenCursor&, const Token&, ImageLines&);
   bool ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label);
   bool Data(TokenCursor&, const Token&, ImageLines&);
+  bool Swap(TokenCursor&, const Token&, ImageLines&);
   bool Restore(TokenCursor&, const Token&, ImageLines&);
   bool ReadData(TokenCursor&, const Token&, ImageLines&);
   bool IsDataRead(const TokenCursor& cursor) const;
@@ -131,7 +132,7 @@ class StatementTranslator {
   bool ConditionOf(const std::vector<Token>& tokens, std::string& text, bool negate = false);
   bool ValueOf(const std::vector<Token>& tokens, std::string& text);
   void JumpIf(const std::string& condition, const std::string& label, ImageLines& out) const;
-  std::string DeclareHidden(const std::string& name, const std::string& type);
+  std::string DeclareHidden(const std::string& name, const std::string& type, bool passing = false);
   bool ParseCaseItem(const std::vector<Token>& item, const Block& select, std::vector<Token>& test);
   bool CheckCaseFirst(const Token& word);
   bool KeepSelector(Block& block, ValueKind kind, ImageLines& out);
