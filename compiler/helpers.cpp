@@ -1,5 +1,6 @@
-// Functions of the language written in BASIC: ROUND, CINT, MIN and MAX. Each is a FUNCTION
-// that a program gets only when it calls it, checked like any call of the program's own.
+// Functions of the language written in BASIC: ROUND, CINT, MIN and MAX, and COMMAND$,
+// ENVIRON$, SLEEP and MILLISECONDS on functions of the system. A program gets each only when
+// it names it, checked like any call of the program's own.
 #include "helpers.h"
 
 #include <set>
@@ -37,6 +38,40 @@ constexpr Helper kHelpers[] = {
      "  IF a > b THEN RETURN a\n"
      "  RETURN b\n"
      "END FUNCTION\n"},
+    // The command line after the program's own name, which may stand in quotes.
+    {"COMMAND$",
+     "DECLARE FUNCTION Q__COMMANDLINE LIB \"kernel32.dll\" ALIAS \"GetCommandLineA\" () AS STRING\n"
+     "FUNCTION COMMAND$() AS STRING\n"
+     "  DIM whole AS STRING * 32767\n"
+     "  DIM at AS INT\n"
+     "  whole = Q__COMMANDLINE()\n"
+     "  IF LEFT$(whole, 1) = CHR$(34) THEN\n"
+     "    at = INSTR(2, whole, CHR$(34))\n"
+     "  ELSE\n"
+     "    at = INSTR(whole, \" \")\n"
+     "  END IF\n"
+     "  IF at = 0 THEN RETURN \"\"\n"
+     "  RETURN LTRIM$(MID$(whole, at + 1))\n"
+     "END FUNCTION\n"},
+    {"ENVIRON$",
+     "DECLARE FUNCTION Q__GETENV LIB \"kernel32.dll\" ALIAS \"GetEnvironmentVariableA\" "
+     "(name AS STRING, value AS STRING, size AS INT) AS INT\n"
+     "FUNCTION ENVIRON$(name AS STRING) AS STRING\n"
+     "  DIM value AS STRING * 32767\n"
+     "  IF Q__GETENV(name, value, 32767) = 0 THEN RETURN \"\"\n"
+     "  RETURN value\n"
+     "END FUNCTION\n"},
+    {"SLEEP",
+     "DECLARE SUB Q__SLEEP LIB \"kernel32.dll\" ALIAS \"Sleep\" (milliseconds AS INT)\n"
+     "SUB SLEEP(milliseconds AS INT)\n"
+     "  Q__SLEEP milliseconds\n"
+     "END SUB\n"},
+    // Milliseconds since Windows started (TIMER counts whole seconds of the day).
+    {"MILLISECONDS",
+     "DECLARE FUNCTION Q__TICKS LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS INT\n"
+     "FUNCTION MILLISECONDS() AS INT\n"
+     "  RETURN Q__TICKS()\n"
+     "END FUNCTION\n"},
 };
 
 std::vector<std::vector<Token>> Lex(const char* source, Diagnostics& diagnostics) {
@@ -50,15 +85,23 @@ std::vector<std::vector<Token>> Lex(const char* source, Diagnostics& diagnostics
   return lines;
 }
 
+// Names that are taken for a helper only where a '(' follows them, since programs use them
+// for variables too; the others are taken wherever they stand.
+bool NeedsParentheses(const std::string& name) {
+  const std::string upper = UpperAscii(name);
+  return upper == "ROUND" || upper == "CINT" || upper == "MIN" || upper == "MAX";
+}
+
 // The names called in `lines`, and the names its SUBs and FUNCTIONs define.
 void Scan(const std::vector<std::vector<Token>>& lines, std::set<std::string>& called,
           std::set<std::string>& defined) {
   for (const std::vector<Token>& tokens : lines)
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (tokens[i].kind != TokenKind::kName) continue;
-      if (tokens[i].IsWord("SUB") || tokens[i].IsWord("FUNCTION"))
-        defined.insert(UpperAscii(tokens[i + 1].text));
-      else if (tokens[i + 1].Is("("))
+      const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+      if ((tokens[i].IsWord("SUB") || tokens[i].IsWord("FUNCTION")) && next)
+        defined.insert(UpperAscii(next->text));
+      else if ((next && next->Is("(")) || !NeedsParentheses(tokens[i].text))
         called.insert(UpperAscii(tokens[i].text));
     }
 }
