@@ -1,4 +1,4 @@
-// Functions of the language written in BASIC: ROUND, CINT, MIN and MAX, and COMMAND$,
+// Functions of the language written in BASIC: ROUND, CINT, MIN, MAX and SPLIT, and COMMAND$,
 // ENVIRON$, SLEEP and MILLISECONDS on functions of the system. A program gets each only when
 // it names it, checked like any call of the program's own.
 #include "helpers.h"
@@ -37,6 +37,26 @@ constexpr Helper kHelpers[] = {
      "FUNCTION MAX(a AS DOUBLE, b AS DOUBLE) AS DOUBLE\n"
      "  IF a > b THEN RETURN a\n"
      "  RETURN b\n"
+     "END FUNCTION\n"},
+    // The parts of a text between its separators, into an array; the number of parts.
+    {"SPLIT",
+     "FUNCTION SPLIT(text AS STRING, separator AS STRING, parts[] AS STRING) AS INT\n"
+     "  DIM count, at, found AS INT\n"
+     "  IF separator = \"\" THEN\n"
+     "    parts[0] = text\n"
+     "    RETURN 1\n"
+     "  END IF\n"
+     "  count = 0\n"
+     "  at = 1\n"
+     "  found = INSTR(at, text, separator)\n"
+     "  WHILE found > 0\n"
+     "    parts[count] = MID$(text, at, found - at)\n"
+     "    count = count + 1\n"
+     "    at = found + LEN(separator)\n"
+     "    found = INSTR(at, text, separator)\n"
+     "  WEND\n"
+     "  parts[count] = MID$(text, at)\n"
+     "  RETURN count + 1\n"
      "END FUNCTION\n"},
     // The command line after the program's own name, which may stand in quotes.
     {"COMMAND$",
@@ -89,7 +109,8 @@ std::vector<std::vector<Token>> Lex(const char* source, Diagnostics& diagnostics
 // for variables too; the others are taken wherever they stand.
 bool NeedsParentheses(const std::string& name) {
   const std::string upper = UpperAscii(name);
-  return upper == "ROUND" || upper == "CINT" || upper == "MIN" || upper == "MAX";
+  return upper == "ROUND" || upper == "CINT" || upper == "MIN" || upper == "MAX" ||
+         upper == "SPLIT";
 }
 
 // The names called in `lines`, and the names its SUBs and FUNCTIONs define.

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"PRINT ROUND(1, 2)", 1, 7, "ROUND"},
         SourceError{"GOSUB nowhere", 1, 7, "no label named 'nowhere'"},
         SourceError{"SLEEP \"a\"", 1, 7, "a text"},
+        SourceError{"DIM p[2] AS STRING\nPRINT SPLIT(\"a\", p)", 2, 7, "SPLIT"},
         SourceError{"PRINT ENVIRON$(1)", 1, 16, "a number"},
         SourceError{"PRINT COMMAND$(1)", 1, 7, "COMMAND$"},
         SourceError{"DIM n AS INT\nPRINT UBOUND(n)", 2, 14, "no array that one DIM declares"},
