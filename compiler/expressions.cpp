@@ -268,6 +268,8 @@ class ExpressionParser {
     // INT(x), whose name is also a type's, is the largest whole number not above x.
     if (t.IsWord("INT") && after && after->Is("("))
       return ParseKeywordCall(*context_.keywords.Find("FLOOR"), "INT");
+    if (t.IsWord("SPC") && after && after->Is("("))
+      return ParseKeywordCall(*context_.keywords.Find("SPACE$"), "SPC");
     if ((t.IsWord("UBOUND") || t.IsWord("LBOUND")) && after && after->Is("(")) return ParseBound();
     if (t.IsWord("TRIM$") && after && after->Is("(")) {
       ExprPtr trailing = ParseKeywordCall(*context_.keywords.Find("RTRIM$"), "TRIM$");

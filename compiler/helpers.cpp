@@ -1,6 +1,6 @@
-// Functions of the language written in BASIC: ROUND, CINT, MIN, MAX and SPLIT, and COMMAND$,
-// ENVIRON$, SLEEP and MILLISECONDS on functions of the system. A program gets each only when
-// it names it, checked like any call of the program's own.
+// Functions of the language written in BASIC: ROUND, CINT, MIN, MAX, SPLIT, INSTRREV and
+// REPLACE$, and COMMAND$, ENVIRON$, SLEEP and MILLISECONDS on functions of the system. A
+// program gets each only when it names it, checked like any call of the program's own.
 #include "helpers.h"
 
 #include <set>
@@ -57,6 +57,35 @@ constexpr Helper kHelpers[] = {
      "  WEND\n"
      "  parts[count] = MID$(text, at)\n"
      "  RETURN count + 1\n"
+     "END FUNCTION\n"},
+    // The position of the last sought in text (from 1), 0 when it is absent or empty.
+    {"INSTRREV",
+     "FUNCTION INSTRREV(text AS STRING, sought AS STRING) AS INT\n"
+     "  DIM at, found AS INT\n"
+     "  IF sought = \"\" THEN RETURN 0\n"
+     "  at = 0\n"
+     "  found = INSTR(text, sought)\n"
+     "  WHILE found > 0\n"
+     "    at = found\n"
+     "    found = INSTR(found + 1, text, sought)\n"
+     "  WEND\n"
+     "  RETURN at\n"
+     "END FUNCTION\n"},
+    // Text with every sought, from left to right and not overlapping, replaced.
+    {"REPLACE$",
+     "FUNCTION REPLACE$(text AS STRING, sought AS STRING, replacement AS STRING) AS STRING\n"
+     "  DIM result AS STRING * 32767\n"
+     "  DIM at, found AS INT\n"
+     "  IF sought = \"\" THEN RETURN text\n"
+     "  result = \"\"\n"
+     "  at = 1\n"
+     "  found = INSTR(at, text, sought)\n"
+     "  WHILE found > 0\n"
+     "    result = result + MID$(text, at, found - at) + replacement\n"
+     "    at = found + LEN(sought)\n"
+     "    found = INSTR(at, text, sought)\n"
+     "  WEND\n"
+     "  RETURN result + MID$(text, at)\n"
      "END FUNCTION\n"},
     // The command line after the program's own name, which may stand in quotes.
     {"COMMAND$",
@@ -130,7 +159,7 @@ void Scan(const std::vector<std::vector<Token>>& lines, std::set<std::string>& c
 }  // namespace
 
 std::vector<const char*> ProvidedFunctionNames() {
-  std::vector<const char*> names{"INT", "TRIM$", "UBOUND", "LBOUND"};
+  std::vector<const char*> names{"INT", "TRIM$", "SPC", "UBOUND", "LBOUND"};
   for (const Helper& h : kHelpers) names.push_back(h.name);
   return names;
 }
