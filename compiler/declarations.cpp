@@ -51,6 +51,76 @@ void Declarations::DeclareSubroutine(const std::string& name, Signature signatur
   if (!frozen_) subroutines_.emplace(UpperAscii(name), std::move(signature));
 }
 
+// A global may still be added while the lines are translated the second time: the
+// program's start is written last.
+void Declarations::DeclareHidden(const std::string& scope, const Hidden& hidden) {
+  if (frozen_ && !scope.empty()) return;
+  std::vector<Hidden>& list = hidden_[UpperAscii(scope)];
+  for (const Hidden& h : list)
+    if (UpperAscii(h.name) == UpperAscii(hidden.name)) return;
+  list.push_back(hidden);
+  if (!hidden.loop_variable)
+    explicit_[UpperAscii(scope)][UpperAscii(hidden.name.substr(0, hidden.name.find('[')))].insert(
+        UpperAscii(hidden.type));
+}
+
+std::vector<Declarations::Hidden> Declarations::HiddenIn(const std::string& scope_name) const {
+  const std::string scope = UpperAscii(scope_name);
+  std::vector<Hidden> result;
+  const auto found = hidden_.find(scope);
+  if (found == hidden_.end()) return result;
+  for (const Hidden& h : found->second) {
+    const std::string name = UpperAscii(h.name);
+    // A loop variable of a subroutine that the program uses as a global stays the global.
+    const bool global = !scope.empty() && (ImplicitKind("", name) != ValueKind::kEither ||
+                                           !TypesIn("", name).empty() || IsHidden("", name));
+    if (h.loop_variable && (!TypesIn(scope, name).empty() || global)) continue;
+    result.push_back(h);
+  }
+  return result;
+}
+
+bool Declarations::IsHidden(const std::string& scope, const std::string& name) const {
+  const auto found = hidden_.find(scope);
+  if (found == hidden_.end()) return false;
+  for (const Hidden& h : found->second)
+    if (UpperAscii(h.name) == name) return true;
+  return false;
+}
+
+std::string Declarations::TypeOf(const std::string& scope, const std::string& name) const {
+  const std::set<std::string> types = TypesIn(UpperAscii(scope), UpperAscii(name));
+  return types.size() == 1 ? *types.begin() : std::string();
+}
+
+void Declarations::DeclareExtents(const std::string& scope, const std::string& name,
+                                  const std::vector<std::string>& extents) {
+  if (!frozen_) extents_[UpperAscii(scope)][UpperAscii(name)].push_back(extents);
+}
+
+std::vector<std::string> Declarations::ExtentsOf(const std::string& scope_name,
+                                                 const std::string& name) const {
+  const std::string scope = UpperAscii(scope_name);
+  if (FindParameter(scope, UpperAscii(name))) return {};
+  for (const std::string& s : {scope, std::string()}) {
+    const auto in_scope = extents_.find(s);
+    if (in_scope == extents_.end()) continue;
+    const auto found = in_scope->second.find(UpperAscii(name));
+    if (found == in_scope->second.end()) continue;
+    return found->second.size() == 1 ? found->second.front() : std::vector<std::string>();
+  }
+  return {};
+}
+
+void Declarations::MarkDataLabel(const std::string& label) {
+  if (!frozen_) data_labels_.emplace(UpperAscii(label), static_cast<int>(data_.size()));
+}
+
+int Declarations::DataIndexOf(const std::string& label) const {
+  const auto found = data_labels_.find(UpperAscii(label));
+  return found == data_labels_.end() ? 0 : found->second;
+}
+
 const Signature* Declarations::FindSubroutine(const std::string& name) const {
   if (!frozen_) return nullptr;
   const auto it = subroutines_.find(UpperAscii(name));

@@ -15,9 +15,9 @@ namespace quarn {
 namespace {
 
 constexpr const char* kReservedWords[] = {
-    "AND",    "OR",    "XOR",  "MOD",      "NOT",   "THEN",     "ELSE",
-    "ELSEIF", "TO",    "STEP", "AS",       "UNTIL", "CONSTANT", "LIB",
-    "ALIAS",  "CDECL", "SUB",  "FUNCTION", "LOCAL", "ENDSUB",   "ENDWHILE"};
+    "AND",   "OR",     "XOR",      "MOD",      "NOT",      "THEN",  "ELSE",  "ELSEIF", "TO",
+    "STEP",  "AS",     "UNTIL",    "CONSTANT", "LIB",      "ALIAS", "CDECL", "SUB",    "FUNCTION",
+    "LOCAL", "ENDSUB", "ENDWHILE", "EXIT",     "CONTINUE", "IS",    "GOSUB"};
 
 bool IsBuiltinTypeName(const std::string& name) {
   for (const std::string& type : TypeNames())
@@ -107,6 +107,8 @@ class ExpressionParser {
       ExprPtr right = (this->*next)();
       if (!right || !CheckOperands(written, *left, *right)) return nullptr;
       left = Binary(op, std::move(left), std::move(right));
+      // a \ b: the quotient cut toward zero, as FIX(a / b).
+      if (written.Is("\\")) left = Call(CMD_FIX, *left, written.column);
     }
     return left;
   }
@@ -179,7 +181,11 @@ class ExpressionParser {
         {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}});
   }
   ExprPtr ParseSum() {
-    return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"+", "+"}, {"-", "-"}});
+    return ParseLeftAssociative(&ExpressionParser::ParseQuotient, {{"+", "+"}, {"-", "-"}});
+  }
+  // Integer division binds less tightly than '*' and '/': 9 \ 4 * 2 is 9 \ (4 * 2).
+  ExprPtr ParseQuotient() {
+    return ParseLeftAssociative(&ExpressionParser::ParseProduct, {{"\\", "/"}});
   }
   ExprPtr ParseProduct() {
     return ParseLeftAssociative(&ExpressionParser::ParseUnary,
@@ -272,6 +278,18 @@ class ExpressionParser {
     const Token& t = *cursor_.Peek();
     if (t.IsWord("CONSTANT")) return ParseConstantByNumber();
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
+    const Token* after = cursor_.Peek(1);
+    // INT(x), whose name is also a type's, is the largest whole number not above x.
+    if (t.IsWord("INT") && after && after->Is("("))
+      return ParseKeywordCall(*context_.keywords.Find("FLOOR"), "INT");
+    if (t.IsWord("SPC") && after && after->Is("("))
+      return ParseKeywordCall(*context_.keywords.Find("SPACE$"), "SPC");
+    if ((t.IsWord("UBOUND") || t.IsWord("LBOUND")) && after && after->Is("(")) return ParseBound();
+    if (t.IsWord("TRIM$") && after && after->Is("(")) {
+      ExprPtr trailing = ParseKeywordCall(*context_.keywords.Find("RTRIM$"), "TRIM$");
+      if (!trailing) return nullptr;
+      return Atom(CommandToken(CMD_LTRIM) + "(" + trailing->text + ")", t.column, ValueKind::kText);
+    }
     if (const NamedConstant* c = context_.constants.Find(t.text)) {
       cursor_.Next();
       if (c->IsNamedNumber()) return Atom(std::to_string(c->value), t.column, ValueKind::kNumber);
@@ -288,6 +306,43 @@ class ExpressionParser {
     if (IsReservedWord(t.text, context_))
       return Fail(t.column, "expected a value, found '" + t.text + "'");
     return ParseReference();
+  }
+
+  // UBOUND(a) and UBOUND(a, n): the last subscript of the n-th extent (from 1) that DIM gave
+  // the array, known when the program is compiled; LBOUND is 0.
+  ExprPtr ParseBound() {
+    const Token& word = cursor_.Next();
+    cursor_.Next();
+    const Token* array = cursor_.Peek();
+    const std::string usage = UpperAscii(word.text) + "(array [, n])";
+    if (!array || array->kind != TokenKind::kName)
+      return Fail(cursor_.Column(), "expected " + usage);
+    cursor_.Next();
+    std::size_t which = 1;
+    if (cursor_.Accept(",")) {
+      const Token* n = cursor_.Peek();
+      if (!n || n->kind != TokenKind::kNumber ||
+          n->text.find_first_not_of("123") != std::string::npos || n->text.size() != 1)
+        return Fail(cursor_.Column(), "the extent of " + usage + " is 1, 2 or 3");
+      which = static_cast<std::size_t>(n->text[0] - '0');
+      cursor_.Next();
+    }
+    if (!cursor_.Accept(")")) return Fail(cursor_.Column(), "expected ')': " + usage);
+    const std::vector<std::string> extents =
+        context_.declarations ? context_.declarations->ExtentsOf(context_.scope, array->text)
+                              : std::vector<std::string>();
+    const bool collecting = context_.declarations && !context_.declarations->frozen();
+    if (collecting) return Atom("0", word.column, ValueKind::kNumber);
+    if (extents.empty())
+      return Fail(array->column, "'" + array->text + "' is no array that one DIM declares");
+    if (which > extents.size())
+      return Fail(word.column, "'" + array->text + "' has " + std::to_string(extents.size()) +
+                                   " extent" + (extents.size() == 1 ? "" : "s"));
+    if (word.IsWord("LBOUND")) return Atom("0", word.column, ValueKind::kNumber);
+    if (extents[which - 1].empty())
+      return Fail(array->column, "the extent of '" + array->text +
+                                     "' is computed when the program runs; UBOUND needs a number");
+    return Atom(std::to_string(std::stol(extents[which - 1]) - 1), word.column, ValueKind::kNumber);
   }
 
   ExprPtr ParseConstantByNumber() {
@@ -350,8 +405,16 @@ class ExpressionParser {
     return text;
   }
 
-  ExprPtr ParseKeywordCall(const Keyword& k) {
+  // A call of command `code` with `argument` as its one argument.
+  static ExprPtr Call(int code, const Expr& argument, int column) {
+    return Atom(CommandToken(code) + "(" + EmitExpression(argument) + ")", column,
+                ValueKind::kNumber);
+  }
+
+  // `written` names the call in messages where the program wrote another name for k.
+  ExprPtr ParseKeywordCall(const Keyword& k, const char* written = nullptr) {
     const Token& name = cursor_.Next();
+    const std::string shown = written ? written : k.name;
     if (!k.HasResult()) return Fail(name.column, k.name + " is a statement and has no value");
     std::vector<std::string> arguments;
     std::vector<CallArgument> checked;
@@ -360,8 +423,9 @@ class ExpressionParser {
     if (parenthesised && !ParseArgumentList(arguments, &checked)) return nullptr;
     const int count = static_cast<int>(arguments.size());
     if (count < k.min_args || (k.max_args >= 0 && count > k.max_args))
-      return Fail(name.column, k.name + " takes " + ArgumentCountText(k) + ", not " +
-                                   std::to_string(count) + ": " + k.Syntax());
+      return Fail(name.column, shown + " takes " + ArgumentCountText(k) + ", not " +
+                                   std::to_string(count) + ": " + shown +
+                                   k.Syntax().substr(k.name.size()));
     std::vector<int> columns;
     for (const CallArgument& a : checked) columns.push_back(a.column);
     if (!CheckKeywordArguments(k, arguments, columns, context_)) return nullptr;

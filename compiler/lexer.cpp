@@ -14,7 +14,7 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
 constexpr const char* kTwoCharSymbols[] = {"<>", "<=", ">="};
-constexpr const char* kOneCharSymbols = "+-*/^=<>()[],;:.#@$";
+constexpr const char* kOneCharSymbols = "+-*/\\^=<>()[],;:.#@$";
 
 class LineLexer {
  public:

@@ -1,6 +1,7 @@
 // A whole program: source lines in, program image out, every line keeping its number.
 #include "program.h"
 
+#include "helpers.h"
 #include "lexer.h"
 #include "table_file.h"
 
@@ -14,8 +15,10 @@ class SymbolCollector {
   SymbolCollector(Symbols& symbols, Diagnostics& diagnostics)
       : symbols_(symbols), diagnostics_(diagnostics) {}
 
-  void CollectLine(const std::vector<Token>& tokens, int line) {
+  // `helper`: a line of the compiler's helpers, which may define names kept for it.
+  void CollectLine(const std::vector<Token>& tokens, int line, bool helper) {
     line_ = line;
+    helper_ = helper;
     if (tokens.size() >= 2 && tokens[0].kind == TokenKind::kName && tokens[1].Is(":") &&
         !BuiltinKeywords().Find(tokens[0].text))
       Define(tokens[0], SymbolKind::kLabel);
@@ -45,7 +48,7 @@ class SymbolCollector {
   }
 
   void Define(const Token& name, SymbolKind kind) {
-    if (UpperAscii(name.text).rfind("Q__", 0) == 0) {
+    if (!helper_ && UpperAscii(name.text).rfind("Q__", 0) == 0) {
       diagnostics_.Error(line_, name.column, "names starting with Q__ are kept for the compiler");
       return;
     }
@@ -62,6 +65,7 @@ class SymbolCollector {
   Symbols& symbols_;
   Diagnostics& diagnostics_;
   int line_ = 0;
+  bool helper_ = false;
 };
 
 std::vector<std::vector<Token>> LexAll(const SourceFile& source, Diagnostics& diagnostics) {
@@ -88,11 +92,15 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
                       "a program has at most 65535 lines");
     return program;
   }
-  const std::vector<std::vector<Token>> tokens = LexAll(source, diagnostics);
+  std::vector<std::vector<Token>> tokens = LexAll(source, diagnostics);
+  // The helpers a program calls are translated with it; their lines run before line 1.
+  const std::size_t program_lines = tokens.size();
+  for (std::vector<Token>& line : HelperLines(tokens, diagnostics))
+    tokens.push_back(std::move(line));
   Symbols symbols;
   SymbolCollector collector(symbols, diagnostics);
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    collector.CollectLine(tokens[i], static_cast<int>(i) + 1);
+    collector.CollectLine(tokens[i], static_cast<int>(i) + 1, i >= program_lines);
 
   // A first pass collects what the program declares, so that every line, also one before a
   // declaration, is translated knowing all of them.
@@ -107,14 +115,19 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
   declarations.Freeze();
   StatementTranslator translator(BuiltinKeywords(), BuiltinConstants(), symbols, declarations,
                                  diagnostics);
-  std::string body;
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    body += ImageLine(translator.TranslateLine(tokens[i], static_cast<int>(i) + 1));
+  std::string body, helpers;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const ImageLines parts = translator.TranslateLine(tokens[i], static_cast<int>(i) + 1);
+    if (i < program_lines)
+      body += ImageLine(parts);
+    else
+      for (const std::string& part : parts) helpers += part + "\n";
+  }
   translator.Finish();
   if (body.empty()) body = "\r\n";
   // The parameter declarations run first; ended by bare LF, they share the number of line 1.
   for (const std::string& line : translator.prologue()) program.image += line + "\n";
-  program.image += body;
+  program.image += helpers + body;
   program.directives = translator.directives();
   return program;
 }

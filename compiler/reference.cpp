@@ -6,6 +6,7 @@
 #include "directives.h"
 #include "embedded_tables.h"
 #include "error.h"
+#include "helpers.h"
 #include "keyword_listing.h"
 #include "keywords.h"
 #include "statements.h"
@@ -182,9 +183,11 @@ std::string TextMateGrammar() {
      : k.HasResult()                 ? functions
                                      : statements)
         .push_back(k.name);
-  for (const char* word : {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "TO", "STEP",
-                           "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
+  for (const char* word :
+       {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT", "CONTINUE", "IS",
+        "GOSUB", "TO", "STEP", "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
     control.push_back(word);
+  for (const char* name : ProvidedFunctionNames()) functions.push_back(name);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);
   constants.push_back("CONSTANT");
   for (const std::string& t : TypeNames()) types.push_back(t);

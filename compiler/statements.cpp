@@ -93,6 +93,7 @@ ImageLines StatementTranslator::TranslateLine(const std::vector<Token>& tokens, 
   if (tokens.size() >= 2 && tokens[0].kind == TokenKind::kName && tokens[1].Is(":") &&
       !IsReservedWord(tokens[0].text, Context())) {
     out.push_back(CommandToken(CMD_LABEL) + tokens[0].text);
+    declarations_.MarkDataLabel(tokens[0].text);
     begin = 2;
   }
   statement_index_ = 0;
@@ -126,6 +127,7 @@ bool StatementTranslator::TranslateStatement(TokenCursor& cursor, ImageLines& ou
 bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   const Token& word = *cursor.Peek();
   const bool in_type = !blocks_.empty() && blocks_.back().kind == BlockKind::kType;
+  if (!CheckCaseFirst(word)) return false;
   if (in_type && !word.IsWord("END") && !word.IsWord("ENDTYPE") && !word.IsWord("DIM"))
     return TranslateDeclarationItems(cursor, out);
   if (word.IsWord("SUB") || word.IsWord("FUNCTION"))
@@ -137,6 +139,15 @@ bool StatementTranslator::TranslateWord(TokenCursor& cursor, ImageLines& out) {
   if (word.IsWord("ENDWHILE")) return Wend(cursor, cursor.Next(), out);
   if (word.IsWord("ELSEIF")) return TranslateElseIf(cursor, cursor.Next(), out);
   if (word.IsWord("LOCAL")) return Dim(cursor, cursor.Next(), out);
+  if (word.IsWord("EXIT")) return Exit(cursor, cursor.Next(), out);
+  if (word.IsWord("CONTINUE")) return Continue(cursor, cursor.Next(), out);
+  if (word.IsWord("GOSUB")) return Gosub(cursor, cursor.Next(), out);
+  if (word.IsWord("SWAP") && !HasTopLevelEquals(cursor)) return Swap(cursor, cursor.Next(), out);
+  if (word.IsWord("DATA") && !HasTopLevelEquals(cursor)) return Data(cursor, cursor.Next(), out);
+  if (word.IsWord("RESTORE") && !HasTopLevelEquals(cursor))
+    return Restore(cursor, cursor.Next(), out);
+  if (word.IsWord("READ") && IsDataRead(cursor)) return ReadData(cursor, cursor.Next(), out);
+  if (word.IsWord("ON") && !HasTopLevelEquals(cursor)) return On(cursor, cursor.Next(), out);
   if (const Keyword* k = keywords_.Find(word.text)) {
     cursor.Next();
     if (k->form != KeywordForm::kSpecial) return TranslateGeneric(cursor, *k, word, out);
@@ -446,6 +457,9 @@ bool StatementTranslator::CheckNotInOneLineIf(const Token& word) {
 }
 
 void StatementTranslator::Finish() {
+  for (const Declarations::Hidden& h : declarations_.HiddenIn(""))
+    prologue_.push_back(CommandToken(CMD_DIM) + h.name + ":" + h.type);
+  DeclareData();
   for (const Block& b : blocks_) {
     diagnostics_.Error(b.line, b.column,
                        std::string(BlockOpener(b.kind)) + " without " + BlockCloser(b.kind));
@@ -580,122 +594,6 @@ bool StatementTranslator::Input(TokenCursor& cursor, const Token& word, ImageLin
   return true;
 }
 
-// ---------------------------------------------------------------- loops
-
-bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  std::vector<Argument> arguments(1);
-  arguments[0].column = cursor.Column();
-  const Token* variable = cursor.Peek();
-  // Opened even when the rest is wrong, so that its NEXT is no error of its own.
-  blocks_.push_back({BlockKind::kFor, line_, word.column, variable ? variable->text : ""});
-  if (!TranslateReference(cursor, Context(), arguments[0].text)) return false;
-  if (!cursor.Accept("=")) {
-    Error(cursor.Column(), "expected '=': FOR variable = start TO end [STEP step]");
-    return false;
-  }
-  Argument start, end, step;
-  if (!ParseArgument(cursor, start)) return false;
-  if (!cursor.AcceptWord("TO")) {
-    Error(cursor.Column(), "expected TO: FOR variable = start TO end [STEP step]");
-    return false;
-  }
-  if (!ParseArgument(cursor, end)) return false;
-  arguments.push_back(start);
-  arguments.push_back(end);
-  if (cursor.AcceptWord("STEP")) {
-    if (!ParseArgument(cursor, step)) return false;
-    arguments.push_back(step);
-  }
-  if (!ExpectEnd(cursor, "FOR")) return false;
-  if (arguments[0].text.find_first_of("[.#") == std::string::npos)
-    declarations_.DeclareImplicit(scope_, arguments[0].text, ValueKind::kNumber);
-  out.push_back(CodedLine(CMD_FOR, arguments));
-  return true;
-}
-
-bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  do {
-    const Token* variable = cursor.Peek();
-    Block* open = Top(BlockKind::kFor);
-    if (!open) {
-      Block ignored;
-      return Close(BlockKind::kFor, word, "FOR", ignored);
-    }
-    std::string name = open->name;
-    if (variable) {
-      std::string text;
-      if (!TranslateReference(cursor, Context(), text)) return false;
-      if (UpperAscii(variable->text) != UpperAscii(open->name)) {
-        Error(variable->column, "NEXT " + variable->text + " does not match the FOR " + open->name +
-                                    " of line " + std::to_string(open->line));
-        return false;
-      }
-      name = text;
-    }
-    blocks_.pop_back();
-    out.push_back(CommandToken(CMD_NEXT) + name);
-  } while (cursor.Accept(","));
-  return ExpectEnd(cursor, "NEXT");
-}
-
-bool StatementTranslator::While(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  std::string condition;
-  blocks_.push_back({BlockKind::kWhile, line_, word.column, ""});
-  if (!ParseCondition(cursor, condition) || !ExpectEnd(cursor, "the condition of WHILE"))
-    return false;
-  out.push_back(CodedText(CMD_WHILE, condition));
-  return true;
-}
-
-bool StatementTranslator::Wend(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  Block closed{};
-  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kWhile, word, "WHILE", closed)) return false;
-  out.push_back(CommandToken(CMD_WEND));
-  return ExpectEnd(cursor, UpperAscii(word.text).c_str());
-}
-
-bool StatementTranslator::Do(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  const bool is_while = cursor.AcceptWord("WHILE");
-  const bool is_until = !is_while && cursor.AcceptWord("UNTIL");
-  if (!is_while && !is_until) {
-    blocks_.push_back({BlockKind::kDo, line_, word.column, ""});
-    out.push_back(CommandToken(CMD_DO));
-    return ExpectEnd(cursor, "DO");
-  }
-  std::string condition;
-  blocks_.push_back({BlockKind::kDoWhile, line_, word.column, ""});
-  if (!ParseCondition(cursor, condition, is_until) || !ExpectEnd(cursor, "the condition of DO"))
-    return false;
-  out.push_back(CodedText(CMD_WHILE, condition));
-  return true;
-}
-
-bool StatementTranslator::Loop(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  Block closed{};
-  if (Top(BlockKind::kDoWhile)) {
-    Close(BlockKind::kDoWhile, word, "DO", closed);
-    if (!cursor.AtEnd()) {
-      Error(cursor.Column(), "a DO WHILE or DO UNTIL loop ends with a plain LOOP");
-      return false;
-    }
-    out.push_back(CommandToken(CMD_WEND));
-    return true;
-  }
-  if (!Close(BlockKind::kDo, word, "DO", closed)) return false;
-  const bool is_until = cursor.AcceptWord("UNTIL");
-  const bool is_while = !is_until && cursor.AcceptWord("WHILE");
-  std::string condition = "0";
-  // The run-time ends the loop when the condition's whole number is not 0.
-  if ((is_until || is_while) && !ParseCondition(cursor, condition, is_while, true)) return false;
-  out.push_back(CodedText(CMD_LOOP, condition));
-  return ExpectEnd(cursor, "LOOP");
-}
-
 // ---------------------------------------------------------------- conditionals
 
 bool StatementTranslator::If(TokenCursor& cursor, const Token& word, ImageLines& out) {
@@ -814,74 +712,6 @@ bool StatementTranslator::Then(TokenCursor&, const Token& word, ImageLines&) {
   return false;
 }
 
-// ---------------------------------------------------------------- selections
-
-bool StatementTranslator::Select(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  cursor.AcceptWord("CASE");
-  blocks_.push_back({BlockKind::kSelect, line_, word.column, ""});
-  ExprPtr selector = ParseExpression(cursor, Context());
-  if (!selector || !ExpectEnd(cursor, "the selector of SELECT")) return false;
-  blocks_.back().selector = selector->value;
-  // The run-time tests "selector=value": keep the selector whole on the left of '='.
-  out.push_back(CodedText(CMD_SELECT, EmitOperand(*selector, 2, false)));
-  return true;
-}
-
-bool StatementTranslator::Case(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  Block* open = Top(BlockKind::kSelect);
-  if (!open) {
-    Block ignored;
-    return Close(BlockKind::kSelect, word, "SELECT", ignored);
-  }
-  open->has_case = true;
-  if (cursor.AcceptWord("ELSE")) {
-    out.push_back(CommandToken(CMD_DEFAULT));
-    return ExpectEnd(cursor, "CASE ELSE");
-  }
-  do {
-    const int column = cursor.Column();
-    ExprPtr value = ParseExpression(cursor, Context());
-    if (!value) return false;
-    const ValueKind selector = open->selector;
-    if (selector != ValueKind::kEither && value->value != ValueKind::kEither &&
-        selector != value->value) {
-      Error(column, std::string("CASE compares the selector, a ") +
-                        (selector == ValueKind::kText ? "text" : "number") + ", with a " +
-                        (selector == ValueKind::kText ? "number" : "text"));
-      return false;
-    }
-    const std::string text = EmitOperand(*value, 6, true);  // the run-time tests "selector=value"
-    if (text.size() > kMaxArgumentText) {
-      Error(column, "this case value is too long for the program image");
-      return false;
-    }
-    out.push_back(CommandToken(CMD_CASE) + text);
-  } while (cursor.Accept(","));
-  return ExpectEnd(cursor, "the values of CASE");
-}
-
-bool StatementTranslator::Default(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  if (!CheckNotInOneLineIf(word)) return false;
-  Block* open = Top(BlockKind::kSelect);
-  if (!open) {
-    Block ignored;
-    return Close(BlockKind::kSelect, word, "SELECT", ignored);
-  }
-  open->has_case = true;
-  out.push_back(CommandToken(CMD_DEFAULT));
-  return ExpectEnd(cursor, "DEFAULT");
-}
-
-bool StatementTranslator::EndSelect(TokenCursor& cursor, const Token& word, ImageLines& out) {
-  Block closed{};
-  if (!CheckNotInOneLineIf(word) || !Close(BlockKind::kSelect, word, "SELECT", closed))
-    return false;
-  out.push_back(CommandToken(CMD_ENDSELECT));
-  return ExpectEnd(cursor, "ENDSELECT");
-}
-
 // ---------------------------------------------------------------- jumps and labels
 
 bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLines& out) {
@@ -891,9 +721,17 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
     out.push_back(CommandToken(CMD_GOTO) + "$" + variable->text);
     return ExpectEnd(cursor, "GOTO");
   }
-  const Token* label = cursor.Peek();
+  const Token* label = nullptr;
+  if (!ExpectLabel(cursor, word, label)) return false;
+  out.push_back(CommandToken(CMD_GOTO) + label->text);
+  return ExpectEnd(cursor, "GOTO");
+}
+
+// The name of a label of the program, after `word` (GOTO, GOSUB, ON ... GOTO).
+bool StatementTranslator::ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label) {
+  label = cursor.Peek();
   if (!label || label->kind != TokenKind::kName) {
-    Error(cursor.Column(), "GOTO needs a label");
+    Error(cursor.Column(), UpperAscii(word.text) + " needs a label");
     return false;
   }
   cursor.Next();
@@ -902,15 +740,14 @@ bool StatementTranslator::Goto(TokenCursor& cursor, const Token& word, ImageLine
     Error(label->column, "no label named '" + label->text + "'");
     return false;
   }
-  (void)word;
-  out.push_back(CommandToken(CMD_GOTO) + label->text);
-  return ExpectEnd(cursor, "GOTO");
+  return true;
 }
 
 bool StatementTranslator::Label(TokenCursor& cursor, const Token& word, ImageLines& out) {
   const Token* name = nullptr;
   if (!CheckNotInOneLineIf(word) || !ExpectName(cursor, "a label name", name)) return false;
   out.push_back(CommandToken(CMD_LABEL) + name->text);
+  declarations_.MarkDataLabel(name->text);
   return ExpectEnd(cursor, "LABEL");
 }
 
@@ -972,6 +809,9 @@ bool StatementTranslator::TranslateSub(TokenCursor& cursor, const Token& word, I
   // A declared number type is that of a local that each RETURN assigns first.
   if (!result.empty() && result != "STRING")
     out.push_back(CommandToken(CMD_DIM) + kResultVariable + ":" + result);
+  // The variables of its loops and selections are its own, also in a recursive call.
+  for (const Declarations::Hidden& h : declarations_.HiddenIn(scope_))
+    out.push_back(CommandToken(CMD_DIM) + h.name + ":" + h.type);
   return true;
 }
 
@@ -984,9 +824,12 @@ bool StatementTranslator::TranslateEndSub(const Token& word, ImageLines& out) {
   return true;
 }
 
-bool StatementTranslator::Return(TokenCursor& cursor, const Token& word, ImageLines& out) {
+bool StatementTranslator::Return(TokenCursor& cursor, const Token&, ImageLines& out) {
   if (!InsideSub()) {
-    Error(word.column, "RETURN outside a SUB");
+    // In the main program RETURN goes back after the GOSUB that ran these lines.
+    out.push_back(CommandToken(CMD_RETURN));
+    if (cursor.AtEnd()) return true;
+    Error(cursor.Column(), "RETURN from a GOSUB gives back no value (RETURN value is for SUBs)");
     return false;
   }
   std::vector<Argument> value;
@@ -1083,6 +926,7 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
     const Token* name = nullptr;
     if (!ExpectName(cursor, "a variable name", name)) return false;
     std::string item = name->text;
+    std::vector<std::string> extents;
     if (cursor.Peek() && cursor.Peek()->Is("[")) {
       cursor.Next();
       item += "[";
@@ -1097,6 +941,7 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
           return false;
         }
         item += (item.back() == '[' ? "" : ",") + (literal ? text : "(" + text + ")");
+        extents.push_back(literal ? text : "");
       } while (cursor.Accept(","));
       if (!cursor.Accept("]")) {
         Error(cursor.Column(), "unbalanced brackets: '[' without ']'");
@@ -1105,6 +950,8 @@ bool StatementTranslator::TranslateDeclarationItems(TokenCursor& cursor, ImageLi
       item += "]";
     }
     names.push_back(item);
+    if (!extents.empty() && !Top(BlockKind::kType))
+      declarations_.DeclareExtents(scope_, name->text, extents);
     if (!cursor.AcceptWord("AS")) continue;
     std::string type;
     if (!ParseTypeName(cursor, type)) return false;

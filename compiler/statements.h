@@ -42,6 +42,13 @@ class StatementTranslator {
     bool has_case = false;    // SELECT: a CASE has been seen
     std::string result = {};  // SUB: the type its result is converted to, when it is
     ValueKind selector = ValueKind::kEither;  // SELECT: what the selector is
+    std::string id = {};                      // loops and SELECT: names its generated labels
+    bool exited = false;                      // loops: an EXIT leaves it
+    bool continued = false;                   // loops: a CONTINUE goes on with it
+    bool has_else = false;                    // SELECT: CASE ELSE has been seen
+    std::vector<Token> counter = {};          // FOR: the variable; SELECT: the selector
+    std::vector<Token> step = {};             // FOR: the step
+    std::string pending = {};                 // SELECT: a selector to keep, before its CASE
   };
   struct Argument {
     std::string text;
@@ -106,6 +113,30 @@ class StatementTranslator {
   bool Declare(TokenCursor&, const Token&, ImageLines&);
   bool Const(TokenCursor&, const Token&, ImageLines&);
   bool Then(TokenCursor&, const Token&, ImageLines&);
+  bool Exit(TokenCursor&, const Token&, ImageLines&);
+  bool Continue(TokenCursor&, const Token&, ImageLines&);
+  bool Gosub(TokenCursor&, const Token&, ImageLines&);
+  bool On(TokenCursor&, const Token&, ImageLines&);
+  bool ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label);
+  bool Data(TokenCursor&, const Token&, ImageLines&);
+  bool Swap(TokenCursor&, const Token&, ImageLines&);
+  bool Restore(TokenCursor&, const Token&, ImageLines&);
+  bool ReadData(TokenCursor&, const Token&, ImageLines&);
+  bool IsDataRead(const TokenCursor& cursor) const;
+  void DeclareData();
+
+  // Loops and selections (loops.cpp, selections.cpp).
+  std::string BlockId(const Token& word) const;
+  Block* InnermostLoop(const Token& kind_word);
+  Block* LoopAfter(TokenCursor& cursor, const Token& word, const char* expected);
+  bool ConditionOf(const std::vector<Token>& tokens, std::string& text, bool negate = false);
+  bool ValueOf(const std::vector<Token>& tokens, std::string& text);
+  void JumpIf(const std::string& condition, const std::string& label, ImageLines& out) const;
+  std::string DeclareHidden(const std::string& name, const std::string& type, bool passing = false);
+  bool ParseCaseItem(const std::vector<Token>& item, const Block& select, std::vector<Token>& test);
+  bool CheckCaseFirst(const Token& word);
+  bool KeepSelector(Block& block, ValueKind kind, ImageLines& out);
+  ValueKind FirstCaseKind(const TokenCursor& cursor);
 
   // Helpers.
   bool ParseArguments(TokenCursor& cursor, std::vector<Argument>& arguments, bool allow_empty);
@@ -145,6 +176,12 @@ class StatementTranslator {
   ImageLines prologue_;
   Directives directives_;
 };
+
+// The tokens of `cursor` up to the first top-level name `word` (or ',' when `word` is ",",
+// or the end when it is null), taken from the cursor.
+std::vector<Token> TakeUntil(TokenCursor& cursor, const char* word);
+// A token made by the compiler, standing at `column`.
+Token MadeToken(TokenKind kind, std::string text, int column);
 
 // A label name that the compiler makes for itself; no program name can look like it.
 std::string GeneratedLabel(int number);

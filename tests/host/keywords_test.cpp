@@ -50,6 +50,10 @@ const std::map<std::string, std::string> kSpecialUses = {
 
 // OPENWINDOW's last argument names a SUB of the program: the one that kHandler defines.
 const std::string kHandler = "SUB h()\nEND SUB\n";
+// Loops and selections are written with labels, conditionals and jumps, so that leaving one
+// by a jump leaves nothing on the control stack: their own codes are never written.
+const std::set<std::string> kLoweredForms = {"FOR",  "NEXT",   "WHILE", "WEND",      "DO",
+                                             "LOOP", "SELECT", "CASE",  "ENDSELECT", "DEFAULT"};
 
 std::string Arguments(const Keyword& k) {
   std::string text;
@@ -78,7 +82,10 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
     }
     const fixture::Compiled statement = fixture::Compile(source);
     EXPECT_TRUE(statement.diagnostics.empty()) << source << ": " << statement.FirstError();
-    EXPECT_TRUE(HasToken(statement.image, k.code)) << source;
+    if (kLoweredForms.count(k.name))
+      EXPECT_FALSE(HasToken(statement.image, k.code)) << source;
+    else
+      EXPECT_TRUE(HasToken(statement.image, k.code)) << source;
     if (k.form == KeywordForm::kFunction) {
       // A text is joined to a text, a number added to a number.
       const std::string call = kHandler + (k.result == "STRING" ? "x = \"\" + " : "x = 1 + ") +

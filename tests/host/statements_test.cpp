@@ -31,26 +31,56 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"DIM a, b[3] AS INT, s AS STRING * 20",
                     "{c:21}a,b[3]:INT/{c:21}s[20]:ISTRING|"},
         Translation{"DIM m[n * 2] AS double", "{c:21}m[(n*2)]:DOUBLE|"},
-        Translation{"FOR i = 10 TO 1 STEP -3\nNEXT", "{c:2}i,10,1,-3|{c:3}i|"},
+        // A loop is labels and jumps; a FOR's variable that nothing declares is made by it.
+        Translation{"FOR i = 10 TO 1 STEP -3\nNEXT",
+                    "{c:21}i:INT/{c:20}i,10/{c:23}Q__T1_1/{c:6}i<1{c:218}{c:13}Q__X1_1|"
+                    "{c:20}i,i+-3/{c:13}Q__T1_1/{c:23}Q__X1_1|"},
         Translation{"FOR i = 1 TO 2: FOR j = 1 TO 2\nNEXT j, i",
-                    "{c:2}i,1,2/{c:2}j,1,2|{c:3}j/{c:3}i|"},
-        Translation{"WHILE k < 3\nWEND", "{c:4}k<3|{c:5}|"},
-        Translation{"DO\nLOOP UNTIL k = 0", "{c:78}|{c:79}k=0|"},
-        Translation{"DO\nLOOP WHILE k < 5", "{c:78}|{c:79}k<5=0|"},
-        Translation{"DO\nLOOP", "{c:78}|{c:79}0|"},
-        Translation{"DO WHILE k\nLOOP", "{c:4}0+k|{c:5}|"},
+                    "{c:21}i:INT/{c:21}j:INT/{c:20}i,1/{c:23}Q__T1_1/{c:6}i>2{c:218}{c:13}Q__X1_1/"
+                    "{c:20}j,1/{c:23}Q__T1_17/{c:6}j>2{c:218}{c:13}Q__X1_17|{c:20}j,j+1/"
+                    "{c:13}Q__T1_17/{c:23}Q__X1_17/{c:20}i,i+1/{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+        Translation{"DIM x AS DOUBLE\nFOR x = a TO b STEP c\nCONTINUE FOR\nNEXT",
+                    "{c:21}Q__E2_1:DOUBLE/{c:21}Q__S2_1:DOUBLE/{c:21}Q__STEP0[1]:INT/"
+                    "{c:21}x:DOUBLE|{c:20}x,a/{c:20}Q__E2_1,b/{c:20}Q__S2_1,c/"
+                    "{c:6}Q__S2_1=0{c:218}{c:20}Q__STEP0[1],0/{c:23}Q__T2_1/"
+                    "{c:6}Q__S2_1>0&x>Q__E2_1|(Q__S2_1<0&x<Q__E2_1){c:218}{c:13}Q__X2_1|"
+                    "{c:13}Q__C2_1|{c:23}Q__C2_1/{c:20}x,x+Q__S2_1/{c:13}Q__T2_1/{c:23}Q__X2_1|"},
+        Translation{"WHILE k < 3\nEXIT WHILE\nWEND",
+                    "{c:23}Q__T1_1/{c:6}k<3=0{c:218}{c:13}Q__X1_1|{c:13}Q__X1_1|"
+                    "{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+        Translation{"DO\nLOOP UNTIL k = 0", "{c:23}Q__T1_1|{c:6}k=0=0{c:218}{c:13}Q__T1_1|"},
+        Translation{"DO\nLOOP WHILE k < 5", "{c:23}Q__T1_1|{c:6}k<5{c:218}{c:13}Q__T1_1|"},
+        Translation{"DO\nEXIT DO\nLOOP",
+                    "{c:23}Q__T1_1|{c:13}Q__X1_1|{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+        Translation{"DO WHILE k\nLOOP",
+                    "{c:23}Q__T1_1/{c:6}k=0{c:218}{c:13}Q__X1_1|{c:13}Q__T1_1/{c:23}Q__X1_1|"},
         Translation{"k = 0.5\nDO WHILE k\nLOOP\nDO\nLOOP UNTIL k",
-                    "{c:20}k,0.5|{c:4}k|{c:5}|{c:78}|{c:79}k<>0|"},
-        Translation{"DO UNTIL k > 2\nLOOP", "{c:4}k>2=0|{c:5}|"},
+                    "{c:20}k,0.5|{c:23}Q__T2_1/{c:6}k=0{c:218}{c:13}Q__X2_1|{c:13}Q__T2_1/"
+                    "{c:23}Q__X2_1|{c:23}Q__T4_1|{c:6}k=0{c:218}{c:13}Q__T4_1|"},
+        Translation{"DO UNTIL k > 2\nLOOP",
+                    "{c:23}Q__T1_1/{c:6}k>2{c:218}{c:13}Q__X1_1|{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+        Translation{"SUB s\nFOR i = 1 TO 2\nEXIT SUB\nNEXT\nEND SUB",
+                    "{c:13}Q__SKIP1/{c:23}s/{c:21}i:INT|{c:20}i,1/{c:23}Q__T2_1/"
+                    "{c:6}i>2{c:218}{c:13}Q__X2_1|{c:45}|{c:20}i,i+1/{c:13}Q__T2_1/"
+                    "{c:23}Q__X2_1|{c:45}/{c:23}Q__SKIP1|"},
         Translation{"IF a > 1 THEN PRINT \"big\" ELSE PRINT \"small\"",
                     "{c:6}a>1{c:218}{c:0}\"big\"{c:55}{c:0}\"small\"|"},
         Translation{"here:\nIF x GOTO here", "{c:23}here|{c:6}0+x{c:218}{c:13}here|"},
         Translation{"IF a THEN\nELSEIF b THEN\nELSE\nEND IF",
                     "{c:6}0+a|{c:55}/{c:6}0+b|{c:55}|{c:7}/{c:7}|"},
+        // A selection is a chain of block IFs; a selector that is no plain name is kept.
         Translation{"SELECT CASE x AND 3\nCASE 1, 2\nCASE 4 + b\nCASE ELSE\nEND SELECT",
-                    "{c:41}(x&3)|{c:42}1/{c:42}2|{c:42}(4+b)|{c:52}|{c:43}|"},
-        Translation{"SELECT CASE s$\nCASE \"a\" + s$\nEND SELECT",
-                    "{c:41}s$|{c:42}(\"a\"+s$)|{c:43}|"},
+                    "{c:21}Q__V1_1:DOUBLE/{c:20}Q__V1_1,x&3|{c:6}Q__V1_1=1|Q__V1_1=2|{c:55}/"
+                    "{c:6}Q__V1_1=(4+b)|{c:55}|{c:7}/{c:7}|"},
+        Translation{"SELECT CASE s$\nCASE \"a\" + s$\nEND SELECT", "|{c:6}s$=(\"a\"+s$)|{c:7}|"},
+        Translation{"SELECT n\nCASE IS < 0, 5 TO 9\nEND SELECT", "|{c:6}n<0|(n>=5&n<=9)|{c:7}|"},
+        Translation{"SELECT n\nCASE ELSE\nEND SELECT", "|{c:6}1|{c:7}|"},
+        // DATA fills a text array first; READ takes from it; names DATA and RESTORE stay free.
+        Translation{"DATA 1, \"b c\"\nREAD n, s$\nRESTORE",
+                    "{c:21}Q__DATAP:INT/{c:21}Q__DATA[2]:STRING/{c:20}Q__DATA[0],\"1\",\"b c\"/|"
+                    "{c:20}n,{c:73}(Q__DATA[Q__DATAP])/{c:20}Q__DATAP,Q__DATAP+1/"
+                    "{c:20}s$,Q__DATA[Q__DATAP]/{c:20}Q__DATAP,Q__DATAP+1|{c:20}Q__DATAP,0|"},
+        Translation{"data = 5: restore = data", "{c:20}data,5/{c:20}restore,data|"},
         Translation{"start:\nGOTO start", "{c:23}start|{c:13}start|"},
         Translation{"SUB add(a AS INT, b AS INT)\nRETURN a + b\nEND SUB\nPRINT add(1, 2)",
                     "{c:83}add(a:INT,b:INT)/{c:13}Q__SKIP1/{c:23}add|{c:45}a+b|{c:45}/"

@@ -57,6 +57,7 @@ class Case:
     files: dict = dataclasses.field(default_factory=dict)  # name -> bytes, beside the source
     exit_code: int = None  # from == exit; None: 1 after a fatal box, else 0
     drive: str = ""  # boxwatch --drive script: real input for the program's windows
+    args: list = dataclasses.field(default_factory=list)  # the program's command-line arguments
 
     def expected_exit(self):
         if self.exit_code is not None:
@@ -69,7 +70,7 @@ class Case:
 
 
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
-            "answers": False, "exit": False, "drive": False}
+            "answers": False, "exit": False, "drive": False, "args": False}
 HEADER = re.compile(r"== (\S+)\s*")
 # A file written beside the source before it is built: "== file NAME" (a plain name).
 FILE_HEADER = re.compile(r"== file ([A-Za-z0-9_.-]+)\s*")
@@ -214,6 +215,7 @@ def parse_case(text, name="case"):
                 answers=parse_answers(s.get("answers", [])),
                 exit_code=parse_exit(s.get("exit", [])),
                 drive="".join(line + "\n" for line in s.get("drive", [])),
+                args=[word for line in s.get("args", []) for word in line.split()],
                 files={key[5:]: decode_text(lines, b"\n")
                        for key, lines in s.items() if key.startswith("file:")})
 
@@ -433,7 +435,7 @@ def run_one(path, args, env):
     try:
         case = load_case(path)
         exe = Path(args.exe).resolve() if args.exe else pack(case, args.quarnc, args.runtime, workdir)
-        run = lambda: run_program(exe, [], case.stdin, args.boxwatch, env, workdir, args.timeout,
+        run = lambda: run_program(exe, case.args, case.stdin, args.boxwatch, env, workdir, args.timeout,
                                   case.answers, case.drive)
         outcome = run()
         problems = judge(case, outcome)

@@ -1,0 +1,18 @@
+// Functions of the language written in BASIC, linked into a program only when it calls them.
+#pragma once
+#include <vector>
+
+#include "lexer.h"
+
+namespace quarn {
+
+// The token lines of the helpers that `program` calls (a name followed by '(') and does not
+// define itself, and of the helpers those call, to be translated after the program's lines.
+std::vector<std::vector<Token>> HelperLines(const std::vector<std::vector<Token>>& program,
+                                            Diagnostics& diagnostics);
+
+// The names of the functions that the compiler provides beside the keywords (for the editor
+// grammar): the helpers, and INT and TRIM$, which it writes with other commands.
+std::vector<const char*> ProvidedFunctionNames();
+
+}  // namespace quarn
