@@ -36,6 +36,14 @@ bool HasFraction(const std::vector<Token>& tokens) {
   });
 }
 
+// A value that evaluating twice cannot change: one number, or one name (no call).
+bool IsPlainValue(const std::vector<Token>& tokens) {
+  if (tokens.size() == 2 && tokens[0].text == "-" && tokens[1].kind == TokenKind::kNumber)
+    return true;
+  return tokens.size() == 1 &&
+         (tokens[0].kind == TokenKind::kNumber || tokens[0].kind == TokenKind::kName);
+}
+
 bool IsWholeType(const std::string& type) {
   return type == "INT" || type == "UINT" || type == "WORD" || type == "CHAR" || type == "INT64" ||
          type == "UINT64";
@@ -172,6 +180,9 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
   if (!ValueOf(start, start_text) || !ValueOf(end, end_text) || !ValueOf(step, step_text))
     return false;
   const int column = word.column;
+  if (scope_.empty() && plain && type == "INT" && sign != 2 && !HasFraction(step) &&
+      IsPlainValue(start) && IsPlainValue(end))
+    return CountedFor(block, target, start_text, end_text, step_text, sign, out);
   out.push_back(CodedLine(CMD_LET, {{target, column}, {start_text, column}}));
   std::vector<Token> limit = end;
   if (LiteralSign(end) == 2) {
@@ -223,6 +234,25 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
   return true;
 }
 
+// The run-time's own counted loop is much faster than one written with jumps, and it keeps
+// nothing on the control stack, so EXIT and GOTO may leave it. It always runs its body once,
+// so a guard skips it when the start is already past the end; it leaves the variable at the
+// first value past the end, as the written loop does. Taken where that is the same program:
+// an INT variable of the main program (a recursive SUB would share the loop's state), a
+// whole-number step written as a number, a start and an end that are numbers or variables
+// (evaluated twice without a difference).
+bool StatementTranslator::CountedFor(Block& block, const std::string& target,
+                                     const std::string& start, const std::string& end,
+                                     const std::string& step, int sign, ImageLines& out) {
+  block.counted = true;
+  const std::string past = target + (sign > 0 ? ">(" : "<(") + end + ")";
+  out.push_back(CodedLine(CMD_LET, {{target, block.column}, {start, block.column}}));
+  out.push_back(CommandToken(CMD_IF) + past + CommandToken(CMD_THEN) + CommandToken(CMD_GOTO) +
+                ExitLabel(block.id));
+  out.push_back(CommandToken(CMD_FOR) + target + "," + start + "," + end + "," + step);
+  return true;
+}
+
 bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLines& out) {
   if (!CheckNotInOneLineIf(word)) return false;
   do {
@@ -245,6 +275,11 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
     blocks_.pop_back();
     if (loop.counter.empty()) continue;  // its FOR was reported
     if (loop.continued) out.push_back(CommandToken(CMD_LABEL) + NextLabel(loop.id));
+    if (loop.counted) {
+      out.push_back(CommandToken(CMD_NEXT) + loop.name);
+      out.push_back(CommandToken(CMD_LABEL) + ExitLabel(loop.id));
+      continue;
+    }
     std::vector<Token> sum = loop.counter;
     sum.push_back(MadeToken(TokenKind::kSymbol, "+", word.column));
     sum.push_back(MadeToken(TokenKind::kSymbol, "(", word.column));

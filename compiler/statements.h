@@ -48,7 +48,8 @@ class StatementTranslator {
     bool has_else = false;                    // SELECT: CASE ELSE has been seen
     std::vector<Token> counter = {};          // FOR: the variable; SELECT: the selector
     std::vector<Token> step = {};             // FOR: the step
-    std::string pending = {};                 // SELECT: a selector to keep, before its CASE
+    bool counted = false;      // FOR: the run-time's own counted loop, behind a guard (loops.cpp)
+    std::string pending = {};  // SELECT: a selector to keep, before its CASE
   };
   struct Argument {
     std::string text;
@@ -89,6 +90,8 @@ class StatementTranslator {
   bool Print(TokenCursor&, const Token&, ImageLines&);
   bool Input(TokenCursor&, const Token&, ImageLines&);
   bool For(TokenCursor&, const Token&, ImageLines&);
+  bool CountedFor(Block& block, const std::string& target, const std::string& start,
+                  const std::string& end, const std::string& step, int sign, ImageLines& out);
   bool Next(TokenCursor&, const Token&, ImageLines&);
   bool While(TokenCursor&, const Token&, ImageLines&);
   bool Wend(TokenCursor&, const Token&, ImageLines&);

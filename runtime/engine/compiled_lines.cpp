@@ -422,6 +422,38 @@ class CompiledReturn : public CompiledLine {
   std::unique_ptr<CompiledArg> value_;
 };
 
+// A jump to a label named in the line (not through a string variable, "$name"). The label is
+// looked up again only after a chain has changed, so that a label deleted meanwhile still
+// stops the program as the handler would.
+class CompiledJump : public CompiledLine {
+ public:
+  static std::unique_ptr<CompiledLine> Compile(const ParsedLine& p) {
+    if (p.Count != 1 || *SkipBlanks(p.Args[0]) == '$') return nullptr;
+    auto line = std::make_unique<CompiledJump>();
+    line->code_ = p.Code;
+    line->label_ = p.Args[0];
+    return line;
+  }
+
+  Outcome Execute(Quarn& q, ParsedLine& line) override {
+    BeginLine(line, code_);
+    if (epoch_ != q.ChainEpoch) {
+      Variable* label = q.FindLabel(label_.c_str());
+      if (!label) return Outcome::kStop;
+      target_ = static_cast<std::uint32_t>(label->Capacity);
+      epoch_ = q.ChainEpoch;
+    }
+    JumpToLine(q, target_);
+    return Outcome::kGoOn;
+  }
+
+ private:
+  int code_ = 0;
+  std::string label_;
+  std::uint64_t epoch_ = 0;  // ChainEpoch starts at 1: the first run looks the label up
+  std::uint32_t target_ = 0;
+};
+
 // A line whose handler reads nothing of it (no-operation lines, the end of a condition loop).
 class CompiledBareLine : public CompiledLine {
  public:
@@ -449,6 +481,7 @@ std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& p) {
   if (handler == Conditional) return CompiledConditional::Compile(q, p);
   if (handler == WhileStart) return CompiledConditionLoop::Compile(q, p);
   if (handler == Return) return CompiledReturn::Compile(p);
+  if (handler == Jump) return CompiledJump::Compile(p);
   return nullptr;
 }
 

@@ -284,14 +284,18 @@ bool RepeatEnd(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-bool Jump(Quarn& q, ParsedLine& line) {
-  Variable* label = q.FindLabel(line.Args[0]);
-  if (!label) return false;
-  q.LineIndex = static_cast<std::uint32_t>(label->Capacity);
+void JumpToLine(Quarn& q, std::uint32_t target) {
+  q.LineIndex = target;
   while (q.Stack.Peek() == kSelectMarker) {
     q.Stack.Pop();
     q.Stack.Pop();
   }
+}
+
+bool Jump(Quarn& q, ParsedLine& line) {
+  Variable* label = q.FindLabel(line.Args[0]);
+  if (!label) return false;
+  JumpToLine(q, static_cast<std::uint32_t>(label->Capacity));
   return true;
 }
 

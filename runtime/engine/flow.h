@@ -23,6 +23,9 @@ void StartCountedLoop(Quarn& q, Variable* v, std::int32_t start, std::int32_t en
 bool AdvanceCountedLoop(Quarn& q, Variable* v);
 // A condition loop's start line once its condition is known; `end` is its end line.
 bool EnterConditionLoop(Quarn& q, bool condition, std::int64_t end);
+// A jump to line index `target` (the line of a label): leaving a selection on the way leaves
+// its entries behind.
+void JumpToLine(Quarn& q, std::uint32_t target);
 // The rest of a return once its value (or nullptr for none) is known: back to the line
 // after the call, the value in the result variables and `line`'s ResultType.
 bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value);

@@ -173,8 +173,8 @@ TEST_F(QuarncSource, DumpShowsTokensByNameWithSourceLineNumbers) {
   const std::string source = Source(
       "d.bas", "' c\nFOR i = 1 TO 3 : PRINT i; \"x\"\nNEXT\nIF i > 3 THEN GOTO done\ndone:\n");
   const std::string expected =
-      "    1  DIM i:INT\n    2  LET i,1\n    2  LABEL Q__T2_1\n    2  IF i>3 THEN GOTO Q__X2_1\n"
-      "    2  PRINT i,\"x\"\n    3  LET i,i+1\n    3  GOTO Q__T2_1\n    3  LABEL Q__X2_1\n"
+      "    1  DIM i:INT\n    2  LET i,1\n    2  IF i>(3) THEN GOTO Q__X2_1\n    2  FOR i,1,3,1\n"
+      "    2  PRINT i,\"x\"\n    3  NEXT i\n    3  LABEL Q__X2_1\n"
       "    4  IF i>3 THEN GOTO done\n    5  LABEL done\n";
   const Outcome from_source = Quarn({"dump", source});
   EXPECT_EQ(from_source.exit_code, 0) << from_source.err;

@@ -50,10 +50,11 @@ const std::map<std::string, std::string> kSpecialUses = {
 
 // OPENWINDOW's last argument names a SUB of the program: the one that kHandler defines.
 const std::string kHandler = "SUB h()\nEND SUB\n";
-// Loops and selections are written with labels, conditionals and jumps, so that leaving one
-// by a jump leaves nothing on the control stack: their own codes are never written.
-const std::set<std::string> kLoweredForms = {"FOR",  "NEXT",   "WHILE", "WEND",      "DO",
-                                             "LOOP", "SELECT", "CASE",  "ENDSELECT", "DEFAULT"};
+// Condition loops and selections are written with labels, conditionals and jumps, so that
+// leaving one by a jump leaves nothing on the control stack: their own codes are never
+// written. (FOR and NEXT are the run-time's counted loop where it is fast and pushes nothing.)
+const std::set<std::string> kLoweredForms = {"WHILE",  "WEND", "DO",        "LOOP",
+                                             "SELECT", "CASE", "ENDSELECT", "DEFAULT"};
 
 std::string Arguments(const Keyword& k) {
   std::string text;

@@ -31,14 +31,21 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"DIM a, b[3] AS INT, s AS STRING * 20",
                     "{c:21}a,b[3]:INT/{c:21}s[20]:ISTRING|"},
         Translation{"DIM m[n * 2] AS double", "{c:21}m[(n*2)]:DOUBLE|"},
-        // A loop is labels and jumps; a FOR's variable that nothing declares is made by it.
+        // An INT loop of the main program with plain bounds is the run-time's counted loop
+        // behind a guard that skips it when the start is past the end; a FOR's variable that
+        // nothing declares is made by it.
         Translation{"FOR i = 10 TO 1 STEP -3\nNEXT",
-                    "{c:21}i:INT/{c:20}i,10/{c:23}Q__T1_1/{c:6}i<1{c:218}{c:13}Q__X1_1|"
-                    "{c:20}i,i+-3/{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+                    "{c:21}i:INT/{c:20}i,10/{c:6}i<(1){c:218}{c:13}Q__X1_1/{c:2}i,10,1,-3|"
+                    "{c:3}i/{c:23}Q__X1_1|"},
         Translation{"FOR i = 1 TO 2: FOR j = 1 TO 2\nNEXT j, i",
-                    "{c:21}i:INT/{c:21}j:INT/{c:20}i,1/{c:23}Q__T1_1/{c:6}i>2{c:218}{c:13}Q__X1_1/"
-                    "{c:20}j,1/{c:23}Q__T1_17/{c:6}j>2{c:218}{c:13}Q__X1_17|{c:20}j,j+1/"
-                    "{c:13}Q__T1_17/{c:23}Q__X1_17/{c:20}i,i+1/{c:13}Q__T1_1/{c:23}Q__X1_1|"},
+                    "{c:21}i:INT/{c:21}j:INT/{c:20}i,1/{c:6}i>(2){c:218}{c:13}Q__X1_1/"
+                    "{c:2}i,1,2,1/{c:20}j,1/{c:6}j>(2){c:218}{c:13}Q__X1_17/{c:2}j,1,2,1|"
+                    "{c:3}j/{c:23}Q__X1_17/{c:3}i/{c:23}Q__X1_1|"},
+        // Any other loop is labels and jumps.
+        Translation{"SUB s(n AS INT)\nFOR i = 1 TO n\nNEXT\nEND SUB",
+                    "{c:83}s(n:INT)/{c:13}Q__SKIP1/{c:23}s/{c:21}i:INT/{c:21}Q__E2_1:DOUBLE|"
+                    "{c:20}i,1/{c:20}Q__E2_1,n/{c:23}Q__T2_1/{c:6}i>Q__E2_1{c:218}{c:13}Q__X2_1|"
+                    "{c:20}i,i+1/{c:13}Q__T2_1/{c:23}Q__X2_1|{c:45}/{c:23}Q__SKIP1|"},
         Translation{"DIM x AS DOUBLE\nFOR x = a TO b STEP c\nCONTINUE FOR\nNEXT",
                     "{c:21}Q__E2_1:DOUBLE/{c:21}Q__S2_1:DOUBLE/{c:21}Q__STEP0[1]:INT/"
                     "{c:21}x:DOUBLE|{c:20}x,a/{c:20}Q__E2_1,b/{c:20}Q__S2_1,c/"
