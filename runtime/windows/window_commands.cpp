@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "console.h"
 #include "deliver_event.h"
+#include "quarn/windows_commands.h"
 #include "windows_module.h"
 
 namespace quarn {

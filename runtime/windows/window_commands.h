@@ -1,4 +1,5 @@
-// The window commands, and the window argument they share.
+// The window argument that the window commands share (their handlers are declared in the
+// generated quarn/windows_commands.h).
 #pragma once
 #include "quarn.h"
 #include "quarn_wnd.h"
@@ -10,18 +11,5 @@ namespace quarn {
 // `needsSystemWindow` is false) for one whose system window is gone.
 bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
                     bool needsSystemWindow = true);
-
-bool OpenWindow(Quarn& q, ParsedLine& line);
-bool CloseWindowCommand(Quarn& q, ParsedLine& line);
-bool SetCaption(Quarn& q, ParsedLine& line);
-bool ReadCaption(Quarn& q, ParsedLine& line);
-bool MoveAndSize(Quarn& q, ParsedLine& line);
-bool ReadWindowRectangle(Quarn& q, ParsedLine& line);
-bool ReadClientSize(Quarn& q, ParsedLine& line);
-bool ShowWindowCommand(Quarn& q, ParsedLine& line);
-bool ReadScreenSize(Quarn& q, ParsedLine& line);
-bool CenterWindowCommand(Quarn& q, ParsedLine& line);
-bool SetWindowIcon(Quarn& q, ParsedLine& line);
-bool SetDialogKeys(Quarn& q, ParsedLine& line);
 
 }  // namespace quarn

@@ -118,7 +118,6 @@ bool WindowsModule::ReleaseObject(Quarn& q, int type, std::uint8_t* cell) {
   CWnd* object = CellPointer<CWnd>(cell);
   if (CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object), false))
     CloseWindow(q, window, true);
-  OpenWindows.erase(std::remove(OpenWindows.begin(), OpenWindows.end(), object), OpenWindows.end());
   return true;
 }
 

@@ -4,7 +4,7 @@ program under Wine, its output compared line by line with the value that an eval
 own gives. The evaluator follows docs/language.md (precedence, what each operator does to
 numbers and texts, how PRINT writes a value); it shares nothing with the compiler.
 
-  expression_table.py --build BUILD [--count N] [--seed S]
+  expression_table.py --build BUILD [--count N] [--random-start S]
 """
 
 import argparse
@@ -231,8 +231,8 @@ COMPARISONS = ["=", "<>", "<", ">", "<=", ">="]
 
 
 class Generator:
-    def __init__(self, seed):
-        self.random = random.Random(seed)
+    def __init__(self, random_start):
+        self.random = random.Random(random_start)
 
     def choice(self, items):
         return self.random.choice(items)
@@ -340,8 +340,8 @@ def usable(value):
     return abs(scaled - math.floor(scaled) - 0.5) > 1e-6
 
 
-def shapes(count, seed):
-    generator = Generator(seed)
+def shapes(count, random_start):
+    generator = Generator(random_start)
     table = [(text, evaluate(text)) for text in FIXED]
     seen = set(FIXED)
     while len(table) < len(FIXED) + count:
@@ -408,10 +408,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--count", type=int, default=400)
-    parser.add_argument("--seed", type=int, default=17)
+    parser.add_argument("--random-start", type=int, default=17)
     args = parser.parse_args()
 
-    table = shapes(args.count, args.seed)
+    table = shapes(args.count, args.random_start)
     first_line = PRELUDE.count("\n") + 1
     lines = [statement(i, text, value) for i, (text, value) in enumerate(table)]
     source = PRELUDE + "".join(line for line, _ in lines)

@@ -50,6 +50,16 @@ Held HeldBy(RecordingEngine& engine) {
           engine.ModuleOf<WindowsModule>().OpenWindows.size()};
 }
 
+// Each kind of thing a program makes, `count` of them (0 or 1 here), and its window on screen.
+void ExpectHeld(RecordingEngine& engine, std::size_t count) {
+  Held held = HeldBy(engine);
+  EXPECT_EQ(held.blocks, count);
+  EXPECT_EQ(held.streams, count);
+  EXPECT_EQ(held.searches, count);
+  EXPECT_EQ(held.windows, count);
+  EXPECT_EQ(FindWindowA(nullptr, "two engines") != nullptr, count != 0);
+}
+
 TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
   std::string file = TempPath() + "quarn_two_engines.txt";
   std::string image1, image2;
@@ -58,11 +68,7 @@ TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
     auto first = std::make_unique<RecordingEngine>();
     ASSERT_TRUE(first->Load());
     RunIn(*first, image1, MakeEverything(file));
-    Held held = HeldBy(*first);
-    EXPECT_EQ(held.blocks, 1u);
-    EXPECT_EQ(held.streams, 1u);
-    EXPECT_EQ(held.searches, 1u);
-    EXPECT_EQ(held.windows, 1u);
+    ExpectHeld(*first, 1);
     ASSERT_NE(FindWindowA(nullptr, "two engines"), nullptr);
     Variable* h = first->FindVariable("h");
     ASSERT_TRUE(h && h->Data);
@@ -74,12 +80,7 @@ TEST(TwoEngines, TheSecondFindsNothingOfTheFirst) {
   }
   auto second = std::make_unique<RecordingEngine>();
   ASSERT_TRUE(second->Load());
-  Held held = HeldBy(*second);
-  EXPECT_EQ(held.blocks, 0u);
-  EXPECT_EQ(held.streams, 0u);
-  EXPECT_EQ(held.searches, 0u);
-  EXPECT_EQ(held.windows, 0u);
-  EXPECT_EQ(FindWindowA(nullptr, "two engines"), nullptr);
+  ExpectHeld(*second, 0);
   // The first engine's search number names nothing here: no name comes back.
   RunIn(*second, image2, {"SYSTEM_STRING0 = \"kept\"", Cmd(206) + " " + std::to_string(search)});
   EXPECT_STREQ(reinterpret_cast<const char*>(second->SystemString->Data), "kept");
@@ -98,12 +99,7 @@ TEST(TwoEngines, LoadingAgainFreesWhatTheLastRunMade) {
   ASSERT_TRUE(engine.Load());
   RunIn(engine, image, MakeEverything(file));
   ASSERT_TRUE(engine.Load());
-  Held held = HeldBy(engine);
-  EXPECT_EQ(held.blocks, 0u);
-  EXPECT_EQ(held.streams, 0u);
-  EXPECT_EQ(held.searches, 0u);
-  EXPECT_EQ(held.windows, 0u);
-  EXPECT_EQ(FindWindowA(nullptr, "two engines"), nullptr);
+  ExpectHeld(engine, 0);
   EXPECT_TRUE(DeleteFileA(file.c_str())) << "the stream was closed, so the file can go";
 }
 
