@@ -116,7 +116,7 @@ _we_lock_pid() { tr -dc '0-9' <"/tmp/.X$1-lock" 2>/dev/null; }
 _we_try_display() {
   local n=$1 pid i
   if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then return 1; fi
-  setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >>"$_we_log" 2>&1 9>&- &
+  setsid Xvfb ":$n" -screen 0 1024x768x24 -maxclients 1024 -nolisten tcp </dev/null >>"$_we_log" 2>&1 9>&- &
   pid=$!
   for ((i = 0; i < 200; i++)); do
     if [ -S "/tmp/.X11-unix/X$n" ] && [ "$(_we_lock_pid "$n")" = "$pid" ]; then
