@@ -159,7 +159,7 @@ void Quarn::ReportError() {
   std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
                 static_cast<unsigned>(ErrorCode));
   // A box the system never made still reports the error, where a script can see it.
-  if (ShowMessageBoxRetrying(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR) == 0)
+  if (ShowMessageBoxRetrying(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR) <= 0)
     WriteBoxToStandardError(text, kFatalBoxCaption);
 }
 

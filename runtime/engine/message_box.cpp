@@ -15,7 +15,7 @@ int ShowMessageBoxRetrying(HWND owner, const char* text, const char* caption, UI
   DWORD pause = kFirstPauseMs;
   for (int attempt = 1;; ++attempt, pause *= 2) {
     int pressed = MessageBoxA(owner, text, caption, type);
-    if (pressed != 0 || attempt == kBoxAttempts) return pressed;
+    if (pressed > 0 || attempt == kBoxAttempts) return pressed;
     Sleep(pause);
   }
 }

@@ -5,8 +5,8 @@
 
 namespace quarn {
 
-// MessageBoxA, tried again a few times while the system refuses to make the box (result 0).
-// Returns the button pressed, or 0 when the box could not be shown at all.
+// MessageBoxA, tried again a few times while the system refuses to make the box (a result of
+// 0, or -1 as Wine gives). Returns the button pressed, or that failure when it never showed.
 int ShowMessageBoxRetrying(HWND owner, const char* text, const char* caption, UINT type);
 
 // Writes a box's caption and text to standard error, for a box that could not be shown.
