@@ -254,6 +254,12 @@ std::unique_ptr<COleControlSite> COleControlSite::Create(REFCLSID clsid, HWND ho
   return site;
 }
 
+std::unique_ptr<COleControlSite> COleControlSite::Drive(IDispatch* automation) {
+  auto site = std::make_unique<COleControlSite>();
+  site->automation_ = ComPtr<IDispatch>::Share(automation);
+  return site;
+}
+
 COleControlSite::~COleControlSite() {
   if (sink_) sink_->Detach();
   if (site_) site_->Detach();

@@ -26,7 +26,10 @@ class COleControlSite {
   // place in `host` over `area`, shown when `visible`; null when any step fails.
   static std::unique_ptr<COleControlSite> Create(REFCLSID clsid, HWND host, const RECT& area,
                                                  bool visible);
-  COleControlSite() = default;  // empty: Create makes working sites
+  // A site that only drives an automation object made elsewhere: no window, no activation,
+  // no events. For a control that runs out of this container (or a stand-in for one).
+  static std::unique_ptr<COleControlSite> Drive(IDispatch* automation);
+  COleControlSite() = default;  // empty: Create and Drive make working sites
   COleControlSite(const COleControlSite&) = delete;
   COleControlSite& operator=(const COleControlSite&) = delete;
   // Disconnects the events, deactivates, closes and releases the control. While a control
@@ -45,7 +48,10 @@ class COleControlSite {
 
   // One automation call by DISPID; `arguments` in the order of the call's parameters.
   HRESULT Invoke(DISPID member, WORD kind, VARIANT* arguments, UINT count, VARIANT* result);
-  IUnknown* Control() const { return control_.Get(); }
+  // The control's object: what else may connect to its events.
+  IUnknown* Control() const {
+    return control_ ? static_cast<IUnknown*>(control_.Get()) : automation_.Get();
+  }
 
   // Closes the controls whose site went while one of their events ran.
   static void CloseRetired();

@@ -24,6 +24,10 @@ class CWebBrowser : public CWnd {
   bool Create(const char* className, const char* windowName, DWORD style, const RECT& area,
               CWnd* parent, UINT id, ControlEventHandler* events);
 
+  // Drives an automation object made elsewhere in place of a control of its own.
+  void Drive(IDispatch* automation) { site_ = COleControlSite::Drive(automation); }
+  IUnknown* Control() const { return site_ ? site_->Control() : nullptr; }
+
   HWND ControlWindow() const { return site_ ? site_->ControlWindow() : nullptr; }
   void Move(const RECT& area);
   bool TranslateAccelerator(MSG* message) { return site_ && site_->TranslateAccelerator(message); }
