@@ -478,6 +478,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingLoaded{"InitNew fails", true, true, false, {"InitNew"}},
                       NothingLoaded{"a frame's document", true, false, true, {}}));
 
+// Without COM on its thread the system makes no control: the window keeps no browser and
+// no half-made child.
+TEST_F(BrowserTest, AControlThatCannotBeMadeLeavesNoBrowser) {
+  q.StartWindowSystem();
+  bool opened = true, hasBrowser = true, created = false;
+  HWND child = nullptr;
+  std::thread([&] {
+    CQuarnWnd window;
+    created = window.CreateEx(0, "QuarnWindow", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr);
+    opened = window.OpenBrowser();
+    hasBrowser = window.Browser != nullptr;
+    child = GetWindow(window.GetSafeHwnd(), GW_CHILD);
+  }).join();
+  EXPECT_TRUE(created);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(hasBrowser);
+  EXPECT_EQ(child, nullptr);
+}
+
+// Keys for the control are offered to it and to the window's keyboard navigation before
+// they are dispatched; a window without a browser leaves them to the wait.
+TEST_F(BrowserTest, KeysOfABrowserWindowAreTranslatedFirst) {
+  bool browserTook = false, plainTook = true;
+  RunWithStep([&](CQuarnWnd& window) {
+    MSG tab = {window.Browser->ControlWindow(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    browserTook = window.PreTranslateMessage(&tab);
+    CQuarnWnd plain;
+    plain.CreateEx(0, "QuarnWindow", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+    MSG key = {plain.GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    plainTook = plain.PreTranslateMessage(&key);
+  });
+  EXPECT_TRUE(browserTook);
+  EXPECT_FALSE(plainTook);
+}
+
 TEST_F(BrowserTest, NoArgumentsDoNothingAndFourAreTooMany) {
   EXPECT_TRUE(RunLine(Cmd(CMD_BROWSER)));
   EXPECT_EQ(q.ErrorCode, 0);
@@ -548,6 +583,7 @@ class LoopbackServer {
 class EventWatcher : public Fake<IDispatch> {
  public:
   std::vector<DISPID> events;
+  std::string urlAtError;  // what the window kept of the announcement when the error came
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     bool ours = iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2;
     *out = ours ? static_cast<IDispatch*>(this) : nullptr;
@@ -556,7 +592,9 @@ class EventWatcher : public Fake<IDispatch> {
   STDMETHODIMP Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                       UINT*) override {
     events.push_back(event);
-    if (event == DISPID_NAVIGATEERROR) SetNumber("done", 1);
+    if (event != DISPID_NAVIGATEERROR) return S_OK;
+    if (CQuarnWnd* window = ProgramWindow()) urlAtError = window->NavUrl;
+    SetNumber("done", 1);
     return S_OK;
   }
   bool Saw(DISPID event) const {
@@ -586,7 +624,6 @@ TEST_F(BrowserTest, ANavigationToALoopbackPageIsAnnouncedOnceAndFetched) {
   LoopbackServer server;
   EventWatcher watcher;
   const std::string url = server.Url("/page.html");
-  std::string urlAfter;
   RunWithStep(
       [&](CQuarnWnd& window) {
         ASSERT_TRUE(window.Browser);
@@ -600,6 +637,7 @@ TEST_F(BrowserTest, ANavigationToALoopbackPageIsAnnouncedOnceAndFetched) {
   EXPECT_EQ(TextOf("head"), "");
   EXPECT_EQ(NumberOf("p1"), 0);
   EXPECT_EQ(NumberOf("p2"), 0);
+  EXPECT_EQ(watcher.urlAtError, url);
   EXPECT_EQ(NumberOf("completed"), 0);  // no HTML engine: NavigateError ends it
   EXPECT_GE(server.Requests(), 1);
   EXPECT_TRUE(watcher.Saw(DISPID_DOWNLOADBEGIN));
