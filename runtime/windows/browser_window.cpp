@@ -16,10 +16,11 @@ constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN | RDW
 constexpr long kForwardCommand = 1, kBackCommand = 2;  // CSC_NAVIGATEFORWARD, CSC_NAVIGATEBACK
 
 // Argument `index` of an event, counted in the order of the event's parameters (the
-// dispatch holds them last first), with every by-reference variant followed to its value.
-const VARIANT* EventArgument(const DISPPARAMS& params, UINT index) {
+// dispatch holds them last first), with every by-reference variant followed to its value
+// (a few steps at most, so that a chain that loops cannot hold the event).
+VARIANT* EventArgument(const DISPPARAMS& params, UINT index) {
   if (index >= params.cArgs || !params.rgvarg) return nullptr;
-  const VARIANT* value = &params.rgvarg[params.cArgs - 1 - index];
+  VARIANT* value = &params.rgvarg[params.cArgs - 1 - index];
   for (int depth = 0; value && V_VT(value) == (VT_VARIANT | VT_BYREF) && depth < 8; ++depth)
     value = V_VARIANTREF(value);
   return value;
@@ -75,10 +76,8 @@ std::string BytesOf(const VARIANT* value) {
   return bytes;
 }
 
-void SetCancel(const DISPPARAMS& params, UINT index, bool cancel) {
-  if (index >= params.cArgs || !params.rgvarg) return;
-  VARIANT* value = &params.rgvarg[params.cArgs - 1 - index];
-  while (value && V_VT(value) == (VT_VARIANT | VT_BYREF)) value = V_VARIANTREF(value);
+// The answer to an out-parameter of the event: a VARIANT_BOOL by reference.
+void SetCancel(VARIANT* value, bool cancel) {
   VARIANT_BOOL answer = cancel ? VARIANT_TRUE : VARIANT_FALSE;
   if (!value) return;
   if (V_VT(value) == (VT_BOOL | VT_BYREF) && V_BOOLREF(value))
@@ -153,11 +152,15 @@ void CQuarnWnd::FitBrowser(LPARAM size) {
 
 void CQuarnWnd::CloseBrowser() { Browser.reset(); }
 
+// Only keys and the mouse go to keyboard navigation, which would dispatch any other message
+// itself, after queries that the program would see as events of its own.
 bool CQuarnWnd::PreTranslateMessage(MSG* message) {
   if (!Browser) return false;
-  bool key = message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST;
+  UINT m = message->message;
+  bool key = m >= WM_KEYFIRST && m <= WM_KEYLAST;
+  bool mouse = m >= WM_MOUSEFIRST && m <= WM_MOUSELAST;
   if (key && Browser->TranslateAccelerator(message)) return true;
-  return IsDialogMessageA(GetSafeHwnd(), message) != FALSE;
+  return (key || mouse) && IsDialogMessageA(GetSafeHwnd(), message) != FALSE;
 }
 
 void CQuarnWnd::OnControlEvent(DISPID event, DISPPARAMS& params) {
@@ -193,7 +196,7 @@ void CQuarnWnd::OnBeforeNavigate(DISPPARAMS& params) {
   NavUrl = TextOf(EventArgument(params, 1));
   NavHeaders = TextOf(EventArgument(params, 5));
   DeliverBrowserEvent(kNavigateEvent);
-  SetCancel(params, 6, !NavAllowed);
+  SetCancel(EventArgument(params, 6), !NavAllowed);
 }
 
 // (dispatch, URL)

@@ -498,18 +498,21 @@ TEST_F(BrowserTest, AControlThatCannotBeMadeLeavesNoBrowser) {
 }
 
 // Keys for the control are offered to it and to the window's keyboard navigation before
-// they are dispatched; a window without a browser leaves them to the wait.
+// they are dispatched; other messages, and a window without a browser, are left to the wait.
 TEST_F(BrowserTest, KeysOfABrowserWindowAreTranslatedFirst) {
-  bool browserTook = false, plainTook = true;
+  bool browserTook = false, otherTook = true, plainTook = true;
   RunWithStep([&](CQuarnWnd& window) {
     MSG tab = {window.Browser->ControlWindow(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
     browserTook = window.PreTranslateMessage(&tab);
+    MSG own = {window.GetSafeHwnd(), WM_USER + 5, 0, 0, 0, {0, 0}};
+    otherTook = window.PreTranslateMessage(&own);
     CQuarnWnd plain;
     plain.CreateEx(0, "QuarnWindow", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
     MSG key = {plain.GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
     plainTook = plain.PreTranslateMessage(&key);
   });
   EXPECT_TRUE(browserTook);
+  EXPECT_FALSE(otherTook);  // a message that is no input is dispatched as usual
   EXPECT_FALSE(plainTook);
 }
 
