@@ -275,8 +275,6 @@ void COleControlSite::CloseRetired() {
   if (controlEventDepth == 0) Retired().clear();
 }
 
-bool COleControlSite::InControlEvent() { return controlEventDepth > 0; }
-
 bool COleControlSite::Advise(REFIID events, ControlEventHandler* handler) {
   auto points = control_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
   if (!points || FAILED(points->FindConnectionPoint(events, connection_.Receive()))) return false;

@@ -53,10 +53,9 @@ class COleControlSite {
     return control_ ? static_cast<IUnknown*>(control_.Get()) : automation_.Get();
   }
 
-  // Closes the controls whose site went while one of their events ran.
+  // Closes the controls whose site went while one of their events ran, unless an event is
+  // running still.
   static void CloseRetired();
-  // True while a control event of any hosted control is being handled.
-  static bool InControlEvent();
 
  private:
   ComPtr<IOleObject> control_;
