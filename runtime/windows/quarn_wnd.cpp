@@ -48,7 +48,9 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     destroying_ = true;
     Quarn* engine = Engine;
     Engine = nullptr;
-    return engine ? DeliverEvent(*engine, this, record) : 0;
+    LRESULT result = engine ? DeliverEvent(*engine, this, record) : 0;
+    CloseBrowser();
+    return result;
   }
   LRESULT result = 0;
   if (Engine && message != WM_PAINT && message != kCloseRequest)
@@ -57,6 +59,7 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!GetSafeHwnd()) return result;
   bool handled = OnWndMsg(message, wParam, lParam, result);
   if (!handled && result == 0 && GetSafeHwnd()) result = DefaultProcessing(message, wParam, lParam);
+  if (message == WM_SIZE && GetSafeHwnd()) FitBrowser(lParam);
   return result;
 }
 
