@@ -2,6 +2,9 @@
 // handlers the class library calls for them.
 #include "quarn_wnd.h"
 
+#include <commctrl.h>
+
+#include "control_styles.h"
 #include "deliver_event.h"
 
 namespace quarn {
@@ -98,8 +101,67 @@ void CQuarnWnd::MakeMdiClient(int show) {
   ShowWindow(mdi, show);
 }
 
-// Toolbars and status bars come with the control commands; without them there is no bar.
-bool CQuarnWnd::LayoutBars() { return false; }
+bool CQuarnWnd::LayoutBars() {
+  if (Controls.empty() || !IsMdiFrame()) return false;
+  RECT area;
+  GetClientRect(GetSafeHwnd(), &area);
+  bool found = false;
+  for (const auto& control : Controls) {
+    HWND bar = control->GetSafeHwnd();
+    if (!bar || !IsWindowVisible(bar)) continue;
+    char name[32] = {};
+    GetClassNameA(bar, name, sizeof name);
+    RECT r;
+    GetWindowRect(bar, &r);
+    LONG width = r.right - r.left, height = r.bottom - r.top;
+    DWORD style = static_cast<DWORD>(GetWindowLongA(bar, GWL_STYLE));
+    if (lstrcmpiA(name, STATUSCLASSNAMEA) == 0) {
+      area.bottom -= height;
+    } else if (lstrcmpiA(name, TOOLBARCLASSNAMEA) == 0) {
+      bool vertical = (style & CCS_VERT) != 0;
+      if ((style & 3) == CCS_TOP) (vertical ? area.left += width : area.top += height);
+      if ((style & 3) == CCS_BOTTOM) (vertical ? area.right -= width : area.bottom -= height);
+    } else {
+      continue;
+    }
+    found = true;
+  }
+  if (found)
+    MoveWindow(ClientWnd(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+               TRUE);
+  return found;
+}
+
+void CQuarnWnd::AttachControl(std::unique_ptr<CWnd> control) {
+  Controls.push_back(std::move(control));
+  if (IsMdiFrame()) LayoutBars();
+}
+
+CControlWnd* CQuarnWnd::CreateControl(std::unique_ptr<CControlWnd> object, ControlKind kind,
+                                      const std::string& title, DWORD style, const RECT& box,
+                                      UINT systemId) {
+  const ControlClass* type = ClassOfKind(kind);
+  if (!type || !object || !GetSafeHwnd()) return nullptr;
+  style = ChildStyle(style) | type->windowStyle;
+  DWORD exStyle = type->windowExStyle;
+  if (kind == ControlKind::kRichEdit && (style & WS_BORDER)) exStyle |= WS_EX_CLIENTEDGE;
+  HWND control = CreateWindowExA(
+      exStyle, type->windowClass, type->titleInWindow ? title.c_str() : "", style, box.left,
+      box.top, box.right - box.left, box.bottom - box.top, GetSafeHwnd(),
+      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(systemId)), GetModuleHandleA(nullptr), nullptr);
+  if (!control) return nullptr;
+  if (!object->SubclassWindow(control)) {
+    ::DestroyWindow(control);
+    return nullptr;
+  }
+  CControlWnd* made = object.get();
+  Controls.push_back(std::move(object));
+  if (kind == ControlKind::kStatusBar && IsMdiFrame()) {
+    LayoutBars();
+    StatusBar = made;
+  }
+  return made;
+}
 
 bool CQuarnWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (IsMdiFrame() && lParam == 0) {

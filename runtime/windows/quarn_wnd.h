@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control_factory.h"
 #include "quarn.h"
 #include "wnd.h"
 
@@ -93,6 +94,15 @@ class CQuarnWnd : public CWnd {
   void MakeMdiClient(int show);
   // Moves the MDI client beside the toolbars and status bars; true when there was one.
   bool LayoutBars();
+
+  // Makes a control of `kind` in the window, owned by `object`, which takes it over: `style`
+  // gets the kind's added styles, `box` is in pixels of the client area. The object, now in
+  // Controls, or nullptr (and the object is dropped) when the system refuses the control.
+  CControlWnd* CreateControl(std::unique_ptr<CControlWnd> object, ControlKind kind,
+                             const std::string& title, DWORD style, const RECT& box, UINT systemId);
+  // Appends a control's object to Controls; in an MDI frame the client is fitted between its
+  // bars again.
+  void AttachControl(std::unique_ptr<CWnd> control);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -130,6 +130,18 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
   return window ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
 }
 
+bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool needsSystemWindow) {
+  Value value;
+  if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
+  owner = Windows(q).LiveOwner(value.Object, needsSystemWindow);
+  return owner ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
+}
+
+void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control) {
+  if (owner && owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
+    static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+}
+
 bool OpenWindow(Quarn& q, ParsedLine& line) {
   WindowRequest r;
   if (!ReadRequest(q, line, r)) return false;

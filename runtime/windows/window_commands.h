@@ -12,4 +12,15 @@ namespace quarn {
 bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
                     bool needsSystemWindow = true);
 
+// The same for a command that takes a window or a dialog: the live CQuarnWnd or CQuarnDlg
+// it names. ErrorCode 25 also for a dialog that is not shown, when `needsSystemWindow`.
+// Controls are found in `owner` by system id: GetDlgItem(owner->GetSafeHwnd(), id + 2024),
+// and their objects with CWnd::FromHandlePermanent (a CControlWnd, or none for a control a
+// DLL made).
+bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner,
+                   bool needsSystemWindow = true);
+
+// Adds a control's object to the controls of a window or dialog, which own it from then on.
+void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control);
+
 }  // namespace quarn

@@ -61,6 +61,11 @@ CQuarnWnd* WindowsModule::NewWindow() {
   return object;
 }
 
+std::unique_ptr<CControlWnd> WindowsModule::MakeControlObject(ControlKind kind, DWORD style) const {
+  if (controlFactory_) return controlFactory_->MakeControlObject(kind, style);
+  return std::make_unique<CControlWnd>();
+}
+
 CQuarnWnd* WindowsModule::LiveWindow(std::uintptr_t value, bool needsSystemWindow) const {
   auto found = live_.find(reinterpret_cast<const CWnd*>(value));
   if (found == live_.end()) return nullptr;
@@ -68,6 +73,10 @@ CQuarnWnd* WindowsModule::LiveWindow(std::uintptr_t value, bool needsSystemWindo
   if (needsSystemWindow && !(window->GetSafeHwnd() && IsWindow(window->GetSafeHwnd())))
     return nullptr;
   return window;
+}
+
+CWnd* WindowsModule::LiveOwner(std::uintptr_t value, bool needsSystemWindow) const {
+  return LiveWindow(value, needsSystemWindow);
 }
 
 void WindowsModule::CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject) {
