@@ -133,8 +133,13 @@ bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool nee
 }
 
 void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control) {
-  if (owner && owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
-    static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+  if (!owner || !control) return;
+  if (owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
+    return static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+  if (owner->IsKindOf(&CQuarnDlg::kRuntimeClass)) {
+    auto id = static_cast<UINT>(GetDlgCtrlID(control->GetSafeHwnd()));
+    static_cast<CQuarnDlg*>(owner)->AttachControl(std::move(control), id);
+  }
 }
 
 bool OpenWindow(Quarn& q, ParsedLine& line) {
