@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,49 @@ TEST(DialogUnits, TruncateEachEdge) {
   EXPECT_EQ(r.top, 6);
   EXPECT_EQ(r.right - r.left, 54);
   EXPECT_EQ(r.bottom - r.top, 14);
+}
+
+// What each kind puts into a dialog's template: its class, the styles added to it, the
+// title as its text, the rectangle as it was given.
+TEST(DialogControls, GoIntoTheTemplateWithTheirClassesAndStyles) {
+  struct Case {
+    ControlKind kind;
+    const wchar_t* dialogClass;
+    DWORD added;
+  } cases[] = {
+      {ControlKind::kPushButton, L"BUTTON", 0},
+      {ControlKind::kEdit, L"EDIT", WS_BORDER},
+      {ControlKind::kListBox, L"LISTBOX", 0x800140},
+      {ControlKind::kScrollBar, L"SCROLLBAR", 0},
+      {ControlKind::kComboBox, L"COMBOBOX", 0x800600},
+      {ControlKind::kStatic, L"STATIC", 0},
+      {ControlKind::kListView, L"SysListView32", WS_BORDER},
+      {ControlKind::kStatusBar, L"msctls_statusbar32", 0},
+      {ControlKind::kRichEdit, L"RichEdit", 0},
+  };
+  CQuarnDlg dialog(nullptr);
+  UINT id = 2025;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dialog.AddControl(std::make_unique<CControlWnd>(), c.kind, "title", 0x4,
+                                  {1, 2, 11, 22}, id++));
+  }
+  // The hidden flag takes WS_VISIBLE away with itself.
+  ASSERT_TRUE(dialog.AddControl(std::make_unique<CControlWnd>(), ControlKind::kPushButton, "",
+                                0x80000, {0, 0, 1, 1}, id));
+  // A kind no description makes adds nothing.
+  EXPECT_FALSE(dialog.AddControl(std::make_unique<CControlWnd>(), ControlKind::kToolbar, "", 0,
+                                 {0, 0, 1, 1}, id + 1));
+  ASSERT_EQ(dialog.Template->ItemCount(), 10);
+  EXPECT_EQ(dialog.Controls.size(), 10u);
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const CDlgItemTempl* item = dialog.Template->GetItem(static_cast<int>(i), true);
+    EXPECT_EQ(std::wstring(item->Class.data()), cases[i].dialogClass);
+    EXPECT_EQ(item->Style, WS_CHILD | WS_VISIBLE | 0x4 | cases[i].added) << i;
+    EXPECT_EQ(std::wstring(item->Title.data()), L"title");
+    EXPECT_EQ(item->X, 1);
+    EXPECT_EQ(item->Cy, 20);
+  }
+  EXPECT_EQ(dialog.Template->GetItem(9, true)->Style, static_cast<DWORD>(WS_CHILD));
 }
 
 class DialogProgram : public LibraryTest {};
