@@ -15,6 +15,7 @@
 #include "dialog_template.h"
 #include "library_fixture.h"
 #include "quarn_dlg.h"
+#include "windows_module.h"
 
 namespace quarn {
 namespace {
@@ -103,6 +104,71 @@ TEST_F(DialogProgram, AModalDialogNobodyAnswersEndsWhenTheHostStops) {
   EXPECT_TRUE(seen);
   EXPECT_TRUE(q.ModalLoops.empty());
   EXPECT_EQ(FindWindowA("#32770", "unanswered"), nullptr);
+}
+
+// A factory that gives every control an object answering its button colour message, so that
+// the test sees which controls the windows layer hands to their objects.
+struct Answered {
+  int colours = 0;
+  std::vector<ControlKind> made;
+};
+class AnsweringControl : public CControlWnd {
+ public:
+  explicit AnsweringControl(Answered& answered) : answered_(answered) {}
+  bool OnControlColor(UINT, HDC, HBRUSH& brush) override {
+    ++answered_.colours;
+    brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    return true;
+  }
+
+ private:
+  Answered& answered_;
+};
+class AnsweringFactory : public ControlFactory {
+ public:
+  explicit AnsweringFactory(Answered& answered) : answered_(answered) {}
+  std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD) override {
+    answered_.made.push_back(kind);
+    return std::make_unique<AnsweringControl>(answered_);
+  }
+
+ private:
+  Answered& answered_;
+};
+
+HBRUSH ColourAnswer(HWND parent, int id) {
+  HWND control = GetDlgItem(parent, id);
+  HDC dc = GetDC(control);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  ReleaseDC(control, dc);
+  return brush;
+}
+
+TEST_F(DialogProgram, ControlsOfWindowsAndDialogsGetTheirObjectsFromTheFactory) {
+  Answered answered;
+  q.ModuleOf<WindowsModule>().SetControlFactory(std::make_unique<AnsweringFactory>(answered));
+  RunClean(Program({Cmd(21) + " w : WINDOW", Cmd(21) + " d : DIALOG",
+                    Cmd(8) + " w,0,0,200,100,0,0,\"factory window\",quiet",
+                    Cmd(10) + " w,\"B,a,1,1,50,20,0,1\",\"E,,1,30,50,20,0,2\"",
+                    Cmd(128) + " d,0,0,200,100,0,0,\"factory dialog\",quiet",
+                    Cmd(10) + " d,\"C,b,1,1,50,20,0,1\"", Cmd(209) + " d", Cmd(22),
+                    Cmd(56) + " quiet", Cmd(45)}));
+  EXPECT_EQ(answered.made, (std::vector<ControlKind>{ControlKind::kPushButton, ControlKind::kEdit,
+                                                     ControlKind::kCheckBox}));
+  HWND window = FindWindowA(nullptr, "factory window");
+  HWND dialog = FindWindowA("#32770", "factory dialog");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  int before = answered.colours;
+  EXPECT_EQ(ColourAnswer(window, 2025), GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(ColourAnswer(dialog, 2025), GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(answered.colours, before + 2);
+  // Each control's object is bound to it.
+  EXPECT_NE(CWnd::FromHandlePermanent(GetDlgItem(window, 2026)), nullptr);
+  EXPECT_NE(CWnd::FromHandlePermanent(GetDlgItem(dialog, 2025)), nullptr);
+  q.ModuleOf<WindowsModule>().Reset(q);
+  EXPECT_EQ(FindWindowA("#32770", "factory dialog"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
