@@ -37,8 +37,10 @@ enum class ControlKind {
 class ControlFactory {
  public:
   virtual ~ControlFactory() = default;
-  // The object for a control of `kind` with the window style `style` (the style it is made
-  // with, base style and WS_CHILD included), before the control exists. Never null.
+  // The object for a control of `kind` whose description gave `style` (the kind's base style
+  // ORed in; WS_CHILD, WS_VISIBLE and the class's own additions come after), before the
+  // control exists. An object that needs another style (owner drawing) sets it when it takes
+  // the control over (PreSubclassWindow). Never null.
   virtual std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD style) = 0;
 };
 
