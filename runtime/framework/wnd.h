@@ -56,6 +56,16 @@ class CWnd {
   // True when the system window is gone afterwards.
   virtual bool DestroyWindow();
 
+  // Takes over a system window that someone else made (a control): its messages come to this
+  // object first, and what the object leaves goes to the window's own procedure. False when
+  // the object already has a window or another object owns this one. PreSubclassWindow runs
+  // just before, while the window is still the system's.
+  bool SubclassWindow(HWND window);
+  // The same for the child of `parent` with the control id `id`.
+  bool SubclassDlgItem(UINT id, HWND parent);
+  // Gives the window back to its own procedure and unbinds the object; the window stays.
+  HWND UnsubclassWindow();
+
   HWND GetSafeHwnd() const { return handle_; }
   // The object bound to a system window, or nullptr for a window no CWnd owns.
   static CWnd* FromHandlePermanent(HWND window);
@@ -98,11 +108,23 @@ class CWnd {
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
   // A message of this window before it is dispatched; true when it needs no dispatch.
   virtual bool PreTranslateMessage(MSG* message);
+  // A message that the parent received about this window (a control): WM_CTLCOLOR* (all
+  // seven), WM_DRAWITEM, WM_NOTIFY, and WM_COMMAND from a control. The parent's OnWndMsg offers
+  // it here first; true when this object answered it, with the parent's result in `result`.
+  virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
  protected:
   // After the system window is gone (WM_NCDESTROY). The object stays: whoever made it
   // deletes it.
   virtual void PostNcDestroy() {}
+  // Before SubclassWindow takes over a window.
+  virtual void PreSubclassWindow() {}
+  // A loop of the object's own (a modal loop) counts as one of its procedures, so that the
+  // object is not freed under it.
+  void EnterProcedure() { ++procedureDepth_; }
+  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
+  // the caller must not touch it afterwards.
+  static void LeaveProcedure(CWnd* object);
   // A class with messages of its own overrides this with a table whose Base is its base
   // class's kMessages.
   virtual const MessageMap* GetMessageMap() const { return &kMessages; }
@@ -111,10 +133,11 @@ class CWnd {
  private:
   void Attach(HWND window);
   void Detach();
-  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
-  // the caller must not touch it afterwards.
-  static void LeaveProcedure(CWnd* object);
+
+  // The child window a parent's message is about, for the messages OnChildNotify receives.
+  static HWND ChildOfMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND handle_ = nullptr;
+  WNDPROC superProcedure_ = nullptr;  // the window's own procedure, for a subclassed window
   int procedureDepth_ = 0;
 };
