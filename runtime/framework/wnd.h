@@ -59,7 +59,8 @@ class CWnd {
   // Takes over a system window that someone else made (a control): its messages come to this
   // object first, and what the object leaves goes to the window's own procedure. False when
   // the object already has a window or another object owns this one. PreSubclassWindow runs
-  // just before, while the window is still the system's.
+  // just before, with the object bound (GetSafeHwnd) while the window's messages still go
+  // straight to its own procedure.
   bool SubclassWindow(HWND window);
   // The same for the child of `parent` with the control id `id`.
   bool SubclassDlgItem(UINT id, HWND parent);
@@ -104,7 +105,7 @@ class CWnd {
   // After the system window is gone (WM_NCDESTROY). The object stays: whoever made it
   // deletes it.
   virtual void PostNcDestroy() {}
-  // Before SubclassWindow takes over a window.
+  // Before SubclassWindow takes over a window; GetSafeHwnd() is that window.
   virtual void PreSubclassWindow() {}
   // A class with messages of its own overrides this with a table whose Base is its base
   // class's kMessages.
