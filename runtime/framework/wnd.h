@@ -107,6 +107,12 @@ class CWnd {
   virtual void PostNcDestroy() {}
   // Before SubclassWindow takes over a window; GetSafeHwnd() is that window.
   virtual void PreSubclassWindow() {}
+  // A loop of the object's own (a modal loop) counts as one of its procedures, so that the
+  // object is not freed under it.
+  void EnterProcedure() { ++procedureDepth_; }
+  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
+  // the caller must not touch it afterwards.
+  static void LeaveProcedure(CWnd* object);
   // A class with messages of its own overrides this with a table whose Base is its base
   // class's kMessages.
   virtual const MessageMap* GetMessageMap() const { return &kMessages; }
@@ -115,9 +121,6 @@ class CWnd {
  private:
   void Attach(HWND window);
   void Detach();
-  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
-  // the caller must not touch it afterwards.
-  static void LeaveProcedure(CWnd* object);
 
   // The child window a parent's message is about, for the messages OnChildNotify receives.
   static HWND ChildOfMessage(UINT message, WPARAM wParam, LPARAM lParam);

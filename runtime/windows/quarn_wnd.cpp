@@ -16,22 +16,6 @@ constexpr DWORD kMdiClientStyle =
 constexpr UINT kMdiClientId = 3244;
 constexpr UINT kFirstMdiChildId = 0x4050;
 
-// The record the program's handler gets: three messages are rewritten for it.
-MSG EventRecord(CQuarnWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG record = {};
-  record.hwnd = window->GetSafeHwnd();
-  record.message = message;
-  record.wParam = wParam;
-  record.lParam = lParam;
-  if (message == WM_SIZE || message == WM_SIZING) {
-    record.message = kSizeEvent;
-    record.lParam = reinterpret_cast<LPARAM>(window);
-  } else if (message == WM_COMMAND && lParam != 0) {
-    record.message = kControlEvent;
-  }
-  return record;
-}
-
 }  // namespace
 
 const CRuntimeClass CQuarnWnd::kRuntimeClass = {"CQuarnWnd", &CWnd::kRuntimeClass};
@@ -44,7 +28,7 @@ const MessageMap CQuarnWnd::kMessages = {&CWnd::kMessages, kEntries,
                                          sizeof kEntries / sizeof kEntries[0]};
 
 LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG record = EventRecord(this, message, wParam, lParam);
+  MSG record = EventRecord(this, message, wParam, lParam, false);
   if (message == WM_ACTIVATE) Active = LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0;
   if (message == WM_DESTROY) {
     // The last event: nothing after it reaches the program.

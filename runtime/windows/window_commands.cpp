@@ -64,16 +64,8 @@ bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
 // ---------------------------------------------------------------------------------------
 // Opening a window
 
-struct WindowRequest {
-  Variable* variable = nullptr;
-  std::int32_t x = 0, y = 0, width = 0, height = 0, flags = 0;
-  CQuarnWnd* parent = nullptr;
-  std::string title;
-  std::string handler;
-};
+}  // namespace
 
-// Any value that is no live window leaves the window without a parent; only an argument that
-// cannot be evaluated at all stops the command.
 bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
   Value value;
   if (!q.EvalArg(value, line, 6, kWindowOrDialog)) {
@@ -85,10 +77,10 @@ bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
   return true;
 }
 
-bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
+bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowRequest& r) {
   r.variable = q.FindVariable(line.Args[0]);
   if (!r.variable) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
-  if (r.variable->Type != T_WINDOW || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
+  if (r.variable->Type != variableType || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
   if (ReadCell(r.variable->Data) != 0) return q.Fail(ERR_WINDOW_IN_USE), false;
   std::int32_t* numbers[] = {&r.x, &r.y, &r.width, &r.height, &r.flags};
   for (int i = 0; i < 5; ++i) {
@@ -104,6 +96,8 @@ bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
   r.handler = handler->Name;
   return true;
 }
+
+namespace {
 
 DWORD StyleOf(const WindowRequest& r, bool mdiChild) {
   DWORD style = static_cast<DWORD>(r.flags) & kPrivateFlagsMask;
@@ -144,7 +138,7 @@ void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control) {
 
 bool OpenWindow(Quarn& q, ParsedLine& line) {
   WindowRequest r;
-  if (!ReadRequest(q, line, r)) return false;
+  if (!ReadWindowRequest(q, line, T_WINDOW, r)) return false;
   WindowsModule& windows = Windows(q);
   CQuarnWnd* window = windows.NewWindow();
   SetCellPointer(r.variable->Data, window);

@@ -1,10 +1,30 @@
 // The window argument that the window commands share (their handlers are declared in the
 // generated quarn/windows_commands.h).
 #pragma once
+#include <memory>
+#include <string>
+
 #include "quarn.h"
 #include "quarn_wnd.h"
 
 namespace quarn {
+
+// The arguments that open a window (command 8) or make a dialog (command 128): the variable,
+// the place, the flags or style, the parent, the title (at most 254 characters) and the
+// handler.
+struct WindowRequest {
+  Variable* variable = nullptr;
+  std::int32_t x = 0, y = 0, width = 0, height = 0, flags = 0;
+  CQuarnWnd* parent = nullptr;
+  std::string title;
+  std::string handler;
+};
+// Reads them: ErrorCode 14 for a first argument that is no variable of `variableType` or a
+// last that is no LABEL, 26 for a variable that holds an object already.
+bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowRequest& r);
+// Argument 6 of those commands: any value that is no live window (a dialog included) leaves
+// no parent; only an argument that cannot be evaluated at all stops the command.
+bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent);
 
 // Evaluates argument `index` as a window or dialog and finds the live run-time window it
 // names: ErrorCode 25 for 0, for a number that names no live window, and (unless

@@ -10,6 +10,7 @@
 
 #include "control_factory.h"
 #include "quarn.h"
+#include "quarn_dlg.h"
 #include "quarn_wnd.h"
 
 namespace quarn {
@@ -63,6 +64,17 @@ class WindowsModule : public WindowSystem {
   // The live run-time window that a WINDOW value names, or nullptr: a made-up number, a
   // deleted object, or (with `needsSystemWindow`) one whose system window is gone.
   CQuarnWnd* LiveWindow(std::uintptr_t value, bool needsSystemWindow = true) const;
+  // A new dialog object with its parent window (may be null), kept among the live objects
+  // until it is deleted.
+  CQuarnDlg* NewDialog(HWND parent);
+  // The live dialog a DIALOG value names, or nullptr; with `needsSystemWindow` only while it
+  // is shown.
+  CQuarnDlg* LiveDialog(std::uintptr_t value, bool needsSystemWindow = true) const;
+  // Destroys a shown dialog's window and frees its built template; the object stays.
+  void CloseDialog(Quarn& q, CQuarnDlg* dialog);
+  // Takes a dialog out of the live objects, ends it and deletes it (later, if one of its
+  // messages is being handled).
+  void DeleteDialog(Quarn& q, CQuarnDlg* dialog);
   // The live window or dialog a WINDOW or DIALOG value names, or nullptr, as LiveWindow.
   CWnd* LiveOwner(std::uintptr_t value, bool needsSystemWindow = true) const;
   // Takes a window out of the open windows and destroys its system window; with
@@ -90,6 +102,7 @@ class WindowsModule : public WindowSystem {
   // Every window object the program made and has not deleted: the objects a WINDOW value
   // may name.
   std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
+  std::map<const CWnd*, std::unique_ptr<CQuarnDlg>> dialogs_;
 };
 
 // Installs the windows layer's module into an engine.
