@@ -101,9 +101,11 @@ const char* CColorToolbar::TooltipOf(UINT_PTR systemId) const {
 
 bool CColorToolbar::OnTooltipNotify(WPARAM, LPARAM lParam, LRESULT& result) {
   auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!header) return false;
   result = 0;
+  // A number posted as the record's address: nobody reads through it, the toolbar included.
+  if (!IsReadableMemory(header, sizeof(NMHDR))) return true;
   if (header->code == TTN_NEEDTEXTA) {
+    if (!IsReadableMemory(header, sizeof(NMTTDISPINFOA))) return true;
     auto* request = reinterpret_cast<NMTTDISPINFOA*>(lParam);
     UINT_PTR id = header->idFrom;
     if (request->uFlags & TTF_IDISHWND)

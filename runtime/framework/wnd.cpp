@@ -39,6 +39,8 @@ CWnd* objectBeingCreated = nullptr;
 
 }  // namespace
 
+bool IsReadableMemory(const void* address, std::size_t size) { return Readable(address, size); }
+
 const CRuntimeClass CWnd::kRuntimeClass = {"CWnd", nullptr};
 const MessageMap CWnd::kMessages = {nullptr, nullptr, 0};
 

@@ -15,6 +15,10 @@ struct CRuntimeClass {
 
 class CWnd;
 
+// True when `size` bytes at `address` can be read: for records whose address a message
+// carries, which a program may post with any number.
+bool IsReadableMemory(const void* address, std::size_t size);
+
 // One row of a message table: a message and the member that handles it. A handler returns
 // true when it handled the message, with the message's result in `result`; false lets the
 // message go on to the base class's table and then to default processing.

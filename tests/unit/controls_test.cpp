@@ -19,6 +19,7 @@
 #include "color_controls.h"
 #include "color_rich_edit.h"
 #include "color_toolbar.h"
+#include "dialog_template.h"
 #include "reole_callback.h"
 #include "scratch_dir.h"
 
@@ -671,6 +672,9 @@ TEST_F(ToolbarTest, TheToolbarAnswersItsTooltipsRequests) {
   EXPECT_STREQ(byWindow.lpszText, "Itself");
   NMHDR draw = {self, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
   EXPECT_EQ(SendMessageA(self, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&draw)), 0);
+  // A number posted as the notification's address is not read.
+  SendMessageA(self, WM_NOTIFY, 0, 0x10);
+  EXPECT_TRUE(IsWindow(self));
 }
 
 TEST_F(ToolbarTest, ABitmapItLoadedGoesWithIt) {
@@ -739,6 +743,33 @@ TEST(RichEditCallback, TheControlTakesItsReferenceOnceThePostArrivesAndGivesItBa
     EXPECT_EQ(edit.Callback()->References(), 2u) << "the control holds one";
     edit.UnsubclassWindow();
     ::DestroyWindow(control);
+    EXPECT_EQ(edit.Callback()->References(), 1u) << "given back with the window";
+  }
+  OleUninitialize();
+}
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST(RichEditCallback, InADialogTheControlTakesItWhenTheDialogRunsAndGivesItBack) {
+  OleInitialize(nullptr);
+  {
+    Parent parent;
+    CDlgTempl layout;
+    ASSERT_TRUE(layout.SetHeader(WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 120, 60));
+    ASSERT_TRUE(layout.SetTitle("rich"));
+    ASSERT_TRUE(layout.SetFont(8, "MS Sans Serif"));
+    ASSERT_TRUE(
+        layout.AddItem(5, 5, 100, 40, 2025, WS_CHILD | WS_VISIBLE, "RichEdit", "", 0, nullptr, 0));
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), layout.Build(),
+                                             parent.Handle(), PlainDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    CColorRichEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(2025, dialog));  // as at WM_INITDIALOG
+    EXPECT_EQ(edit.Callback()->References(), 1u);
+    RunPostedMessages();
+    EXPECT_EQ(edit.Callback()->References(), 2u) << "the control holds one";
+    DestroyWindow(dialog);
+    EXPECT_EQ(edit.GetSafeHwnd(), nullptr) << "the control went with its dialog";
     EXPECT_EQ(edit.Callback()->References(), 1u) << "given back with the window";
   }
   OleUninitialize();
