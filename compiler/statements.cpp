@@ -1,6 +1,8 @@
 // Statements: each source statement becomes one or more lines of the program image.
 #include "statements.h"
 
+#include "descriptions.h"
+
 #include <cctype>
 
 #include "table_file.h"
@@ -176,6 +178,25 @@ bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
 }
 
 // ---------------------------------------------------------------- arguments
+
+// A description written as one string literal is compiled; one built at run time keeps the
+// run-time's reading.
+bool StatementTranslator::CompileControlDescriptions(std::vector<Argument>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    Argument& a = arguments[i];
+    bool literal =
+        a.text.size() >= 2 && a.text.front() == '"' && a.text.find('"', 1) == a.text.size() - 1;
+    if (!literal) continue;
+    Token token{TokenKind::kString, a.text, a.column};
+    if (!CompileControlDescription(token, Context(), a.text)) return false;
+    if (a.text.size() > kMaxArgumentText) {
+      Error(a.column, "this description is " + std::to_string(a.text.size()) +
+                          " characters long in the program image; at most 255 fit");
+      return false;
+    }
+  }
+  return true;
+}
 
 bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument) {
   argument.column = cursor.Column();
@@ -480,6 +501,7 @@ bool StatementTranslator::TranslateGeneric(TokenCursor& cursor, const Keyword& k
     return false;
   }
   if (!CheckArgumentCount(k, word, arguments.size())) return false;
+  if (k.code == CMD_ADDCONTROLS && !CompileControlDescriptions(arguments)) return false;
   std::vector<std::string> texts;
   std::vector<int> columns;
   for (const Argument& a : arguments) texts.push_back(a.text), columns.push_back(a.column);

@@ -57,6 +57,7 @@ class StatementTranslator {
     ValueKind kind = ValueKind::kEither;
   };
   using Translator = bool (StatementTranslator::*)(TokenCursor&, const Token&, ImageLines&);
+  bool CompileControlDescriptions(std::vector<Argument>& arguments);
   struct SpecialForm {
     const char* name;
     Translator translate;

@@ -76,10 +76,10 @@ INT_PTR CDialog::RunModalIndirect(const DLGTEMPLATE* dialogTemplate, HWND owner)
   runningModal_ = true;
   // The object may be deleted while its loop runs (its owner goes): then it is freed after.
   EnterProcedure();
-  bool ownerEnabled = false;
+  // The owner is disabled before the dialog exists, as the system's own modal dialogs do.
+  bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, FALSE);
   if (CreateIndirect(dialogTemplate, owner)) {
-    ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled) EnableWindow(owner, FALSE);
     bool shown = (GetWindowLongA(GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
     while (GetSafeHwnd() && ContinueModal()) ModalStep(shown);
   }

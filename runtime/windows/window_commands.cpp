@@ -22,11 +22,12 @@ constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x1
 
 WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 
-// The control of a window with a program id, or nullptr with ErrorCode 30.
-HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
+// The control of a window or dialog with a program id, or nullptr with ErrorCode 30.
+HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window->GetSafeHwnd(), id.Int + kProgramIdOffset);
+  HWND control = GetDlgItem(window->GetSafeHwnd(),
+                            static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
   if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }
@@ -34,8 +35,8 @@ HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
 // The system window a command acts on: the window, or with the optional control id at
 // `controlIndex` that control.
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
-  CQuarnWnd* window = nullptr;
-  if (!WindowArgument(q, line, 0, window)) return nullptr;
+  CWnd* window = nullptr;
+  if (!OwnerArgument(q, line, 0, window)) return nullptr;
   return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
                                    : window->GetSafeHwnd();
 }
@@ -237,8 +238,8 @@ bool ReadScreenSize(Quarn& q, ParsedLine& line) {
 }
 
 bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
-  CQuarnWnd* window = nullptr;
-  if (!WindowArgument(q, line, 0, window)) return false;
+  CWnd* window = nullptr;
+  if (!OwnerArgument(q, line, 0, window)) return false;
   window->CenterWindow();
   return true;
 }

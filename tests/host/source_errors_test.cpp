@@ -40,6 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
     Compiler, SourceErrors,
     testing::Values(
         SourceError{"PRINT 1\nFROBNICATE 2", 2, 1, "unknown statement 'FROBNICATE'"},
+        // Control descriptions written as one literal are checked where they stand.
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"X,,1,2,3,4,5,6\"", 2, 17,
+                    "starts with its kind"},
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"Bok\"", 2, 16, "a title after its kind"},
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,5\"", 2, 16, "six numbers"},
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,5,00\"", 2, 32,
+                    "id cannot be 0"},
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,(5,6\"", 2, 30,
+                    "'(' without ')'"},
+        SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,5,\"", 2, 32, "is missing"},
+        SourceError{"DIM d AS DIALOG\nCREATEDIALOG d, 0, 0, 9, 9, 0, 0, \"t\", nothing", 2, 40,
+                    "not a SUB"},
         SourceError{"PRINT \"open", 1, 7, "unterminated string"},
         SourceError{"PRINT \"a\"\"b\"", 1, 10, "CHR$(34)"},
         SourceError{kTwentySix.c_str(), 1, 73, "more than 25 arguments"},
