@@ -6,16 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "deliver_event.h"
 
 namespace quarn {
 namespace {
 
-constexpr int kProgramIdOffset = 2024;
 constexpr UINT kFirstTooltipNotification = TTN_FIRST - 1, kLastTooltipNotification = TTN_LAST;
-
-bool AddButton(HWND toolbar, const TBBUTTON& button) {
-  return SendMessageA(toolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button)) != 0;
-}
 
 }  // namespace
 
@@ -48,36 +46,31 @@ bool CColorToolbar::SetButtons(const std::int32_t* ids, int count) {
   HWND self = GetSafeHwnd();
   for (int left = ButtonCount(); left > 0; --left) SendMessageA(self, TB_DELETEBUTTON, 0, 0);
   BYTE wrap = (GetWindowLongA(self, GWL_STYLE) & CCS_VERT) ? TBSTATE_WRAP : 0;
-  int made = 0;
-  for (int i = 0; i < count; ++i) {
-    TBBUTTON button = {};
+  std::vector<TBBUTTON> buttons(static_cast<std::size_t>(std::max(count, 0)));
+  images_ = 0;
+  for (TBBUTTON& button : buttons) {
+    std::int32_t id = ids ? ids[&button - buttons.data()] : 0;
     button.fsState = TBSTATE_ENABLED | wrap;
-    if (ids && ids[i] == 0) {
+    if (ids && id == 0) {
       button.iBitmap = kSeparatorWidth;
       button.fsStyle = TBSTYLE_SEP;
-    } else {
-      button.fsStyle = TBSTYLE_BUTTON;
-      button.idCommand = ids ? ids[i] + kProgramIdOffset : 0;
-      button.iBitmap = ids ? made : 0;
-      button.iString = ids ? made : 0;
-      ++made;
+      continue;
     }
-    if (!AddButton(self, button)) return false;
+    button.fsStyle = TBSTYLE_BUTTON;
+    button.idCommand = ids ? id + kProgramIdOffset : 0;
+    button.iBitmap = ids ? images_ : 0;
+    button.iString = ids ? images_ : 0;
+    ++images_;
   }
-  return true;
+  // All in one request: the toolbar lays itself out once, however long the list.
+  return buttons.empty() || SendMessageA(self, TB_ADDBUTTONSA, buttons.size(),
+                                         reinterpret_cast<LPARAM>(buttons.data())) != 0;
 }
 
 bool CColorToolbar::AddBitmap(HBITMAP bitmap, bool owned) {
   if (owned) bitmap_.Reset(bitmap);
-  int images = 0;
-  for (int i = ButtonCount() - 1; i >= 0; --i) {
-    TBBUTTON button = {};
-    SendMessageA(GetSafeHwnd(), TB_GETBUTTON, static_cast<WPARAM>(i),
-                 reinterpret_cast<LPARAM>(&button));
-    if (!(button.fsStyle & TBSTYLE_SEP)) ++images;
-  }
   TBADDBITMAP add = {nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
-  return SendMessageA(GetSafeHwnd(), TB_ADDBITMAP, static_cast<WPARAM>(std::max(images, 1)),
+  return SendMessageA(GetSafeHwnd(), TB_ADDBITMAP, static_cast<WPARAM>(std::max(images_, 1)),
                       reinterpret_cast<LPARAM>(&add)) != -1;
 }
 

@@ -26,10 +26,10 @@ class CColorToolbar : public CColorWnd {
 
   // Replaces the buttons: a button of command id + 2024 for each non-zero program id, a
   // separator for each 0; without ids, `count` plain buttons. False when the toolbar refused
-  // one (the buttons before it stay).
+  // them.
   bool SetButtons(const std::int32_t* ids, int count);
-  // The images of the buttons, one per button, from `bitmap`; the toolbar deletes it with
-  // itself when `owned`.
+  // The images of the buttons made by SetButtons, one per button, from `bitmap`; the toolbar
+  // deletes it with itself when `owned`.
   bool AddBitmap(HBITMAP bitmap, bool owned);
 
   // The tooltip of a program id: nothing for id 0 or no text, else a new text for the id's
@@ -50,6 +50,7 @@ class CColorToolbar : public CColorWnd {
   static const MessageMap kMessages;
   std::vector<std::pair<int, std::string>> tooltips_;
   GdiObject<HBITMAP> bitmap_;
+  int images_ = 0;  // the buttons (not separators) of the last SetButtons
 };
 
 }  // namespace quarn
