@@ -95,18 +95,21 @@ bool CQuarnWnd::LayoutBars() {
     if (!bar || !IsWindowVisible(bar)) continue;
     char name[32] = {};
     GetClassNameA(bar, name, sizeof name);
+    bool isBar = lstrcmpiA(name, STATUSCLASSNAMEA) == 0 || lstrcmpiA(name, TOOLBARCLASSNAMEA) == 0;
+    if (!isBar) continue;
+    // A bar places itself at its edge of the frame when told of a size change; without this it
+    // would stay where the frame's old size put it.
+    SendMessageA(bar, WM_SIZE, 0, 0);
     RECT r;
     GetWindowRect(bar, &r);
     LONG width = r.right - r.left, height = r.bottom - r.top;
     DWORD style = static_cast<DWORD>(GetWindowLongA(bar, GWL_STYLE));
     if (lstrcmpiA(name, STATUSCLASSNAMEA) == 0) {
       area.bottom -= height;
-    } else if (lstrcmpiA(name, TOOLBARCLASSNAMEA) == 0) {
+    } else {
       bool vertical = (style & CCS_VERT) != 0;
       if ((style & 3) == CCS_TOP) (vertical ? area.left += width : area.top += height);
       if ((style & 3) == CCS_BOTTOM) (vertical ? area.right -= width : area.bottom -= height);
-    } else {
-      continue;
     }
     found = true;
   }
