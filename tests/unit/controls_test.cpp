@@ -20,6 +20,7 @@
 #include "color_rich_edit.h"
 #include "color_toolbar.h"
 #include "dialog_template.h"
+#include "quarn_wnd.h"
 #include "reole_callback.h"
 #include "scratch_dir.h"
 
@@ -487,6 +488,25 @@ TEST(Fonts, AFontGivenBeforeTheTakeOverReachesTheControlThen) {
   LOGFONTA face = {};
   GetObjectA(font, sizeof face, &face);
   EXPECT_EQ(face.lfHeight, -16) << "12 points at 96 dpi";
+}
+
+TEST(Fonts, TheLastFontGoesWhenTheWindowThatOwnsTheControlGoes) {
+  Parent parent;  // registers the class of the test's windows
+  auto window = std::make_unique<CQuarnWnd>();
+  ASSERT_TRUE(window->CreateEx(0, kParentClass, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                               nullptr, nullptr));
+  CControlWnd* made = window->CreateControl(std::make_unique<CColorEdit>(), ControlKind::kEdit, "",
+                                            0, RECT{10, 10, 110, 34}, 2025);
+  ASSERT_NE(made, nullptr);
+  auto* edit = dynamic_cast<CColorEdit*>(made);
+  ASSERT_NE(edit, nullptr);
+  HFONT font = MakeFont(12);
+  edit->SetOwnedFont(font);
+  HWND control = made->GetSafeHwnd();
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), font);
+  window.reset();
+  EXPECT_FALSE(IsWindow(control));
+  EXPECT_EQ(GetObjectType(font), 0u);
 }
 
 // ---------------------------------------------------------------------------------------
