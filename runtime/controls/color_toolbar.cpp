@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "deliver_event.h"
@@ -46,7 +48,14 @@ bool CColorToolbar::SetButtons(const std::int32_t* ids, int count) {
   HWND self = GetSafeHwnd();
   for (int left = ButtonCount(); left > 0; --left) SendMessageA(self, TB_DELETEBUTTON, 0, 0);
   BYTE wrap = (GetWindowLongA(self, GWL_STYLE) & CCS_VERT) ? TBSTATE_WRAP : 0;
-  std::vector<TBBUTTON> buttons(static_cast<std::size_t>(std::max(count, 0)));
+  std::vector<TBBUTTON> buttons;
+  try {
+    buttons.resize(static_cast<std::size_t>(std::max(count, 0)));
+  } catch (const std::bad_alloc&) {
+    return false;  // more buttons than memory
+  } catch (const std::length_error&) {
+    return false;  // more than a list can hold
+  }
   images_ = 0;
   for (TBBUTTON& button : buttons) {
     std::int32_t id = ids ? ids[&button - buttons.data()] : 0;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,27 @@ DWORD ToolbarStyle(Quarn& q, ParsedLine& line, bool& bitmapIsHandle) {
   return (static_cast<DWORD>(style.Int) & 0xFFFF) | WS_CHILD | WS_VISIBLE;
 }
 
-// The program ids of the buttons: an INT array variable.
-bool ButtonIds(Quarn& q, ParsedLine& line, int index, std::vector<std::int32_t>& ids) {
+// The INT array variable that lists the buttons' program ids: ErrorCode 56 for anything else.
+Variable* ButtonList(Quarn& q, ParsedLine& line, int index) {
   Variable* list = line.Kinds[index] == kVariableRef ? q.FindVariable(line.Args[index]) : nullptr;
   if (q.Failed()) q.ErrorCode = 0;
   if (!list || !list->IsArray || list->Type != T_INT || !StorageStart(list))
-    return q.Fail(ERR_WRONG_COUNT), false;
-  const std::uint8_t* cell = StorageStart(list);
-  for (std::uint32_t i = 0, n = ElementCount(list); i < n; ++i, cell += 4)
-    ids.push_back(static_cast<std::int32_t>(ReadCell(cell)));
+    return q.Fail(ERR_WRONG_COUNT), nullptr;
+  return list;
+}
+
+// The ids of the list; false when there is no memory for them.
+bool ButtonIds(const Variable& list, std::vector<std::int32_t>& ids) {
+  try {
+    ids.resize(ElementCount(&list));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const std::uint8_t* cell = StorageStart(&list);
+  for (std::int32_t& id : ids) {
+    id = static_cast<std::int32_t>(ReadCell(cell));
+    cell += 4;
+  }
   return true;
 }
 
@@ -112,9 +125,12 @@ bool AddToolbar(Quarn& q, ParsedLine& line) {
   auto toolbar = std::make_unique<CColorToolbar>();
   if (!toolbar->Create(style, owner->GetSafeHwnd(), static_cast<UINT>(id.Int + kProgramIdOffset)))
     return ReturnInt(q, line, 0);
+  Variable* list = ButtonList(q, line, 3);
+  if (!list) return ReturnInt(q, line, 0), false;
+  // Buttons that do not fit in memory, or that the toolbar refuses: no toolbar.
   std::vector<std::int32_t> ids;
-  if (!ButtonIds(q, line, 3, ids)) return ReturnInt(q, line, 0), false;
-  toolbar->SetButtons(ids.data(), static_cast<int>(ids.size()));
+  if (!ButtonIds(*list, ids) || !toolbar->SetButtons(ids.data(), static_cast<int>(ids.size())))
+    return ReturnInt(q, line, 0);
   SendMessageA(toolbar->GetSafeHwnd(), TB_SETBUTTONSIZE, 0, kButtonSize);
   SendMessageA(toolbar->GetSafeHwnd(), TB_SETBITMAPSIZE, 0, kBitmapSize);
   if (!GiveBitmap(q, *toolbar, bitmap, bitmapName, bitmapIsHandle))

@@ -645,6 +645,8 @@ TEST_F(ToolbarTest, IdsMakeButtonsOfSystemIdsAndZeroASeparator) {
   ASSERT_TRUE(toolbar_.SetButtons(nullptr, 2));
   ASSERT_EQ(Count(), 2);
   EXPECT_EQ(Button(1).idCommand, 0);
+  EXPECT_FALSE(toolbar_.SetButtons(nullptr, 0x7FFFFFFF)) << "more than memory: refused";
+  EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(ToolbarTest, AVerticalToolbarWrapsEveryEntry) {
