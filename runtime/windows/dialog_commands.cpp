@@ -97,7 +97,9 @@ bool CreateDialogCommand(Quarn& q, ParsedLine& line) {
   WindowRequest r;
   if (!ReadWindowRequest(q, line, T_DIALOG, r)) return false;
   q.StartWindowSystem();
-  CQuarnDlg* dialog = Windows(q).NewDialog(r.parent ? r.parent->GetSafeHwnd() : nullptr);
+  // A dialog's parent is a window: a dialog given as the parent means none.
+  bool windowParent = r.parent && r.parent->IsKindOf(&CQuarnWnd::kRuntimeClass);
+  CQuarnDlg* dialog = Windows(q).NewDialog(windowParent ? r.parent->GetSafeHwnd() : nullptr);
   SetCellPointer(r.variable->Data, dialog);
   dialog->Handler = r.handler;
   dialog->Engine = &q;

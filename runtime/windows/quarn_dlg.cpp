@@ -71,7 +71,8 @@ bool CQuarnDlg::AddControl(std::unique_ptr<CControlWnd> object, ControlKind kind
                          unit(box.bottom - box.top), static_cast<std::uint16_t>(systemId), style,
                          type->dialogClass, title.c_str(), 0, nullptr, 0))
     return false;
-  Controls.push_back({systemId, std::move(object)});
+  // The template's ids are 16 bits wide: the control is found by the id it has.
+  Controls.push_back({static_cast<std::uint16_t>(systemId), std::move(object)});
   return true;
 }
 

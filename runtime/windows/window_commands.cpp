@@ -67,14 +67,14 @@ bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
 
 }  // namespace
 
-bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
+bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent) {
   Value value;
   if (!q.EvalArg(value, line, 6, kWindowOrDialog)) {
     if (q.ErrorCode == ERR_MALFORMED || q.ErrorCode == ERR_NO_VARIABLE) return false;
     q.ErrorCode = 0;
     return true;
   }
-  parent = Windows(q).LiveWindow(value.Object);
+  parent = Windows(q).LiveOwner(value.Object);
   return true;
 }
 
@@ -133,8 +133,13 @@ bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool nee
 }
 
 void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control) {
-  if (owner && owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
-    static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+  if (!owner || !control) return;
+  if (owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
+    return static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+  if (owner->IsKindOf(&CQuarnDlg::kRuntimeClass)) {
+    auto id = static_cast<UINT>(GetDlgCtrlID(control->GetSafeHwnd()));
+    static_cast<CQuarnDlg*>(owner)->AttachControl(std::move(control), id);
+  }
 }
 
 bool OpenWindow(Quarn& q, ParsedLine& line) {
@@ -147,13 +152,19 @@ bool OpenWindow(Quarn& q, ParsedLine& line) {
   window->Handler = r.handler;
   window->Buffered = (r.flags & kUnbuffered) == 0;
   bool frame = (r.flags & kMdiFrame) != 0;
-  bool mdiChild = r.parent && r.parent->IsMdiFrame();
+  auto* parentWindow = r.parent && r.parent->IsKindOf(&CQuarnWnd::kRuntimeClass)
+                           ? static_cast<CQuarnWnd*>(r.parent)
+                           : nullptr;
+  bool mdiChild = parentWindow && parentWindow->IsMdiFrame();
   DWORD exStyle = mdiChild ? WS_EX_MDICHILD : (r.flags & kToolWindow) ? WS_EX_TOOLWINDOW : 0;
   q.StartWindowSystem();
   const std::string& className = frame ? windows.WorkspaceClassName : windows.WindowClassName;
-  bool created =
-      window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild), r.x, r.y,
-                       r.width, r.height, r.parent ? r.parent->ClientWnd() : nullptr, nullptr);
+  bool created = window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild),
+                                  r.x, r.y, r.width, r.height,
+                                  parentWindow ? parentWindow->ClientWnd()
+                                  : r.parent   ? r.parent->GetSafeHwnd()
+                                               : nullptr,
+                                  nullptr);
   // Its first events may have closed it already.
   if (!created || windows.LiveWindow(reinterpret_cast<std::uintptr_t>(window)) != window)
     return ReturnInt(q, line, 0);

@@ -15,16 +15,16 @@ namespace quarn {
 struct WindowRequest {
   Variable* variable = nullptr;
   std::int32_t x = 0, y = 0, width = 0, height = 0, flags = 0;
-  CQuarnWnd* parent = nullptr;
+  CWnd* parent = nullptr;  // a live run-time window or shown dialog
   std::string title;
   std::string handler;
 };
 // Reads them: ErrorCode 14 for a first argument that is no variable of `variableType` or a
 // last that is no LABEL, 26 for a variable that holds an object already.
 bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowRequest& r);
-// Argument 6 of those commands: any value that is no live window (a dialog included) leaves
-// no parent; only an argument that cannot be evaluated at all stops the command.
-bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent);
+// Argument 6 of those commands: any value that is no open window or shown dialog leaves no
+// parent; only an argument that cannot be evaluated at all stops the command.
+bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent);
 
 // Evaluates argument `index` as a window or dialog and finds the live run-time window it
 // names: ErrorCode 25 for 0, for a number that names no live window, and (unless

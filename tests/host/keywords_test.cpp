@@ -59,8 +59,9 @@ const std::set<std::string> kLoweredForms = {"WHILE",  "WEND", "DO",        "LOO
 std::string Arguments(const Keyword& k) {
   std::string text;
   for (int i = 0; i < k.min_args; ++i)
-    text += (i ? ", " : "") +
-            (k.name == "OPENWINDOW" && i == 8 ? std::string("h") : std::to_string(i + 1));
+    text += (i ? ", " : "") + ((k.name == "OPENWINDOW" || k.name == "CREATEDIALOG") && i == 8
+                                   ? std::string("h")
+                                   : std::to_string(i + 1));
   return text;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "dialog_template.h"
 #include "library_fixture.h"
 #include "quarn_dlg.h"
+#include "windows_module.h"
 
 namespace quarn {
 namespace {
@@ -38,6 +41,49 @@ TEST(DialogUnits, TruncateEachEdge) {
   EXPECT_EQ(r.bottom - r.top, 14);
 }
 
+// What each kind puts into a dialog's template: its class, the styles added to it, the
+// title as its text, the rectangle as it was given.
+TEST(DialogControls, GoIntoTheTemplateWithTheirClassesAndStyles) {
+  struct Case {
+    ControlKind kind;
+    const wchar_t* dialogClass;
+    DWORD added;
+  } cases[] = {
+      {ControlKind::kPushButton, L"BUTTON", 0},
+      {ControlKind::kEdit, L"EDIT", WS_BORDER},
+      {ControlKind::kListBox, L"LISTBOX", 0x800140},
+      {ControlKind::kScrollBar, L"SCROLLBAR", 0},
+      {ControlKind::kComboBox, L"COMBOBOX", 0x800600},
+      {ControlKind::kStatic, L"STATIC", 0},
+      {ControlKind::kListView, L"SysListView32", WS_BORDER},
+      {ControlKind::kStatusBar, L"msctls_statusbar32", 0},
+      {ControlKind::kRichEdit, L"RichEdit", 0},
+  };
+  CQuarnDlg dialog(nullptr);
+  UINT id = 2025;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dialog.AddControl(std::make_unique<CControlWnd>(), c.kind, "title", 0x4,
+                                  {1, 2, 11, 22}, id++));
+  }
+  // The hidden flag takes WS_VISIBLE away with itself.
+  ASSERT_TRUE(dialog.AddControl(std::make_unique<CControlWnd>(), ControlKind::kPushButton, "",
+                                0x80000, {0, 0, 1, 1}, id));
+  // A kind no description makes adds nothing.
+  EXPECT_FALSE(dialog.AddControl(std::make_unique<CControlWnd>(), ControlKind::kToolbar, "", 0,
+                                 {0, 0, 1, 1}, id + 1));
+  ASSERT_EQ(dialog.Template->ItemCount(), 10);
+  EXPECT_EQ(dialog.Controls.size(), 10u);
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const CDlgItemTempl* item = dialog.Template->GetItem(static_cast<int>(i), true);
+    EXPECT_EQ(std::wstring(item->Class.data()), cases[i].dialogClass);
+    EXPECT_EQ(item->Style, WS_CHILD | WS_VISIBLE | 0x4 | cases[i].added) << i;
+    EXPECT_EQ(std::wstring(item->Title.data()), L"title");
+    EXPECT_EQ(item->X, 1);
+    EXPECT_EQ(item->Cy, 20);
+  }
+  EXPECT_EQ(dialog.Template->GetItem(9, true)->Style, static_cast<DWORD>(WS_CHILD));
+}
+
 class DialogProgram : public LibraryTest {};
 
 TEST_F(DialogProgram, AModalDialogNobodyAnswersEndsWhenTheHostStops) {
@@ -58,6 +104,71 @@ TEST_F(DialogProgram, AModalDialogNobodyAnswersEndsWhenTheHostStops) {
   EXPECT_TRUE(seen);
   EXPECT_TRUE(q.ModalLoops.empty());
   EXPECT_EQ(FindWindowA("#32770", "unanswered"), nullptr);
+}
+
+// A factory that gives every control an object answering its button colour message, so that
+// the test sees which controls the windows layer hands to their objects.
+struct Answered {
+  int colours = 0;
+  std::vector<ControlKind> made;
+};
+class AnsweringControl : public CControlWnd {
+ public:
+  explicit AnsweringControl(Answered& answered) : answered_(answered) {}
+  bool OnControlColor(UINT, HDC, HBRUSH& brush) override {
+    ++answered_.colours;
+    brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    return true;
+  }
+
+ private:
+  Answered& answered_;
+};
+class AnsweringFactory : public ControlFactory {
+ public:
+  explicit AnsweringFactory(Answered& answered) : answered_(answered) {}
+  std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD) override {
+    answered_.made.push_back(kind);
+    return std::make_unique<AnsweringControl>(answered_);
+  }
+
+ private:
+  Answered& answered_;
+};
+
+HBRUSH ColourAnswer(HWND parent, int id) {
+  HWND control = GetDlgItem(parent, id);
+  HDC dc = GetDC(control);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  ReleaseDC(control, dc);
+  return brush;
+}
+
+TEST_F(DialogProgram, ControlsOfWindowsAndDialogsGetTheirObjectsFromTheFactory) {
+  Answered answered;
+  q.ModuleOf<WindowsModule>().SetControlFactory(std::make_unique<AnsweringFactory>(answered));
+  RunClean(Program({Cmd(21) + " w : WINDOW", Cmd(21) + " d : DIALOG",
+                    Cmd(8) + " w,0,0,200,100,0,0,\"factory window\",quiet",
+                    Cmd(10) + " w,\"B,a,1,1,50,20,0,1\",\"E,,1,30,50,20,0,2\"",
+                    Cmd(128) + " d,0,0,200,100,0,0,\"factory dialog\",quiet",
+                    Cmd(10) + " d,\"C,b,1,1,50,20,0,1\"", Cmd(209) + " d", Cmd(22),
+                    Cmd(56) + " quiet", Cmd(45)}));
+  EXPECT_EQ(answered.made, (std::vector<ControlKind>{ControlKind::kPushButton, ControlKind::kEdit,
+                                                     ControlKind::kCheckBox}));
+  HWND window = FindWindowA(nullptr, "factory window");
+  HWND dialog = FindWindowA("#32770", "factory dialog");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  int before = answered.colours;
+  EXPECT_EQ(ColourAnswer(window, 2025), GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(ColourAnswer(dialog, 2025), GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(answered.colours, before + 2);
+  // Each control's object is bound to it.
+  EXPECT_NE(CWnd::FromHandlePermanent(GetDlgItem(window, 2026)), nullptr);
+  EXPECT_NE(CWnd::FromHandlePermanent(GetDlgItem(dialog, 2025)), nullptr);
+  q.ModuleOf<WindowsModule>().Reset(q);
+  EXPECT_EQ(FindWindowA("#32770", "factory dialog"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
