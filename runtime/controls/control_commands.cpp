@@ -12,7 +12,6 @@
 #include "color_control.h"
 #include "color_toolbar.h"
 #include "deliver_event.h"
-#include "quarn_dlg.h"
 #include "quarn/controls_commands.h"
 #include "window_commands.h"
 
@@ -135,11 +134,7 @@ bool AddToolbar(Quarn& q, ParsedLine& line) {
   SendMessageA(toolbar->GetSafeHwnd(), TB_SETBITMAPSIZE, 0, kBitmapSize);
   if (!GiveBitmap(q, *toolbar, bitmap, bitmapName, bitmapIsHandle))
     return ReturnInt(q, line, 0), false;
-  UINT systemId = static_cast<UINT>(GetDlgCtrlID(toolbar->GetSafeHwnd()));
-  if (owner->IsKindOf(&CQuarnDlg::kRuntimeClass))
-    static_cast<CQuarnDlg*>(owner)->AttachControl(std::move(toolbar), systemId);
-  else
-    AttachControl(owner, std::move(toolbar));
+  AttachControl(owner, std::move(toolbar));
   return ReturnInt(q, line, 1);
 }
 
