@@ -39,6 +39,8 @@ CWnd* objectBeingCreated = nullptr;
 
 }  // namespace
 
+bool IsReadableMemory(const void* address, std::size_t size) { return Readable(address, size); }
+
 const CRuntimeClass CWnd::kRuntimeClass = {"CWnd", nullptr};
 const MessageMap CWnd::kMessages = {nullptr, nullptr, 0};
 
@@ -100,11 +102,15 @@ void CWnd::Detach() {
 
 bool CWnd::SubclassWindow(HWND window) {
   if (handle_ || !window || !IsWindow(window) || FromHandlePermanent(window)) return false;
+  // Bound first, so that PreSubclassWindow can reach its window.
+  Attach(window);
   PreSubclassWindow();
   auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
       window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StandardWindowProc)));
-  if (!previous) return false;
-  Attach(window);
+  if (!previous) {
+    Detach();
+    return false;
+  }
   superProcedure_ = previous;
   return true;
 }

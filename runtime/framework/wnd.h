@@ -15,6 +15,10 @@ struct CRuntimeClass {
 
 class CWnd;
 
+// True when `size` bytes at `address` can be read: for records whose address a message
+// carries, which a program may post with any number.
+bool IsReadableMemory(const void* address, std::size_t size);
+
 // One row of a message table: a message and the member that handles it. A handler returns
 // true when it handled the message, with the message's result in `result`; false lets the
 // message go on to the base class's table and then to default processing.
@@ -59,7 +63,8 @@ class CWnd {
   // Takes over a system window that someone else made (a control): its messages come to this
   // object first, and what the object leaves goes to the window's own procedure. False when
   // the object already has a window or another object owns this one. PreSubclassWindow runs
-  // just before, while the window is still the system's.
+  // just before, with the object bound (GetSafeHwnd) while the window's messages still go
+  // straight to its own procedure.
   bool SubclassWindow(HWND window);
   // The same for the child of `parent` with the control id `id`.
   bool SubclassDlgItem(UINT id, HWND parent);
@@ -117,7 +122,7 @@ class CWnd {
   // After the system window is gone (WM_NCDESTROY). The object stays: whoever made it
   // deletes it.
   virtual void PostNcDestroy() {}
-  // Before SubclassWindow takes over a window.
+  // Before SubclassWindow takes over a window; GetSafeHwnd() is that window.
   virtual void PreSubclassWindow() {}
   // A loop of the object's own (a modal loop) counts as one of its procedures, so that the
   // object is not freed under it.

@@ -2,6 +2,7 @@
 #include "subsystems.h"
 
 #include "commands.h"
+#include "controls_module.h"
 #include "library_modules.h"
 #include "windows_module.h"
 
@@ -11,6 +12,7 @@ void InstallSubsystems(Quarn& q) {
   RegisterAllCommands(q);
   InstallLibrary(q);
   InstallWindows(q);
+  InstallControls(q);
 }
 
 }  // namespace quarn
