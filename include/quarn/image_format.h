@@ -5,7 +5,7 @@
 
 namespace quarn {
 
-inline constexpr int kCommandCount = 249;   // command codes 0 to 248
+inline constexpr int kCommandCount = 251;   // command codes 0 to 250
 inline constexpr int kConstantCount = 498;  // constant table entries 0 to 497
 
 // A token is three bytes: its kind, then 0xE0 + the high and the low nibble of its number.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image_pack.h"
+#include "quarn/image_format.h"
 #include "pe_file.h"
 #include "pe_fixture.h"
 #include "reference.h"
@@ -199,7 +200,7 @@ TEST_F(QuarncSource, KeywordsJsonHasOneObjectPerKeyword) {
   for (std::size_t at = json.out.find("{\"code\": "); at != std::string::npos;
        at = json.out.find("{\"code\": ", at + 1))
     ++objects;
-  EXPECT_EQ(objects, 249u);
+  EXPECT_EQ(objects, static_cast<std::size_t>(quarn::kCommandCount));
   EXPECT_NE(json.out.find("{\"code\": 62, \"name\": \"LEFT$\", \"form\": \"function\", \"syntax\": "
                           "\"LEFT$(text, count)\""),
             std::string::npos);

@@ -43,6 +43,8 @@ const std::map<std::string, std::string> kSpecialUses = {
     {"TYPE", "TYPE t\na AS INT\nENDTYPE"},
     {"ENDTYPE", "TYPE t\nEND TYPE"},
     {"DO", "DO\nLOOP"},
+    {"TAB", "PRINT 1; TAB(3); 2"},
+    {"ERASE", "DIM a[2] AS INT\nERASE a"},
     {"LOOP", "DO\nLOOP UNTIL 1"},
     {"DECLARE", "DECLARE FUNCTION f LIB \"a.dll\" ()"},
     {"CONST", "CONST c = 1"},
@@ -68,11 +70,11 @@ bool HasToken(const std::string& image, int code) {
   return image.find(quarn::CommandToken(code)) != std::string::npos;
 }
 
-// Every code 0..248 is written by the statement form of its keyword, and every function
+// Every command code is written by the statement form of its keyword, and every function
 // also by a call inside an expression.
 TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
   const auto& all = quarn::BuiltinKeywords().all();
-  ASSERT_EQ(all.size(), 249u);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(quarn::kCommandCount));
   for (const Keyword& k : all) {
     std::string source;
     if (k.form == KeywordForm::kSpecial) {
@@ -167,7 +169,7 @@ TEST(Keywords, WrongArgumentCountIsASourceError) {
 
 std::string AllRows(const std::string& replace_row, int code) {
   std::string text;
-  for (int c = 0; c < 249; ++c)
+  for (int c = 0; c < quarn::kCommandCount; ++c)
     text += c == code ? replace_row
                       : std::to_string(c) + " | K" + std::to_string(c) +
                             " | statement | - | none | - | - | - | op | s\n";
