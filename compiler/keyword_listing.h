@@ -4,8 +4,8 @@
 
 namespace quarn {
 
-// A JSON list with one object per keyword: code, name, form, syntax, arguments, result,
-// errors, summary.
+// A JSON list with one object per keyword (code, name, form, syntax, result, errors,
+// summary), then one per named constant (name, form "constant", syntax, summary).
 std::string KeywordsJson();
 
 // One line per keyword: code, name, syntax.
