@@ -23,7 +23,7 @@ stage() {
   rm -rf "$stage"
   mkdir -p "$stage/syntaxes"
   cp -r "$source"/{package.json,package-lock.json,language-configuration.json,README.md} \
-    "$source"/{.vscodeignore,snippets,src,test,tsconfig.json} "$stage/"
+    "$source"/{.vscodeignore,snippets,src,test,tools,tsconfig.json} "$stage/"
   ln -s "$source/node_modules" "$stage/node_modules"
   "$quarnc" reference --grammar >"$stage/syntaxes/quarn-basic.tmLanguage.json"
   node "$stage/node_modules/typescript/bin/tsc" -p "$stage"

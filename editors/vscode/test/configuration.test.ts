@@ -35,6 +35,7 @@ test("block lines open and close folding regions and indentation, in any case", 
     assert.ok(!start.test(line) && !end.test(line) && !increase.test(line) && !decrease.test(line), line);
   assert.ok(increase.test("CASE 1, 2") && decrease.test("CASE ELSE") && increase.test("ELSE"));
   assert.ok(!increase.test("SUB s: END SUB"), "a block on one line");
+  assert.ok(start.test("' region the tables") && end.test("' End Region") && !start.test("' end region"));
 });
 
 test("comments, brackets and quotes", () => {
