@@ -42,6 +42,11 @@ bool StatementTranslator::Erase(TokenCursor& cursor, const Token&, ImageLines& o
       Error(name->column, "ERASE cannot clear the array parameter '" + name->text + "'");
       return false;
     }
+    if (extents.empty() && declarations_.DeclaresArray(scope_, name->text)) {
+      Error(name->column,
+            "ERASE clears an array of one DIM; '" + name->text + "' is declared more than once");
+      return false;
+    }
     out.push_back(CodedLine(CMD_ERASE, {{name->text, name->column}}));
     if (extents.empty()) continue;  // not an array: deleted
     if (found_in != UpperAscii(scope_)) {

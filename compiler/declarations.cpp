@@ -114,6 +114,14 @@ std::vector<std::string> Declarations::ExtentsOf(const std::string& scope_name,
   return {};
 }
 
+bool Declarations::DeclaresArray(const std::string& scope, const std::string& name) const {
+  for (const std::string& s : {UpperAscii(scope), std::string()}) {
+    const auto in_scope = extents_.find(s);
+    if (in_scope != extents_.end() && in_scope->second.count(UpperAscii(name))) return true;
+  }
+  return false;
+}
+
 void Declarations::MarkDataLabel(const std::string& label) {
   if (!frozen_) data_labels_.emplace(UpperAscii(label), static_cast<int>(data_.size()));
 }

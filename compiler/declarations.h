@@ -67,6 +67,9 @@ class Declarations {
   std::vector<std::string> ExtentsOf(const std::string& scope, const std::string& name,
                                      std::string* declared_in = nullptr) const;
 
+  // Whether `name` has a declaration with extents in `scope` or among the globals.
+  bool DeclaresArray(const std::string& scope, const std::string& name) const;
+
   const Signature* FindSubroutine(const std::string& name) const;
   // The kind of a reference as the compiler writes it: "a", "a[i,2]", "p.name", "list[3].x".
   ValueKind KindOf(const std::string& scope, const std::string& reference) const;

@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"SUB s(p[] AS INT)\n  ERASE p\nEND SUB", 2, 9, "array parameter 'p'"},
         SourceError{"DIM a[3] AS INT\nERASE a b", 2, 9, "unexpected 'b' after ERASE"},
         SourceError{"ERASE 3", 1, 7, "expected the name of"},
+        SourceError{"IF 1 THEN\n  DIM a[2] AS INT\nELSE\n  DIM a[3] AS INT\nEND IF\nERASE a", 6, 7,
+                    "declared more than once"},
         SourceError{"RANDOMIZE 1, 2", 1, 1, "RANDOMIZE takes"},
         SourceError{"x$ = TAB(3)", 1, 6, "TAB(column) stands only as an item of PRINT"},
         SourceError{"PRINT TAB(3) + \"a\"", 1, 7, "stands only as an item of PRINT"},
