@@ -70,10 +70,11 @@ class KeywordTable {
   private rows: Promise<Map<string, KeywordRow>> | undefined;
 
   get(): Promise<Map<string, KeywordRow>> {
-    this.rows ??= runQuarnc(quarncPath(), ["keywords", "--json"]).then((o) =>
-      parseKeywords(o.stdout),
-    );
-    this.rows.catch(() => (this.rows = undefined));
+    if (!this.rows) {
+      const rows = runQuarnc(quarncPath(), ["keywords", "--json"]).then((o) => parseKeywords(o.stdout));
+      rows.catch(() => this.forget()); // asked again next time
+      this.rows = rows;
+    }
     return this.rows;
   }
 
