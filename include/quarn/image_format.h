@@ -15,6 +15,10 @@ inline constexpr unsigned char kConstantByte = 0xFE;
 inline constexpr unsigned char kNibbleBase = 0xE0;
 inline constexpr unsigned char kConstantHighMask = 0x1F;
 
+// The label that the compiler puts after the lines of its helper functions, before the
+// program's own lines; an error inside a helper names the line of the program that called it.
+inline constexpr char kProgramStartLabel[] = "Q__PROGRAM";
+
 inline constexpr int kMaxArguments = 25;          // arguments of one line
 inline constexpr int kArgumentSlot = 256;         // bytes of one argument text, zero byte included
 inline constexpr int kMaxNameLength = 30;         // names are cut to this many characters
