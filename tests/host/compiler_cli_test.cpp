@@ -133,6 +133,7 @@ TEST_F(QuarncSource, JsonDiagnosticsHaveTheTextFormsPlaces) {
       {"two.bas", "DIM a AS INT\nPRINT a +\nx = LEFT$(\"a\")\n", 2},
       {"tabs.bas", "\tFROB 1\n' comment\nIF 1 THEN\n  PRINT \"x\" + 1\n", 3},
       {"one.bas", "PRINT \"a\"\nGOTO nowhere\n", 1},
+      {"step.bas", "FOR i = 1 TO 3 STEP 0\n  PRINT i\nNEXT\n", 1},  // NEXT adds none
   };
   for (const auto& source : sources) {
     const std::string path = Source(source.name, source.text);
