@@ -58,6 +58,10 @@ std::string KeywordsJson() {
             ", \"errors\": [" + NumberList(k.errors) + "], \"summary\": " + JsonString(k.summary) +
             "},\n";
   }
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions())
+    json += "  {\"name\": " + JsonString(f.name) +
+            ", \"form\": \"provided\", \"syntax\": " + JsonString(f.syntax) +
+            ", \"summary\": " + JsonString(f.summary) + "},\n";
   const auto& constants = BuiltinConstants().all();
   for (std::size_t i = 0; i < constants.size(); ++i) {
     const NamedConstant& c = constants[i];

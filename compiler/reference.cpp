@@ -82,6 +82,13 @@ std::string KeywordSections() {
   return s;
 }
 
+std::string ProvidedFunctionSection() {
+  std::string table = "| Function | Value |\n|---|---|\n";
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions())
+    table += "| `" + f.syntax + "` | " + f.summary + " |\n";
+  return table.substr(0, table.size() - 1);  // the template ends the line
+}
+
 std::string ConstantSection() {
   std::string entries = "| Name | Entry | Meaning |\n|---|---|---|\n";
   std::string numbers = "| Name | Value | Meaning |\n|---|---|---|\n";
@@ -170,6 +177,7 @@ const std::vector<KeywordExample>& BuiltinKeywordExamples() {
 std::string LanguageReference() {
   std::string text = EmbeddedLanguageTemplate();
   text = Replace(text, "@@KEYWORDS@@", KeywordSections());
+  text = Replace(text, "@@PROVIDED@@", ProvidedFunctionSection());
   text = Replace(text, "@@CONSTANTS@@", ConstantSection());
   text = Replace(text, "@@TYPES@@", TypeSection());
   text = Replace(text, "@@ERRORCODES@@", ErrorCodeSection());
@@ -188,7 +196,7 @@ std::string TextMateGrammar() {
         "CONTINUE", "IS",       "GOSUB",  "TO",     "STEP",     "AS",    "UNTIL",
         "LIB",      "ALIAS",    "CDECL",  "ON",     "SWAP",     "DATA",  "RESTORE"})
     control.push_back(word);
-  for (const char* name : ProvidedFunctionNames()) functions.push_back(name);
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions()) functions.push_back(f.name);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);
   constants.push_back("CONSTANT");
   for (const std::string& t : TypeNames()) types.push_back(t);

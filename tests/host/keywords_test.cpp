@@ -6,6 +6,7 @@
 
 #include "compiler_fixture.h"
 #include "error.h"
+#include "helpers.h"
 #include "keywords.h"
 #include "quarn/command_codes.h"
 #include "quarn/command_info.h"
@@ -100,6 +101,21 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
           << call;
     }
   }
+}
+
+// Each helper written in BASIC has its row for the reference and the editors, and no row
+// names a keyword of the table.
+TEST(Keywords, ProvidedFunctionsHaveOneRowEach) {
+  std::set<std::string> rows;
+  for (const quarn::ProvidedFunction& f : quarn::BuiltinProvidedFunctions()) {
+    EXPECT_TRUE(rows.insert(f.name).second) << f.name;
+    EXPECT_EQ(quarn::BuiltinKeywords().Find(f.name), nullptr) << f.name;
+    EXPECT_FALSE(f.summary.empty()) << f.name;
+  }
+  for (const std::string& helper : quarn::HelperNames()) EXPECT_TRUE(rows.count(helper)) << helper;
+  for (const char* lowered : {"INT", "TRIM$", "SPC", "UBOUND", "LBOUND"})
+    EXPECT_TRUE(rows.count(lowered)) << lowered;
+  EXPECT_THROW(quarn::ParseProvidedFunctions("int | INT(x) | y\n", "p.txt"), quarn::Error);
 }
 
 TEST(Keywords, SpecialFormsAndTranslatorsMatch) {

@@ -3,7 +3,7 @@
 
 export interface KeywordRow {
   name: string;
-  form: string; // statement, function, special or constant
+  form: string; // statement, function, special, provided (by the compiler) or constant
   syntax: string;
   summary: string;
   code?: number;
@@ -54,5 +54,5 @@ export type CompletionKind = "keyword" | "function" | "constant";
 // What a completion item shows for a row.
 export function completionKind(row: KeywordRow): CompletionKind {
   if (row.form === "constant") return "constant";
-  return row.form === "function" ? "function" : "keyword";
+  return row.form === "function" || row.form === "provided" ? "function" : "keyword";
 }

@@ -36,10 +36,11 @@ function rawRow(json: string, name: string): { syntax: string; summary: string }
 test("hover texts of keywords and a constant equal their rows of quarnc keywords --json", { skip: !QUARNC }, () => {
   const json = execFileSync(QUARNC, ["keywords", "--json"], { encoding: "utf8" });
   const rows = parseKeywords(json);
-  for (const name of ["PRINT", "LEFT$", "RANDOMIZE", "WM_CLOSE"]) {
+  for (const name of ["PRINT", "LEFT$", "RANDOMIZE", "WM_CLOSE", "ROUND"]) {
     const raw = rawRow(json, name);
     const hover = hoverText(rows.get(name)!);
     assert.equal(hover, "```quarn-basic\n" + raw.syntax + "\n```\n\n" + raw.summary);
   }
   assert.ok(rows.size > 400, "the keywords and the named constants");
+  assert.equal(completionKind(rows.get("SPLIT")!), "function", "a function that the compiler provides");
 });
