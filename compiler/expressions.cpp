@@ -277,6 +277,7 @@ class ExpressionParser {
   ExprPtr ParseName() {
     const Token& t = *cursor_.Peek();
     if (t.IsWord("CONSTANT")) return ParseConstantByNumber();
+    if (t.IsWord("TAB")) return Fail(t.column, kTabOnlyInPrint);
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
     const Token* after = cursor_.Peek(1);
     // INT(x), whose name is also a type's, is the largest whole number not above x.
