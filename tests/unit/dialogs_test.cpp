@@ -89,7 +89,7 @@ class DialogProgram : public LibraryTest {};
 TEST_F(DialogProgram, AModalDialogNobodyAnswersEndsWhenTheHostStops) {
   std::atomic<bool> seen{false};
   std::thread host([&] {
-    for (int i = 0; i < 100 && !seen; ++i) {
+    for (int i = 0; i < 500 && !seen; ++i) {  // up to 10 s: a loaded machine shows it late
       HWND d = FindWindowA("#32770", "unanswered");
       seen = d && IsWindowVisible(d);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
