@@ -26,10 +26,6 @@ class OleSession {
 
  private:
   bool started_ = false;
-  std::unique_ptr<ControlFactory> controlFactory_;
-  // Every window object the program made and has not deleted: the objects a WINDOW value
-  // may name.
-  std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
 // A library loaded by the module, freed with it.
