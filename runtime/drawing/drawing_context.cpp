@@ -69,11 +69,6 @@ void CloseContext(CQuarnWnd& window, Canvas& canvas, HDC dc) {
   }
 }
 
-// The rectangle that drawing touched since the last call, in client pixels.
-bool TakeBounds(HDC dc, RECT& bounds) {
-  return (GetBoundsRect(dc, &bounds, DCB_RESET) & DCB_SET) == DCB_SET && !IsRectEmpty(&bounds);
-}
-
 // The changed rectangle of the back buffer on the screen, clipped as the paint handler clips.
 void CopyToScreen(CQuarnWnd& window, HDC source, const RECT& area) {
   CClientDC client(window.GetSafeHwnd());
@@ -181,6 +176,11 @@ ScreenDrawing* ScreenDrawingOf(CQuarnWnd& window) {
   return window.Drawing ? static_cast<WindowPainter*>(window.Drawing)->Screens : nullptr;
 }
 
+CPen DrawingPen(const CQuarnWnd& window, COLORREF colour, std::int32_t widest) {
+  std::int32_t width = std::max(-widest, std::min(window.PenWidth, widest));
+  return CPen(window.PenStyle, width, colour);
+}
+
 void SelectDrawingState(CQuarnWnd& window, HDC dc) {
   MoveToEx(dc, window.CurrentPos.x, window.CurrentPos.y, nullptr);
   SelectObject(dc, window.DrawPen.Get());
@@ -253,6 +253,18 @@ void ExcludeVisibleControls(CQuarnWnd& window, HDC dc) {
     MapWindowPoints(nullptr, window.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
     ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   }
+}
+
+bool TakeBounds(HDC dc, RECT& bounds) {
+  return (GetBoundsRect(dc, &bounds, DCB_RESET) & DCB_SET) == DCB_SET && !IsRectEmpty(&bounds);
+}
+
+RECT ScreenArea() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+void FillArea(HDC dc, const RECT& area, COLORREF colour) {
+  CBrush brush(colour);
+  CSelection selected(dc, brush.Get());
+  PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
 }
 
 void CopyArea(HDC target, HDC source, const RECT& area) {

@@ -92,11 +92,30 @@ class DrawingContext {
   std::vector<CGdiObject> left_;
 };
 
+// The largest pens and ellipses that GDI is given. Under Wine a line with a pen 2,000,000
+// pixels wide, an ellipse 1,500,000 pixels across or one outlined with a pen 1,000,000 pixels
+// wide takes minutes or crashes; at these sizes each still returns within a second, and a
+// pen that wide already covers the whole screen wherever the line comes near it.
+constexpr std::int32_t kWidestPen = 1000000;
+constexpr std::int32_t kWidestEllipsePen = 10000;
+constexpr std::int64_t kLargestEllipse = 1000000;
+
+// A new pen of the window's pen style and width (at most `widest` either way) and a colour:
+// the pen that drawing commands make.
+CPen DrawingPen(const CQuarnWnd& window, COLORREF colour, std::int32_t widest = kWidestPen);
+
 // Selects the window's stored state into `dc`: position, pen, font, text colour (the pen's),
 // TA_UPDATECP, background mode and colour, raster operation.
 void SelectDrawingState(CQuarnWnd& window, HDC dc);
 // Leaves the visible controls of the window out of `dc`'s clip region.
 void ExcludeVisibleControls(CQuarnWnd& window, HDC dc);
+// The rectangle that drawing touched on `dc` since the last call (its accumulated bounds, which
+// this resets), in client pixels; false when nothing was touched.
+bool TakeBounds(HDC dc, RECT& bounds);
+// The whole screen, as large as a back buffer is.
+RECT ScreenArea();
+// Fills `area` of `dc` with a colour.
+void FillArea(HDC dc, const RECT& area, COLORREF colour);
 // Copies `area` of `source` (the back buffer) to the same place of `target`.
 void CopyArea(HDC target, HDC source, const RECT& area);
 

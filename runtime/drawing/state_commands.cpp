@@ -31,8 +31,6 @@ bool SetContextValue(Quarn& q, ParsedLine& line, Setter set) {
   return true;
 }
 
-RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
 }  // namespace
 
 bool SetBackMode(Quarn& q, ParsedLine& line) {
@@ -75,7 +73,7 @@ bool SetDrawColor(Quarn& q, ParsedLine& line) {
   if (!WindowAndNumbers(q, line, window, 1, &colour)) return false;
   DrawingContext context(*window, false);
   if (!context) return true;
-  context.LeaveSelected(CPen(window->PenStyle, window->PenWidth, static_cast<COLORREF>(colour)));
+  context.LeaveSelected(DrawingPen(*window, static_cast<COLORREF>(colour)));
   SetTextColor(context.Get(), static_cast<COLORREF>(colour));
   return true;
 }
@@ -137,12 +135,7 @@ bool SetBackColor(Quarn& q, ParsedLine& line) {
     return true;
   }
   DrawingContext context(*window, true);
-  if (context) {
-    RECT screen = ScreenRect();
-    CBrush brush(window->BackColor);
-    CSelection selected(context.Get(), brush.Get());
-    PatBlt(context.Get(), 0, 0, screen.right, screen.bottom, PATCOPY);
-  }
+  if (context) FillArea(context.Get(), ScreenArea(), window->BackColor);
   return true;
 }
 
