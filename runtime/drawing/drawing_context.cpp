@@ -165,6 +165,19 @@ void EndKeptContext(CQuarnWnd& window, Canvas& canvas, HDC dc, const ContextStat
   if (changed) CopyToScreen(window, dc, *changed);
 }
 
+// The outermost end of a command on the kept context that changed nothing but perhaps the
+// position: only that is read back before the changed rectangle goes to the screen.
+bool EndUnchanged(CQuarnWnd& window, Canvas& canvas, HDC dc, bool refresh,
+                  const std::vector<CGdiObject>& left, Changes changes) {
+  if (changes == Changes::kState || canvas.ProgramHold || !left.empty() ||
+      !UsesKeptContext(window, canvas) || dc != canvas.Kept->Get())
+    return false;
+  if (changes == Changes::kPosition) GetCurrentPositionEx(dc, &window.CurrentPos);
+  RECT bounds;
+  if (refresh && TakeBounds(dc, bounds)) CopyToScreen(window, dc, bounds);
+  return true;
+}
+
 }  // namespace
 
 Canvas& CanvasOf(CQuarnWnd& window) {
@@ -210,7 +223,8 @@ HDC BeginDrawing(CQuarnWnd& window) {
   return dc;
 }
 
-void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left) {
+void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left,
+                Changes changes) {
   Canvas& canvas = CanvasOf(window);
   if (window.PrintDC || window.EventDC) return Keep(canvas.EventObjects, left, dc);
   if (!window.DxScreen) {
@@ -224,6 +238,7 @@ void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>
   if (!dc) return;
   for (CGdiObject& object : canvas.HeldObjects) left.push_back(std::move(object));
   canvas.HeldObjects.clear();
+  if (EndUnchanged(window, canvas, dc, refresh, left, changes)) return;
   ContextState state = ReadState(dc);
   StoreState(window, state);
   bool buffered = refresh && window.Buffered;

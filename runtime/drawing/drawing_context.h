@@ -62,6 +62,11 @@ Canvas& CanvasOf(CQuarnWnd& window);
 // The installed DirectX and 3D drawing, or nullptr.
 ScreenDrawing* ScreenDrawingOf(CQuarnWnd& window);
 
+// What a command may change of the state selected in its context, so that the kept context
+// need not be read back after commands that change nothing: the position only (lines, text),
+// or anything. The state a program changes on a context it holds is always read back.
+enum class Changes { kNothing, kPosition, kState };
+
 // A context on which the window's drawing state is selected, or nullptr when its DirectX
 // screen gives none.
 HDC BeginDrawing(CQuarnWnd& window);
@@ -69,16 +74,17 @@ HDC BeginDrawing(CQuarnWnd& window);
 // the screen is up to date afterwards. `left` are objects the command left selected in the
 // context: the window's pen or font becomes one of them, the others are deleted once they are
 // no longer selected. The window may be gone when this returns (its paint ran).
-void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left);
+void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left,
+                Changes changes = Changes::kState);
 
 // One BeginDrawing and its EndDrawing, the end when this object goes.
 class DrawingContext {
  public:
-  DrawingContext(CQuarnWnd& window, bool refresh)
-      : window_(window), dc_(BeginDrawing(window)), refresh_(refresh) {}
+  DrawingContext(CQuarnWnd& window, bool refresh, Changes changes = Changes::kState)
+      : window_(window), dc_(BeginDrawing(window)), refresh_(refresh), changes_(changes) {}
   DrawingContext(const DrawingContext&) = delete;
   DrawingContext& operator=(const DrawingContext&) = delete;
-  ~DrawingContext() { EndDrawing(window_, dc_, refresh_, left_); }
+  ~DrawingContext() { EndDrawing(window_, dc_, refresh_, left_, changes_); }
 
   HDC Get() const { return dc_; }
   explicit operator bool() const { return dc_ != nullptr; }
@@ -89,6 +95,7 @@ class DrawingContext {
   CQuarnWnd& window_;
   HDC dc_;
   bool refresh_;
+  Changes changes_;
   std::vector<CGdiObject> left_;
 };
 

@@ -56,7 +56,7 @@ CPen NarrowedPen(HDC dc, std::int32_t widest) {
 // `widest` draws it.
 void DrawBox(const ShapeArguments& a, const RECT& box, int colourIndex, BoxShape shape,
              std::int32_t widest) {
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (!context) return;
   HDC dc = context.Get();
   if (a.Has(colourIndex + 1)) {
@@ -89,7 +89,7 @@ bool DrawLine(Quarn& q, ParsedLine& line) {
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
   bool fromPoint = a.count >= 4;
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kPosition);
   if (!context) return true;
   HDC dc = context.Get();
   CPen pen = OutlinePen(*a.window, dc, a, fromPoint ? 4 : 2, kWidestPen);
@@ -111,7 +111,7 @@ bool SetPixelCommand(Quarn& q, ParsedLine& line) {
     screen->WritePixel(*a.window, a.n[0], a.n[1], Colour(a.n[2]));
     return true;
   }
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (context)
     SetPixelV(context.Get(), a.n[0], a.n[1],
               a.Has(2) ? Colour(a.n[2]) : GetTextColor(context.Get()));
@@ -125,7 +125,7 @@ bool ReadPixel(Quarn& q, ParsedLine& line) {
     return ReturnInt(q, line, screen->ReadPixel(*a.window, a.n[0], a.n[1]));
   COLORREF pixel = CLR_INVALID;
   {
-    DrawingContext context(*a.window, true);
+    DrawingContext context(*a.window, true, Changes::kNothing);
     if (context) pixel = GetPixel(context.Get(), a.n[0], a.n[1]);
   }
   return ReturnInt(q, line, static_cast<std::int32_t>(pixel));
@@ -164,7 +164,7 @@ bool DrawCircle(Quarn& q, ParsedLine& line) {
 bool FloodFill(Quarn& q, ParsedLine& line) {
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (!context) return true;
   HDC dc = context.Get();
   COLORREF start = GetPixel(dc, a.n[0], a.n[1]);

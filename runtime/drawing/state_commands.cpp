@@ -50,7 +50,7 @@ bool MoveTo(Quarn& q, ParsedLine& line) {
   CQuarnWnd* window = nullptr;
   std::int32_t point[2];
   if (!WindowAndNumbers(q, line, window, 2, point)) return false;
-  DrawingContext context(*window, false);
+  DrawingContext context(*window, false, Changes::kPosition);
   if (context) MoveToEx(context.Get(), point[0], point[1], nullptr);
   return true;
 }
@@ -60,7 +60,7 @@ bool ReadPosition(Quarn& q, ParsedLine& line) {
   if (!WindowArgument(q, line, 0, window)) return false;
   POINT position = window->CurrentPos;
   {
-    DrawingContext context(*window, false);
+    DrawingContext context(*window, false, Changes::kNothing);
     if (context) GetCurrentPositionEx(context.Get(), &position);
   }
   const std::int32_t values[] = {position.x, position.y};
@@ -93,7 +93,7 @@ bool MeasureText(Quarn& q, ParsedLine& line) {
   if (!WindowArgument(q, line, 0, window) || !TextArgument(q, line, 1, text)) return false;
   SIZE extent = {0, 0};
   {
-    DrawingContext context(*window, true);
+    DrawingContext context(*window, true, Changes::kNothing);
     if (context)
       GetTextExtentPoint32A(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
   }
@@ -134,7 +134,7 @@ bool SetBackColor(Quarn& q, ParsedLine& line) {
     InvalidateRect(window->GetSafeHwnd(), nullptr, TRUE);
     return true;
   }
-  DrawingContext context(*window, true);
+  DrawingContext context(*window, true, Changes::kNothing);
   if (context) FillArea(context.Get(), ScreenArea(), window->BackColor);
   return true;
 }

@@ -114,7 +114,7 @@ void WindowPainter::WindowDestroyed(CQuarnWnd& window) {
 }
 
 void WindowPainter::PrintText(CQuarnWnd& window, const char* text, std::size_t length) {
-  DrawingContext context(window, true);
+  DrawingContext context(window, true, Changes::kPosition);
   if (context) TextOutA(context.Get(), 0, 0, text, static_cast<int>(length));
 }
 
