@@ -48,20 +48,30 @@ void AddVersionInfo(ResourceTable& table, VersionInfo version, const BuildOption
 
 }  // namespace
 
-std::optional<CompiledProgram> CompileFile(const std::string& path, std::ostream& errors) {
+std::optional<CompiledProgram> CompileFile(const std::string& path, std::ostream& errors,
+                                           DiagnosticFormat format) {
   Diagnostics diagnostics;
   const SourceFile source = ReadSourceFile(path, diagnostics);
   CompiledProgram program = CompileProgram(source, diagnostics);
-  for (const Diagnostic& d : diagnostics.all()) {
+  const auto line_of = [&source](const Diagnostic& d) {
     const std::size_t index = static_cast<std::size_t>(d.line - 1);
-    errors << FormatDiagnostic(path,
-                               index < source.lines.size() ? source.lines[index].original : "", d);
+    return index < source.lines.size() ? source.lines[index].original : std::string();
+  };
+  if (format == DiagnosticFormat::kJson) {
+    errors << "[";
+    const char* separator = "\n  ";
+    for (const Diagnostic& d : diagnostics.all()) {
+      errors << separator << DiagnosticJson(path, line_of(d), d);
+      separator = ",\n  ";
+    }
+    errors << (diagnostics.empty() ? "]\n" : "\n]\n");
+  } else {
+    for (const Diagnostic& d : diagnostics.all()) errors << FormatDiagnostic(path, line_of(d), d);
+    if (!diagnostics.empty())
+      errors << diagnostics.size() << (diagnostics.size() == 1 ? " error" : " errors") << " in "
+             << path << "\n";
   }
-  if (!diagnostics.empty()) {
-    errors << diagnostics.size() << (diagnostics.size() == 1 ? " error" : " errors") << " in "
-           << path << "\n";
-    return std::nullopt;
-  }
+  if (!diagnostics.empty()) return std::nullopt;
   return program;
 }
 
@@ -92,9 +102,11 @@ std::string DefaultOutput(const std::string& source) {
   return fs::path(source).replace_extension(".exe").string();
 }
 
-int BuildProgram(const BuildOptions& options, std::ostream& errors) {
+int BuildProgram(const BuildOptions& options, std::ostream& errors, std::ostream& json) {
   for (const std::string& flag : options.resources) ParseResourceFlag(flag);  // usage errors first
-  const std::optional<CompiledProgram> program = CompileFile(options.source, errors);
+  const bool as_json = options.format == DiagnosticFormat::kJson;
+  const std::optional<CompiledProgram> program =
+      CompileFile(options.source, as_json ? json : errors, options.format);
   if (!program) return 1;
   Bytes runtime = ReadFileBytes(options.runtime);
   const Bytes exe = MakeExecutable(*program, std::move(runtime), options);

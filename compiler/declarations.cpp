@@ -99,7 +99,8 @@ void Declarations::DeclareExtents(const std::string& scope, const std::string& n
 }
 
 std::vector<std::string> Declarations::ExtentsOf(const std::string& scope_name,
-                                                 const std::string& name) const {
+                                                 const std::string& name,
+                                                 std::string* declared_in) const {
   const std::string scope = UpperAscii(scope_name);
   if (FindParameter(scope, UpperAscii(name))) return {};
   for (const std::string& s : {scope, std::string()}) {
@@ -107,9 +108,18 @@ std::vector<std::string> Declarations::ExtentsOf(const std::string& scope_name,
     if (in_scope == extents_.end()) continue;
     const auto found = in_scope->second.find(UpperAscii(name));
     if (found == in_scope->second.end()) continue;
+    if (declared_in) *declared_in = s;
     return found->second.size() == 1 ? found->second.front() : std::vector<std::string>();
   }
   return {};
+}
+
+bool Declarations::DeclaresArray(const std::string& scope, const std::string& name) const {
+  for (const std::string& s : {UpperAscii(scope), std::string()}) {
+    const auto in_scope = extents_.find(s);
+    if (in_scope != extents_.end() && in_scope->second.count(UpperAscii(name))) return true;
+  }
+  return false;
 }
 
 void Declarations::MarkDataLabel(const std::string& label) {

@@ -63,8 +63,12 @@ class Declarations {
   void DeclareExtents(const std::string& scope, const std::string& name,
                       const std::vector<std::string>& extents);
   // The extents of `name` in `scope` (or among the globals); empty when it has no single
-  // declaration with extents.
-  std::vector<std::string> ExtentsOf(const std::string& scope, const std::string& name) const;
+  // declaration with extents. `declared_in` gets the scope that declares them.
+  std::vector<std::string> ExtentsOf(const std::string& scope, const std::string& name,
+                                     std::string* declared_in = nullptr) const;
+
+  // Whether `name` has a declaration with extents in `scope` or among the globals.
+  bool DeclaresArray(const std::string& scope, const std::string& name) const;
 
   const Signature* FindSubroutine(const std::string& name) const;
   // The kind of a reference as the compiler writes it: "a", "a[i,2]", "p.name", "list[3].x".

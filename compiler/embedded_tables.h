@@ -7,6 +7,7 @@ const char* EmbeddedKeywords();
 const char* EmbeddedConstants();
 const char* EmbeddedErrorCodes();
 const char* EmbeddedKeywordExamples();
+const char* EmbeddedProvidedFunctions();
 const char* EmbeddedLanguageTemplate();
 
 }  // namespace quarn

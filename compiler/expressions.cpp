@@ -277,6 +277,7 @@ class ExpressionParser {
   ExprPtr ParseName() {
     const Token& t = *cursor_.Peek();
     if (t.IsWord("CONSTANT")) return ParseConstantByNumber();
+    if (t.IsWord("TAB")) return Fail(t.column, kTabOnlyInPrint);
     if (const Keyword* k = context_.keywords.Find(t.text)) return ParseKeywordCall(*k);
     const Token* after = cursor_.Peek(1);
     // INT(x), whose name is also a type's, is the largest whole number not above x.
@@ -808,7 +809,8 @@ bool CheckCall(const Token& name, const std::vector<CallArgument>& arguments,
 bool CheckKeywordArguments(const Keyword& k, const std::vector<std::string>& arguments,
                            const std::vector<int>& columns, const CompileContext& context) {
   const std::size_t handler = 8;
-  if (k.code != CMD_OPENWINDOW || arguments.size() <= handler) return true;
+  if ((k.code != CMD_OPENWINDOW && k.code != CMD_CREATEDIALOG) || arguments.size() <= handler)
+    return true;
   const std::string& name = arguments[handler];
   const int column = handler < columns.size() ? columns[handler] : 0;
   const Symbol* symbol = context.symbols.Find(name);

@@ -57,6 +57,10 @@ class TokenCursor {
   std::size_t end_;
 };
 
+// What a TAB outside the items of a PRINT is told.
+inline constexpr const char* kTabOnlyInPrint =
+    "TAB(column) stands only as an item of PRINT: PRINT a; TAB(20); b";
+
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 

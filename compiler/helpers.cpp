@@ -158,8 +158,8 @@ void Scan(const std::vector<std::vector<Token>>& lines, std::set<std::string>& c
 
 }  // namespace
 
-std::vector<const char*> ProvidedFunctionNames() {
-  std::vector<const char*> names{"INT", "TRIM$", "SPC", "UBOUND", "LBOUND"};
+std::vector<std::string> HelperNames() {
+  std::vector<std::string> names;
   for (const Helper& h : kHelpers) names.push_back(h.name);
   return names;
 }

@@ -1,5 +1,6 @@
 // Functions of the language written in BASIC, linked into a program only when it calls them.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "lexer.h"
@@ -11,8 +12,7 @@ namespace quarn {
 std::vector<std::vector<Token>> HelperLines(const std::vector<std::vector<Token>>& program,
                                             Diagnostics& diagnostics);
 
-// The names of the functions that the compiler provides beside the keywords (for the editor
-// grammar): the helpers, and INT and TRIM$, which it writes with other commands.
-std::vector<const char*> ProvidedFunctionNames();
+// The names of the helpers written in BASIC; each has its row in provided_functions.txt.
+std::vector<std::string> HelperNames();
 
 }  // namespace quarn

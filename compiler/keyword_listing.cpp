@@ -1,4 +1,5 @@
-// The keyword table and the ErrorCodes as quarnc prints them: keywords --json, explain N.
+// The keyword table, the named constants and the ErrorCodes as quarnc prints them: keywords
+// --json, explain N.
 #include "keyword_listing.h"
 
 #include <cstdio>
@@ -55,7 +56,19 @@ std::string KeywordsJson() {
             ", \"form\": " + JsonString(FormName(k.form)) +
             ", \"syntax\": " + JsonString(k.Syntax()) + ", \"result\": " + JsonString(k.result) +
             ", \"errors\": [" + NumberList(k.errors) + "], \"summary\": " + JsonString(k.summary) +
-            "}" + (i + 1 < all.size() ? "," : "") + "\n";
+            "},\n";
+  }
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions())
+    json += "  {\"name\": " + JsonString(f.name) +
+            ", \"form\": \"provided\", \"syntax\": " + JsonString(f.syntax) +
+            ", \"summary\": " + JsonString(f.summary) + "},\n";
+  const auto& constants = BuiltinConstants().all();
+  for (std::size_t i = 0; i < constants.size(); ++i) {
+    const NamedConstant& c = constants[i];
+    json += "  {\"name\": " + JsonString(c.name) +
+            ", \"form\": \"constant\", \"syntax\": " + JsonString(c.name) +
+            ", \"summary\": " + JsonString(c.meaning) + "}" +
+            (i + 1 < constants.size() ? "," : "") + "\n";
   }
   return json + "]\n";
 }

@@ -4,8 +4,9 @@
 
 namespace quarn {
 
-// A JSON list with one object per keyword: code, name, form, syntax, arguments, result,
-// errors, summary.
+// A JSON list with one object per keyword (code, name, form, syntax, result, errors,
+// summary), then one per function the compiler provides (name, form "provided", syntax,
+// summary) and one per named constant (name, form "constant", syntax, summary).
 std::string KeywordsJson();
 
 // One line per keyword: code, name, syntax.

@@ -144,6 +144,18 @@ std::vector<ErrorCodeInfo> ParseErrorCodes(const std::string& text, const std::s
   return codes;
 }
 
+std::vector<ProvidedFunction> ParseProvidedFunctions(const std::string& text,
+                                                     const std::string& name) {
+  std::vector<ProvidedFunction> functions;
+  for (const TableRow& row : ReadTableRows(text, name, 3)) {
+    if (row.fields[0].empty() || UpperAscii(row.fields[0]) != row.fields[0])
+      throw Error(name + ":" + std::to_string(row.line) +
+                  ": a provided function's name is upper case");
+    functions.push_back({row.fields[0], row.fields[1], row.fields[2]});
+  }
+  return functions;
+}
+
 const KeywordTable& BuiltinKeywords() {
   static const KeywordTable table = KeywordTable::Parse(EmbeddedKeywords(), "keywords.txt");
   return table;
@@ -164,6 +176,12 @@ const ErrorCodeInfo* FindErrorCode(int code) {
   for (const ErrorCodeInfo& info : BuiltinErrorCodes())
     if (info.code == code) return &info;
   return nullptr;
+}
+
+const std::vector<ProvidedFunction>& BuiltinProvidedFunctions() {
+  static const std::vector<ProvidedFunction> functions =
+      ParseProvidedFunctions(EmbeddedProvidedFunctions(), "provided_functions.txt");
+  return functions;
 }
 
 const std::vector<std::string>& TypeNames() {

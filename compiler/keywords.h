@@ -71,11 +71,22 @@ struct ErrorCodeInfo {
 
 std::vector<ErrorCodeInfo> ParseErrorCodes(const std::string& text, const std::string& name);
 
+// A function that the compiler provides beside the keyword table (provided_functions.txt).
+struct ProvidedFunction {
+  std::string name;  // upper case
+  std::string syntax;
+  std::string summary;  // Markdown
+};
+
+std::vector<ProvidedFunction> ParseProvidedFunctions(const std::string& text,
+                                                     const std::string& name);
+
 // The tables compiled into quarnc, parsed once.
 const KeywordTable& BuiltinKeywords();
 const ConstantNames& BuiltinConstants();
 const std::vector<ErrorCodeInfo>& BuiltinErrorCodes();
 const ErrorCodeInfo* FindErrorCode(int code);
+const std::vector<ProvidedFunction>& BuiltinProvidedFunctions();
 
 // The 20 type names of values, by type code (STRING is 0, UINT is 19).
 const std::vector<std::string>& TypeNames();

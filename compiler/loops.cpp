@@ -273,7 +273,8 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
     }
     const Block loop = *open;
     blocks_.pop_back();
-    if (loop.counter.empty()) continue;  // its FOR was reported
+    if (loop.counter.empty() || (!loop.counted && loop.step.empty()))
+      continue;  // its FOR was reported
     if (loop.continued) out.push_back(CommandToken(CMD_LABEL) + NextLabel(loop.id));
     if (loop.counted) {
       out.push_back(CommandToken(CMD_NEXT) + loop.name);

@@ -60,10 +60,13 @@ const Command kCommands[] = {
      "PROG.bas [-o OUT.exe] [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime "
      "PATH]\n"
      "        [--version N.N.N.N] [--product TEXT] [--company TEXT] [--description TEXT] "
-     "[--copyright TEXT]",
-     "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file)",
+     "[--copyright TEXT] [--format text|json]",
+     "compile PROG.bas into an executable (PROG.exe beside it unless -o names another file); "
+     "with --format json the errors are one JSON list on standard output",
      RunBuildCommand},
-    {"check", "PROG.bas", "compile PROG.bas and report its errors without writing anything",
+    {"check", "PROG.bas [--format text|json]",
+     "compile PROG.bas and report its errors without writing anything (--format json: as one "
+     "JSON list of file, line, column, endColumn, severity, code, message on standard output)",
      RunCheckCommand},
     {"run",
      "PROG.bas [--icon APP.ico] [--resource TYPE,NAME,FILE]... [--console] [--runtime PATH] "

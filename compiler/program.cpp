@@ -3,6 +3,8 @@
 
 #include "helpers.h"
 #include "lexer.h"
+#include "quarn/command_codes.h"
+#include "quarn/image_format.h"
 #include "table_file.h"
 
 namespace quarn {
@@ -124,6 +126,8 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
       for (const std::string& part : parts) helpers += part + "\n";
   }
   translator.Finish();
+  // The helpers end here: a fatal error before this label names the calling line.
+  if (!helpers.empty()) helpers += CommandToken(CMD_LABEL) + kProgramStartLabel + "\n";
   if (body.empty()) body = "\r\n";
   // The parameter declarations run first; ended by bare LF, they share the number of line 1.
   for (const std::string& line : translator.prologue()) program.image += line + "\n";

@@ -82,6 +82,13 @@ std::string KeywordSections() {
   return s;
 }
 
+std::string ProvidedFunctionSection() {
+  std::string table = "| Function | Value |\n|---|---|\n";
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions())
+    table += "| `" + f.syntax + "` | " + f.summary + " |\n";
+  return table.substr(0, table.size() - 1);  // the template ends the line
+}
+
 std::string ConstantSection() {
   std::string entries = "| Name | Entry | Meaning |\n|---|---|---|\n";
   std::string numbers = "| Name | Value | Meaning |\n|---|---|---|\n";
@@ -170,6 +177,7 @@ const std::vector<KeywordExample>& BuiltinKeywordExamples() {
 std::string LanguageReference() {
   std::string text = EmbeddedLanguageTemplate();
   text = Replace(text, "@@KEYWORDS@@", KeywordSections());
+  text = Replace(text, "@@PROVIDED@@", ProvidedFunctionSection());
   text = Replace(text, "@@CONSTANTS@@", ConstantSection());
   text = Replace(text, "@@TYPES@@", TypeSection());
   text = Replace(text, "@@ERRORCODES@@", ErrorCodeSection());
@@ -184,10 +192,11 @@ std::string TextMateGrammar() {
                                      : statements)
         .push_back(k.name);
   for (const char* word :
-       {"SUB", "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT", "CONTINUE", "IS",
-        "GOSUB", "TO", "STEP", "AS", "UNTIL", "LIB", "ALIAS", "CDECL"})
+       {"SUB",      "FUNCTION", "ENDSUB", "ELSEIF", "ENDWHILE", "LOCAL", "EXIT",
+        "CONTINUE", "IS",       "GOSUB",  "TO",     "STEP",     "AS",    "UNTIL",
+        "LIB",      "ALIAS",    "CDECL",  "ON",     "SWAP",     "DATA",  "RESTORE"})
     control.push_back(word);
-  for (const char* name : ProvidedFunctionNames()) functions.push_back(name);
+  for (const ProvidedFunction& f : BuiltinProvidedFunctions()) functions.push_back(f.name);
   for (const NamedConstant& c : BuiltinConstants().all()) constants.push_back(c.name);
   constants.push_back("CONSTANT");
   for (const std::string& t : TypeNames()) types.push_back(t);
@@ -207,12 +216,15 @@ std::string TextMateGrammar() {
   json += GrammarRule("keyword.operator.word.quarn-basic", "(?i)\\\\b(AND|OR|XOR|NOT|MOD)\\\\b") +
           ",\n";
   json += GrammarRule("keyword.control.quarn-basic", WordPattern(control)) + ",\n";
+  // INT is a type after AS and a function before '(': the call is tried first.
+  json += GrammarRule("support.function.quarn-basic", "(?i)(?<![A-Za-z0-9_$])INT(?=\\\\s*\\\\()") +
+          ",\n";
+  json += GrammarRule("support.type.quarn-basic", WordPattern(types)) + ",\n";
   json += GrammarRule("support.function.quarn-basic", WordPattern(functions)) + ",\n";
   json += GrammarRule("keyword.other.statement.quarn-basic", WordPattern(statements)) + ",\n";
-  json += GrammarRule("support.type.quarn-basic", WordPattern(types)) + ",\n";
   json += GrammarRule("constant.language.quarn-basic", WordPattern(constants)) + ",\n";
   json += GrammarRule("entity.name.label.quarn-basic", "^\\\\s*[A-Za-z][A-Za-z0-9_]*:") + ",\n";
-  json += GrammarRule("keyword.operator.quarn-basic", "<>|<=|>=|[-+*/^=<>]") + "\n";
+  json += GrammarRule("keyword.operator.quarn-basic", "<>|<=|>=|[-+*/^=<>\\\\\\\\]") + "\n";
   json += "  ]\n}\n";
   return json;
 }

@@ -1,6 +1,8 @@
 // Statements: each source statement becomes one or more lines of the program image.
 #include "statements.h"
 
+#include "descriptions.h"
+
 #include <cctype>
 
 #include "table_file.h"
@@ -74,7 +76,8 @@ const StatementTranslator::SpecialForm StatementTranslator::kSpecialForms[] = {
     {"TYPE", &StatementTranslator::Type},       {"ENDTYPE", &StatementTranslator::EndType},
     {"DO", &StatementTranslator::Do},           {"LOOP", &StatementTranslator::Loop},
     {"DECLARE", &StatementTranslator::Declare}, {"CONST", &StatementTranslator::Const},
-    {"THEN", &StatementTranslator::Then},
+    {"THEN", &StatementTranslator::Then},       {"TAB", &StatementTranslator::Tab},
+    {"ERASE", &StatementTranslator::Erase},
 };
 
 std::vector<std::string> StatementTranslator::SpecialFormNames() {
@@ -176,6 +179,25 @@ bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
 }
 
 // ---------------------------------------------------------------- arguments
+
+// A description written as one string literal is compiled; one built at run time keeps the
+// run-time's reading.
+bool StatementTranslator::CompileControlDescriptions(std::vector<Argument>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    Argument& a = arguments[i];
+    bool literal =
+        a.text.size() >= 2 && a.text.front() == '"' && a.text.find('"', 1) == a.text.size() - 1;
+    if (!literal) continue;
+    Token token{TokenKind::kString, a.text, a.column};
+    if (!CompileControlDescription(token, Context(), a.text)) return false;
+    if (a.text.size() > kMaxArgumentText) {
+      Error(a.column, "this description is " + std::to_string(a.text.size()) +
+                          " characters long in the program image; at most 255 fit");
+      return false;
+    }
+  }
+  return true;
+}
 
 bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument) {
   argument.column = cursor.Column();
@@ -480,6 +502,7 @@ bool StatementTranslator::TranslateGeneric(TokenCursor& cursor, const Keyword& k
     return false;
   }
   if (!CheckArgumentCount(k, word, arguments.size())) return false;
+  if (k.code == CMD_ADDCONTROLS && !CompileControlDescriptions(arguments)) return false;
   std::vector<std::string> texts;
   std::vector<int> columns;
   for (const Argument& a : arguments) texts.push_back(a.text), columns.push_back(a.column);
@@ -557,16 +580,94 @@ bool StatementTranslator::Let(TokenCursor& cursor, const Token&, ImageLines& out
 
 // ---------------------------------------------------------------- console
 
+namespace {
+
+// The items "TAB(column)" of a PRINT, as token ranges [begin, end) of the cursor's tokens.
+std::vector<std::pair<std::size_t, std::size_t>> TabItems(const TokenCursor& cursor) {
+  std::vector<std::pair<std::size_t, std::size_t>> items;
+  const std::size_t count = cursor.Remaining();
+  int depth = 0;
+  bool item_starts = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Token& t = *cursor.Peek(i);
+    if (item_starts && t.IsWord("TAB") && i + 1 < count && cursor.Peek(i + 1)->Is("(")) {
+      std::size_t close = i + 1;
+      for (int inner = 0; close < count; ++close) {
+        const Token& c = *cursor.Peek(close);
+        inner += c.Is("(") || c.Is("[") ? 1 : c.Is(")") || c.Is("]") ? -1 : 0;
+        if (inner == 0) break;
+      }
+      const Token* after = close + 1 < count ? cursor.Peek(close + 1) : nullptr;
+      if (close < count && (!after || after->Is(",") || after->Is(";")))
+        items.emplace_back(i, close + 1);
+    }
+    depth += t.Is("(") || t.Is("[") ? 1 : t.Is(")") || t.Is("]") ? -1 : 0;
+    item_starts = depth == 0 && (t.Is(",") || t.Is(";"));
+  }
+  return items;
+}
+
+}  // namespace
+
+// A TAB item is printed by a PRINT of its own, after the items before it have been written,
+// since it counts from the column that they leave.
 bool StatementTranslator::Print(TokenCursor& cursor, const Token&, ImageLines& out) {
+  const std::size_t count = cursor.Remaining();
+  std::size_t from = 0;
+  for (const auto& [begin, end] : TabItems(cursor)) {
+    TokenCursor before = cursor.Slice(from, begin);
+    if (begin > from && !PrintPart(before, out)) return false;
+    if (!PrintTab(cursor.Slice(begin + 2, end - 1), cursor.Peek(begin)->column, end < count, out))
+      return false;
+    from = end + 1;  // past the separator after it
+  }
+  if (from < count || from == 0) {
+    TokenCursor rest = cursor.Slice(from, count);
+    if (!PrintPart(rest, out)) return false;
+  }
+  cursor.SkipToEnd();
+  return true;
+}
+
+// TAB is a PRINT item (above); standing as a statement it is none.
+bool StatementTranslator::Tab(TokenCursor& cursor, const Token& word, ImageLines&) {
+  cursor.SkipToEnd();
+  Error(word.column, kTabOnlyInPrint);
+  return false;
+}
+
+bool StatementTranslator::PrintPart(TokenCursor& items, ImageLines& out) {
   std::vector<Argument> arguments;
   // A separator at the end leaves the last argument empty: the line stays open.
-  const Token* last = cursor.Remaining() ? cursor.Peek(cursor.Remaining() - 1) : nullptr;
+  const Token* last = items.Remaining() ? items.Peek(items.Remaining() - 1) : nullptr;
   const bool open_end = last && (last->Is(",") || last->Is(";"));
-  TokenCursor items = cursor.Slice(0, cursor.Remaining() - (open_end ? 1 : 0));
-  cursor.SkipToEnd();
-  if (!ParseArguments(items, arguments, false)) return false;
+  TokenCursor values = items.Slice(0, items.Remaining() - (open_end ? 1 : 0));
+  if (!ParseArguments(values, arguments, false)) return false;
   if (open_end) arguments.push_back({"", last->column});
   if (!CheckArguments(arguments)) return false;
+  out.push_back(CodedLine(CMD_PRINT, arguments));
+  return true;
+}
+
+bool StatementTranslator::PrintTab(TokenCursor inner, int column, bool open_end, ImageLines& out) {
+  if (inner.AtEnd()) {
+    Error(column, "TAB needs a column: TAB(column)");
+    return false;
+  }
+  const int at = inner.Column();
+  std::string text;
+  ValueKind kind = ValueKind::kEither;
+  if (!TranslateExpression(inner, Context(), text, &kind)) return false;
+  if (!inner.AtEnd()) {
+    Error(inner.Column(), "TAB takes 1 argument: TAB(column)");
+    return false;
+  }
+  if (kind == ValueKind::kText) {
+    Error(at, "TAB needs a number, not a text");
+    return false;
+  }
+  std::vector<Argument> arguments{{CommandToken(CMD_TAB) + "(" + text + ")", column}};
+  if (open_end) arguments.push_back({"", column});
   out.push_back(CodedLine(CMD_PRINT, arguments));
   return true;
 }

@@ -57,6 +57,7 @@ class StatementTranslator {
     ValueKind kind = ValueKind::kEither;
   };
   using Translator = bool (StatementTranslator::*)(TokenCursor&, const Token&, ImageLines&);
+  bool CompileControlDescriptions(std::vector<Argument>& arguments);
   struct SpecialForm {
     const char* name;
     Translator translate;
@@ -123,6 +124,10 @@ class StatementTranslator {
   bool ExpectLabel(TokenCursor& cursor, const Token& word, const Token*& label);
   bool Data(TokenCursor&, const Token&, ImageLines&);
   bool Swap(TokenCursor&, const Token&, ImageLines&);
+  bool Erase(TokenCursor&, const Token&, ImageLines&);
+  bool Tab(TokenCursor&, const Token&, ImageLines&);
+  bool PrintPart(TokenCursor& items, ImageLines& out);
+  bool PrintTab(TokenCursor inner, int column, bool open_end, ImageLines& out);
   bool Restore(TokenCursor&, const Token&, ImageLines&);
   bool ReadData(TokenCursor&, const Token&, ImageLines&);
   bool IsDataRead(const TokenCursor& cursor) const;

@@ -28,6 +28,7 @@ const KnownOption kRuntime{"--runtime", ""};
 const KnownOption kIcon{"--icon", ""};
 const KnownOption kConsole{"--console", "", false};
 const KnownOption kJson{"--json", "", false};
+const KnownOption kFormat{"--format", ""};
 // The version information; --version after a command is the program's, not quarnc's.
 const KnownOption kVersion{"--version", ""};
 const KnownOption kProduct{"--product", ""};
@@ -84,18 +85,30 @@ VersionInfo ParseVersionOptions(const ParsedArguments& parsed) {
   return version;
 }
 
+// --format text (the default) or --format json: how check and build report source errors.
+DiagnosticFormat ParseFormat(const ParsedArguments& parsed) {
+  const std::string format = parsed.Value(kFormat.name).value_or("text");
+  if (format == "text") return DiagnosticFormat::kText;
+  if (format == "json") return DiagnosticFormat::kJson;
+  throw UsageError("--format takes text or json, not '" + format + "'");
+}
+
 BuildOptions ParseBuildOptions(Arguments args, bool with_output) {
   BuildOptions options;
   options.resources = TakeResources(args);
   std::vector<KnownOption> known = {kRuntime, kIcon,    kConsole,     kVersion,
                                     kProduct, kCompany, kDescription, kCopyright};
-  if (with_output) known.push_back(kOutput);
+  if (with_output) {
+    known.push_back(kOutput);
+    known.push_back(kFormat);
+  }
   const ParsedArguments parsed = ParseArguments(args, known);
   options.source = OneOperand(parsed, "PROG.bas");
   options.output = parsed.Value(kOutput.name).value_or("");
   options.icon = parsed.Value(kIcon.name).value_or("");
   options.console = parsed.Has(kConsole.name);
   options.version = ParseVersionOptions(parsed);
+  options.format = ParseFormat(parsed);
   options.runtime = FindRuntime(parsed.Value(kRuntime.name).value_or(""), OwnDirectory());
   return options;
 }
@@ -107,12 +120,15 @@ bool LooksLikeExecutable(const Bytes& bytes) {
 }  // namespace
 
 int RunBuildCommand(const Arguments& args) {
-  return BuildProgram(ParseBuildOptions(args, true), std::cerr);
+  return BuildProgram(ParseBuildOptions(args, true), std::cerr, std::cout);
 }
 
+// The JSON list goes to standard output, for the editor that asked for it.
 int RunCheckCommand(const Arguments& args) {
-  const ParsedArguments parsed = ParseArguments(args, {});
-  return CompileFile(OneOperand(parsed, "PROG.bas"), std::cerr) ? 0 : 1;
+  const ParsedArguments parsed = ParseArguments(args, {kFormat});
+  const DiagnosticFormat format = ParseFormat(parsed);
+  std::ostream& errors = format == DiagnosticFormat::kJson ? std::cout : std::cerr;
+  return CompileFile(OneOperand(parsed, "PROG.bas"), errors, format) ? 0 : 1;
 }
 
 int RunRunCommand(const Arguments& args) {
@@ -121,7 +137,7 @@ int RunRunCommand(const Arguments& args) {
   options.output =
       (fs::path(scratch.path()) / fs::path(options.source).filename().replace_extension(".exe"))
           .string();
-  const int status = BuildProgram(options, std::cerr);
+  const int status = BuildProgram(options, std::cerr, std::cerr);
   if (status != 0) return status;
   std::fflush(stdout);
   const fs::path folder = fs::absolute(options.source).parent_path();

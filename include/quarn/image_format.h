@@ -5,7 +5,7 @@
 
 namespace quarn {
 
-inline constexpr int kCommandCount = 249;   // command codes 0 to 248
+inline constexpr int kCommandCount = 251;   // command codes 0 to 250
 inline constexpr int kConstantCount = 498;  // constant table entries 0 to 497
 
 // A token is three bytes: its kind, then 0xE0 + the high and the low nibble of its number.
@@ -14,6 +14,10 @@ inline constexpr unsigned char kCommandByte = 0xFF;
 inline constexpr unsigned char kConstantByte = 0xFE;
 inline constexpr unsigned char kNibbleBase = 0xE0;
 inline constexpr unsigned char kConstantHighMask = 0x1F;
+
+// The label that the compiler puts after the lines of its helper functions, before the
+// program's own lines; an error inside a helper names the line of the program that called it.
+inline constexpr char kProgramStartLabel[] = "Q__PROGRAM";
 
 inline constexpr int kMaxArguments = 25;          // arguments of one line
 inline constexpr int kArgumentSlot = 256;         // bytes of one argument text, zero byte included

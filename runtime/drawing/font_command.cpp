@@ -1,11 +1,13 @@
 // The font command (33): a font of a face, a size in points, a weight and style flags, for a
 // window's text or for one of its controls.
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "arguments.h"
 #include "drawing_context.h"
 #include "quarn/drawing_commands.h"
+#include "quarn_dlg.h"
 #include "window_commands.h"
 
 namespace quarn {
@@ -34,19 +36,47 @@ LOGFONTA DescribeFont(HWND target, const std::string& face, std::int32_t size, s
   return font;
 }
 
-// The control keeps the font: its wrapper when it has one, else the window for it.
-void GiveControlFont(CQuarnWnd& window, HWND control, CFont font) {
+// The fonts that an owner keeps for its children without a wrapper, by control id.
+std::map<int, CFont>* ChildFontsOf(CWnd* owner) {
+  if (owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
+    return &static_cast<CQuarnWnd*>(owner)->ChildFonts;
+  if (owner->IsKindOf(&CQuarnDlg::kRuntimeClass))
+    return &static_cast<CQuarnDlg*>(owner)->ChildFonts;
+  return nullptr;
+}
+
+// The control keeps the font: its wrapper when it has one, else its owner for it.
+void GiveControlFont(CWnd* owner, HWND control, CFont font) {
   SendMessageA(control, WM_SETFONT, 0, FALSE);
   HFONT handle = font.Get();
   CWnd* wrapper = CWnd::FromHandlePermanent(control);
-  if (!wrapper || !wrapper->TakeFont(font))
-    window.ChildFonts[GetDlgCtrlID(control)] = std::move(font);
+  if (!wrapper || !wrapper->TakeFont(font)) {
+    std::map<int, CFont>* fonts = ChildFontsOf(owner);
+    if (!fonts) return;  // no owner can keep it: the control keeps the font it had
+    (*fonts)[GetDlgCtrlID(control)] = std::move(font);
+  }
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+}
+
+// SETFONT with a control id: the control of a window or of a shown dialog.
+bool SetControlFont(Quarn& q, ParsedLine& line) {
+  CWnd* owner = nullptr;
+  std::string face;
+  std::int32_t numbers[3] = {0, 0, 0};  // size, weight, flags
+  if (!OwnerArgument(q, line, 0, owner) || !TextArgument(q, line, 1, face) ||
+      !NumberArguments(q, line, 2, 3, numbers))
+    return false;
+  HWND control = ControlOf(q, owner, line, 5);
+  if (!control) return false;
+  LOGFONTA font = DescribeFont(owner->GetSafeHwnd(), face, numbers[0], numbers[1], numbers[2]);
+  GiveControlFont(owner, control, CFont(font));
+  return true;
 }
 
 }  // namespace
 
 bool SetFont(Quarn& q, ParsedLine& line) {
+  if (line.Count == 6) return SetControlFont(q, line);
   CQuarnWnd* window = nullptr;
   std::string face;
   std::int32_t numbers[3] = {0, 0, 0};  // size, weight, flags
@@ -54,11 +84,6 @@ bool SetFont(Quarn& q, ParsedLine& line) {
       !NumberArguments(q, line, 2, line.Count > 4 ? 3 : 2, numbers))
     return false;
   LOGFONTA font = DescribeFont(window->GetSafeHwnd(), face, numbers[0], numbers[1], numbers[2]);
-  if (line.Count == 6) {
-    HWND control = ControlOf(q, window, line, 5);
-    if (control) GiveControlFont(*window, control, CFont(font));
-    return control != nullptr;
-  }
   DrawingContext context(*window, true);
   if (context) context.LeaveSelected(CFont(font));
   return true;

@@ -150,13 +150,29 @@ std::uint32_t Quarn::SourceLineOf(std::uint32_t lineIndex) const {
   return SourceLines[lineIndex - 1] + 1;
 }
 
+std::uint32_t Quarn::ErrorSourceLine() {
+  const std::size_t length = sizeof kProgramStartLabel - 1;
+  const Variable* start = FindInChain(&StdOut, kProgramStartLabel, length);
+  const std::uint32_t failed = LineIndex > 0 ? LineIndex - 1 : 0;  // LineIndex is one past it
+  if (!start || start->Type != LABEL_0 || failed >= static_cast<std::uint32_t>(start->Capacity))
+    return SourceLineOf(LineIndex);
+  // A call leaves the calling line's index under its marker.
+  for (std::size_t depth = 0; depth + 1 < Stack.Top(); ++depth) {
+    if (Stack.Peek(depth) != kCallMarker) continue;
+    const std::int32_t caller = Stack.Peek(depth + 1);
+    if (caller >= start->Capacity && static_cast<std::uint32_t>(caller) < LineCount)
+      return SourceLineOf(static_cast<std::uint32_t>(caller) + 1);
+  }
+  return SourceLineOf(LineIndex);
+}
+
 void Quarn::ReportError() {
   if (ErrorCode == 0) return;
   // From the top layer down: windows go before the console.
   for (int slot = static_cast<int>(ModuleSlot::kCount) - 1; slot >= 0; --slot)
     if (Modules[slot]) Modules[slot]->BeforeErrorBox(*this);
   char text[160];
-  std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
+  std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(ErrorSourceLine()),
                 static_cast<unsigned>(ErrorCode));
   // A box the system never made still reports the error, where a script can see it.
   if (ShowMessageBoxRetrying(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR) <= 0)

@@ -77,6 +77,9 @@ class Quarn {
     return CommandTable[line.Code](*this, line);
   }
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
+  // The source line that the fatal error box names: the failing line's, or for a line of the
+  // compiler's helpers (before kProgramStartLabel) that of the innermost call from the program.
+  std::uint32_t ErrorSourceLine();
   // Defines a label at LineIndex unless a label of that name exists.
   bool DefineLabelNamed(const char* name, std::size_t length);
 

@@ -29,6 +29,11 @@ void CGdiObject::DeleteObject() {
   --liveObjects;
 }
 
+HGDIOBJ CGdiObject::Detach() {
+  if (handle_) --liveObjects;
+  return std::exchange(handle_, nullptr);
+}
+
 long CGdiObject::LiveObjects() { return liveObjects; }
 
 CPen CPen::CopyOf(HPEN pen) {

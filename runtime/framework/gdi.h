@@ -23,6 +23,8 @@ class CGdiObject {
   // Takes ownership of `object` after deleting the one held.
   void Attach(HGDIOBJ object);
   void DeleteObject();
+  // Gives up ownership: the handle, which the caller deletes from now on.
+  HGDIOBJ Detach();
 
   // How many objects the wrappers of this process own now: a figure for leak tests.
   static long LiveObjects();

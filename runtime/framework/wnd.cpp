@@ -1,7 +1,9 @@
-// CWnd: binding objects to system windows, the message tables, destruction and centring.
+// CWnd: binding objects to system windows, subclassing, the message tables with the
+// reflection of control messages, destruction and centring.
 #include "wnd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -20,11 +22,24 @@ std::vector<std::unique_ptr<CWnd>>& DeletedInProcedure() {
   return objects;
 }
 
+// True when `size` bytes at `address` can be read: a program may post WM_NOTIFY or
+// WM_DRAWITEM with any number as lParam.
+bool Readable(const void* address, std::size_t size) {
+  MEMORY_BASIC_INFORMATION region;
+  if (!address || !VirtualQuery(address, &region, sizeof region)) return false;
+  if (region.State != MEM_COMMIT || (region.Protect & (PAGE_NOACCESS | PAGE_GUARD))) return false;
+  auto start = reinterpret_cast<std::uintptr_t>(address);
+  auto end = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+  return end - start >= size;
+}
+
 // The object whose system window CreateEx is making: the class window procedure binds it to
 // the first handle it sees that no object owns.
 CWnd* objectBeingCreated = nullptr;
 
 }  // namespace
+
+bool IsReadableMemory(const void* address, std::size_t size) { return Readable(address, size); }
 
 const CRuntimeClass CWnd::kRuntimeClass = {"CWnd", nullptr};
 const MessageMap CWnd::kMessages = {nullptr, nullptr, 0};
@@ -78,8 +93,37 @@ void CWnd::Attach(HWND window) {
 }
 
 void CWnd::Detach() {
+  if (superProcedure_ && IsWindow(handle_))
+    SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(superProcedure_));
+  superProcedure_ = nullptr;
   PermanentMap().erase(handle_);
   handle_ = nullptr;
+}
+
+bool CWnd::SubclassWindow(HWND window) {
+  if (handle_ || !window || !IsWindow(window) || FromHandlePermanent(window)) return false;
+  // Bound first, so that PreSubclassWindow can reach its window.
+  Attach(window);
+  PreSubclassWindow();
+  auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StandardWindowProc)));
+  if (!previous) {
+    Detach();
+    return false;
+  }
+  superProcedure_ = previous;
+  return true;
+}
+
+bool CWnd::SubclassDlgItem(UINT id, HWND parent) {
+  HWND control = parent ? GetDlgItem(parent, static_cast<int>(id)) : nullptr;
+  return control && SubclassWindow(control);
+}
+
+HWND CWnd::UnsubclassWindow() {
+  HWND window = handle_;
+  if (window) Detach();
+  return window;
 }
 
 LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,7 +162,22 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+HWND CWnd::ChildOfMessage(UINT message, WPARAM, LPARAM lParam) {
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+    return reinterpret_cast<HWND>(lParam);
+  const void* record = reinterpret_cast<const void*>(lParam);
+  if (message == WM_DRAWITEM && Readable(record, sizeof(DRAWITEMSTRUCT)))
+    return static_cast<const DRAWITEMSTRUCT*>(record)->hwndItem;
+  if (message == WM_NOTIFY && Readable(record, sizeof(NMHDR)))
+    return static_cast<const NMHDR*>(record)->hwndFrom;
+  if (message == WM_COMMAND) return reinterpret_cast<HWND>(lParam);
+  return nullptr;
+}
+
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  HWND child = ChildOfMessage(message, wParam, lParam);
+  CWnd* control = child && child != handle_ ? FromHandlePermanent(child) : nullptr;
+  if (control && control->OnChildNotify(message, wParam, lParam, result)) return true;
   if (message == WM_COMMAND && OnCommand(wParam, lParam)) return true;
   for (const MessageMap* map = GetMessageMap(); map; map = map->Base)
     for (std::size_t i = 0; i < map->Count; ++i)
@@ -128,10 +187,13 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (superProcedure_) return CallWindowProcA(superProcedure_, handle_, message, wParam, lParam);
   return ::DefWindowProcA(handle_, message, wParam, lParam);
 }
 
 bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
+
+bool CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 bool CWnd::PreTranslateMessage(MSG*) { return false; }
 

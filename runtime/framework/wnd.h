@@ -17,6 +17,10 @@ struct CRuntimeClass {
 
 class CWnd;
 
+// True when `size` bytes at `address` can be read: for records whose address a message
+// carries, which a program may post with any number.
+bool IsReadableMemory(const void* address, std::size_t size);
+
 // One row of a message table: a message and the member that handles it. A handler returns
 // true when it handled the message, with the message's result in `result`; false lets the
 // message go on to the base class's table and then to default processing.
@@ -57,6 +61,17 @@ class CWnd {
                 int width, int height, HWND parent, HMENU menuOrId, void* param = nullptr);
   // True when the system window is gone afterwards.
   virtual bool DestroyWindow();
+
+  // Takes over a system window that someone else made (a control): its messages come to this
+  // object first, and what the object leaves goes to the window's own procedure. False when
+  // the object already has a window or another object owns this one. PreSubclassWindow runs
+  // just before, with the object bound (GetSafeHwnd) while the window's messages still go
+  // straight to its own procedure.
+  bool SubclassWindow(HWND window);
+  // The same for the child of `parent` with the control id `id`.
+  bool SubclassDlgItem(UINT id, HWND parent);
+  // Gives the window back to its own procedure and unbinds the object; the window stays.
+  HWND UnsubclassWindow();
 
   HWND GetSafeHwnd() const { return handle_; }
   // The object bound to a system window, or nullptr for a window no CWnd owns.
@@ -105,11 +120,23 @@ class CWnd {
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
   // A message of this window before it is dispatched; true when it needs no dispatch.
   virtual bool PreTranslateMessage(MSG* message);
+  // A message that the parent received about this window (a control): WM_CTLCOLOR* (all
+  // seven), WM_DRAWITEM, WM_NOTIFY, and WM_COMMAND from a control. The parent's OnWndMsg offers
+  // it here first; true when this object answered it, with the parent's result in `result`.
+  virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
  protected:
   // After the system window is gone (WM_NCDESTROY). The object stays: whoever made it
   // deletes it.
   virtual void PostNcDestroy() {}
+  // Before SubclassWindow takes over a window; GetSafeHwnd() is that window.
+  virtual void PreSubclassWindow() {}
+  // A loop of the object's own (a modal loop) counts as one of its procedures, so that the
+  // object is not freed under it.
+  void EnterProcedure() { ++procedureDepth_; }
+  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
+  // the caller must not touch it afterwards.
+  static void LeaveProcedure(CWnd* object);
   // A class with messages of its own overrides this with a table whose Base is its base
   // class's kMessages.
   virtual const MessageMap* GetMessageMap() const { return &kMessages; }
@@ -118,10 +145,11 @@ class CWnd {
  private:
   void Attach(HWND window);
   void Detach();
-  // Ends one of the object's procedures; the last one frees an object deleted meanwhile, so
-  // the caller must not touch it afterwards.
-  static void LeaveProcedure(CWnd* object);
+
+  // The child window a parent's message is about, for the messages OnChildNotify receives.
+  static HWND ChildOfMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND handle_ = nullptr;
+  WNDPROC superProcedure_ = nullptr;  // the window's own procedure, for a subclassed window
   int procedureDepth_ = 0;
 };

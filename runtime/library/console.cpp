@@ -1,6 +1,6 @@
 // Console and text output: print (command 0) and its formats, the decimal precision (37),
-// line and key input (1, 39), and the console: open, close, clear, cursor, colours
-// (76, 77, 86, 27, 88) with its control handler.
+// line and key input (1, 39), the console: open, close, clear, cursor, colours
+// (76, 77, 86, 27, 88) with its control handler, and the spaces to a print column (250).
 //
 // Standard streams: when the process starts with its standard output or input redirected
 // to a file or a pipe, print output and line reads go there for the whole run, and
@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 
+#include "arguments.h"
 #include "quarn/library_commands.h"
 #include "text.h"
 
@@ -131,6 +132,11 @@ bool WriteToTextFile(Quarn& q, ParsedLine& line, const PrintText& text) {
   return true;
 }
 
+// Moves a line's column over written text: a line end starts the count again.
+void AdvanceColumn(int& column, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) column = text[i] == '\n' ? 0 : column + 1;
+}
+
 bool WritePrintText(Quarn& q, ParsedLine& line, const PrintText& text) {
   if (line.FileOutput) return WriteToTextFile(q, line, text);
   if (CWnd* target = q.ModuleOf<ConsoleModule>().PrintTarget) {
@@ -139,6 +145,7 @@ bool WritePrintText(Quarn& q, ParsedLine& line, const PrintText& text) {
   }
   EnsureConsole(q);
   WriteStandardOutput(text.Text(), text.Length());
+  AdvanceColumn(q.ModuleOf<ConsoleModule>().Column, text.Text(), text.Length());
   return true;
 }
 
@@ -481,6 +488,9 @@ bool ReadLine(Quarn& q, ParsedLine& line) {
     q.Fail(ERR_END_OF_INPUT);
     return false;
   }
+  // A line typed at the console ends with the Enter that the console echoes.
+  if (!ProcessRedirections().input && !ProcessRedirections().output)
+    q.ModuleOf<ConsoleModule>().Column = 0;
   return StoreInputText(q, *v, text);
 }
 
@@ -511,6 +521,7 @@ bool SetConsoleCursor(Quarn& q, ParsedLine& line) {
   at.X = static_cast<SHORT>(column.Int - 1);
   at.Y = static_cast<SHORT>(row.Int - 1);
   SetConsoleCursorPosition(ConsoleOutput(), at);
+  if (!ProcessRedirections().output) q.ModuleOf<ConsoleModule>().Column = column.Int - 1;
   return true;
 }
 
@@ -542,6 +553,7 @@ bool ClearConsole(Quarn& q, ParsedLine&) {
   GetConsoleScreenBufferInfo(out, &info);
   FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
   SetConsoleCursorPosition(out, origin);
+  if (!ProcessRedirections().output) q.ModuleOf<ConsoleModule>().Column = 0;
   return true;
 }
 
@@ -564,6 +576,21 @@ bool SetDecimalPrecision(Quarn& q, ParsedLine& line) {
   if (!NumberArg(q, line, 0, count)) return false;
   q.DecimalPlaces = count.Int;
   return true;
+}
+
+// The text that moves the console's print position to a column (from 1; below 1 is 1):
+// spaces up to it, or a line end and spaces when the line is already past it. Print into a
+// window has no lines: there it is empty.
+bool TabSpaces(Quarn& q, ParsedLine& line) {
+  constexpr int kWidestColumn = 32767;
+  Value column;
+  if (!NumberArg(q, line, 0, column)) return false;
+  const ConsoleModule& console = q.ModuleOf<ConsoleModule>();
+  if (console.PrintTarget) return ReturnText(q, line, "");
+  const double wanted = column.Double < 1 ? 1 : column.Double;
+  const int before = static_cast<int>(wanted < kWidestColumn ? wanted : kWidestColumn) - 1;
+  if (console.Column > before) return ReturnText(q, line, "\n" + std::string(before, ' '));
+  return ReturnText(q, line, std::string(before - console.Column, ' '));
 }
 
 }  // namespace quarn

@@ -21,6 +21,9 @@ class ConsoleModule : public Module {
   static constexpr ModuleSlot kSlot = ModuleSlot::kConsole;
   // The window that receives print output instead of the console, or none.
   CWnd* PrintTarget = nullptr;
+  // Characters that print has written on the console's current line since its last line
+  // end (or since CLS, LOCATE, or a line typed at the console): where TAB counts from.
+  int Column = 0;
 
   // Points SYSTEM_STDOUT0 and SYSTEM_STDIN0 at unbuffered streams on the standard handles.
   // A redirected stream (a file or a pipe) is opened once; a console stream anew on each
@@ -30,7 +33,10 @@ class ConsoleModule : public Module {
   // Bound at load, so that text-file writes to SYSTEM_STDOUT0 keep their order with print
   // output even before the first console command.
   void AfterLoad(Quarn& q) override { BindStreams(q, true); }
-  void Reset(Quarn&) override { PrintTarget = nullptr; }
+  void Reset(Quarn&) override {
+    PrintTarget = nullptr;
+    Column = 0;
+  }
   void BeforeErrorBox(Quarn& q) override;
 
  private:

@@ -1,7 +1,10 @@
-// The numeric functions (95 to 113) and the bitwise complement (154). Each takes exactly
-// one number, reports another argument count with ErrorCode 1, and works in double
-// precision; domain errors yield what the mathematical library returns.
+// The numeric functions (95 to 113), the bitwise complement (154) and the seed of the random
+// generator (249). Each function takes exactly one number, reports another argument count
+// with ErrorCode 1, and works in double precision; domain errors yield what the mathematical
+// library returns.
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "arguments.h"
 #include "conversions.h"
@@ -83,6 +86,23 @@ bool RandomNumber(Quarn& q, ParsedLine& line) {
   Value x;
   if (!OneNumber(q, line, x)) return false;
   q.SetDoubleResult(line, kRandomScale * q.NextRandom() * x.Double);
+  return true;
+}
+
+// With a seed (its whole part, as 32 bits) the generator's state is the seed, so the same
+// seed gives the same numbers; without one it is the clock's milliseconds, and one draw is
+// dropped as at load.
+bool SeedRandom(Quarn& q, ParsedLine& line) {
+  if (line.Count == 0) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    q.RandomState = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    q.NextRandom();
+    return true;
+  }
+  Value seed;
+  if (!OneNumber(q, line, seed)) return false;
+  q.RandomState = static_cast<std::uint32_t>(TruncateToInt32(seed.Double));
   return true;
 }
 

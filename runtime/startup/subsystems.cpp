@@ -2,6 +2,7 @@
 #include "subsystems.h"
 
 #include "commands.h"
+#include "controls_module.h"
 #include "library_modules.h"
 #include "window_painter.h"
 #include "windows_module.h"
@@ -12,6 +13,7 @@ void InstallSubsystems(Quarn& q) {
   RegisterAllCommands(q);
   InstallLibrary(q);
   InstallWindows(q);
+  InstallControls(q);
   InstallDrawing(q);
 }
 

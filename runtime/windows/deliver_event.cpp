@@ -22,7 +22,9 @@ std::int32_t HighWord(std::uintptr_t value) {
 // The run-time window that a menu event belongs to: the active MDI child of a frame, else the
 // window's topmost child when that is a run-time window, else the window itself. A control
 // or a window of a DLL never becomes the current window.
-CQuarnWnd* MenuEventWindow(CQuarnWnd* window) {
+CWnd* MenuEventWindow(CWnd* target) {
+  if (!target->IsKindOf(&CQuarnWnd::kRuntimeClass)) return target;
+  auto* window = static_cast<CQuarnWnd*>(target);
   HWND parent = window->ClientWnd();
   HWND child = parent ? GetWindow(parent, GW_CHILD) : nullptr;
   CWnd* object = child ? CWnd::FromHandlePermanent(child) : nullptr;
@@ -39,7 +41,7 @@ void RefineNotify(EventValues& event, LPARAM lParam) {
   event.ControlId = static_cast<std::int32_t>(header->idFrom) - kProgramIdOffset;
 }
 
-void RefineCommand(EventValues& event, CQuarnWnd* target, WPARAM wParam, LPARAM lParam) {
+void RefineCommand(EventValues& event, CWnd* target, WPARAM wParam, LPARAM lParam) {
   if (lParam != 0) {
     event.Message = kControlEvent;
     event.Notify = HighWord(wParam);
@@ -63,7 +65,7 @@ void RefineMouse(EventValues& event, WPARAM wParam, LPARAM lParam) {
   event.Y = HighWord(static_cast<std::uintptr_t>(lParam));
 }
 
-EventValues ValuesOf(Quarn& q, CQuarnWnd* target, const MSG& record) {
+EventValues ValuesOf(Quarn& q, CWnd* target, const MSG& record) {
   EventValues event;
   event.Message = static_cast<std::int32_t>(record.message);
   event.Param1 = static_cast<std::int32_t>(record.wParam);
@@ -86,7 +88,8 @@ EventValues ValuesOf(Quarn& q, CQuarnWnd* target, const MSG& record) {
       break;
     case kCloseRequest:
     case kSizeEvent:
-      event.Window = static_cast<std::int32_t>(record.lParam);
+      // A dialog's close request carries no object: it is the dialog's own.
+      if (record.lParam != 0) event.Window = static_cast<std::int32_t>(record.lParam);
       break;
     default:
       if (record.message >= WM_MOUSEMOVE && record.message <= WM_RBUTTONDBLCLK)
@@ -97,13 +100,33 @@ EventValues ValuesOf(Quarn& q, CQuarnWnd* target, const MSG& record) {
 
 }  // namespace
 
+MSG EventRecord(CWnd* target, UINT message, WPARAM wParam, LPARAM lParam, bool clearSizeParam) {
+  MSG record = {};
+  record.hwnd = target->GetSafeHwnd();
+  record.message = message;
+  record.wParam = wParam;
+  record.lParam = lParam;
+  if (message == WM_SIZE || message == WM_SIZING) {
+    record.message = kSizeEvent;
+    record.lParam = reinterpret_cast<LPARAM>(target);
+    if (clearSizeParam) record.wParam = 0;
+  } else if (message == WM_COMMAND && lParam != 0) {
+    record.message = kControlEvent;
+  }
+  return record;
+}
+
 std::int32_t DeliverEvent(CQuarnWnd* target, const MSG& record) {
   return target && target->Engine ? DeliverEvent(*target->Engine, target, record) : 0;
 }
 
 std::int32_t DeliverEvent(Quarn& q, CQuarnWnd* target, const MSG& record) {
+  return DeliverEvent(q, target, target->Handler, record);
+}
+
+std::int32_t DeliverEvent(Quarn& q, CWnd* target, const std::string& handler, const MSG& record) {
   std::int32_t result = 0;
-  bool ok = q.RunEventSubroutine(target->Handler.c_str(), ValuesOf(q, target, record), result);
+  bool ok = q.RunEventSubroutine(handler.c_str(), ValuesOf(q, target, record), result);
   // An event that failed inside one of the system's own loops (moving or sizing the window
   // with the mouse, its system menu) ends that loop, so that the error box comes at once.
   if (!ok && q.Failed() && target->GetSafeHwnd())

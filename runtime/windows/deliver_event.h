@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+
+class CWnd;
 
 namespace quarn {
 
@@ -26,5 +29,13 @@ constexpr int kProgramIdOffset = 2024;
 std::int32_t DeliverEvent(CQuarnWnd* target, const MSG& record);
 // The same with the engine given: WM_DESTROY is delivered after the window lost its engine.
 std::int32_t DeliverEvent(Quarn& engine, CQuarnWnd* target, const MSG& record);
+// The same for any run-time window or dialog, with the name of its handler.
+std::int32_t DeliverEvent(Quarn& engine, CWnd* target, const std::string& handler,
+                          const MSG& record);
+
+// The record a window procedure makes of a message for the program's handler: WM_SIZE and
+// WM_SIZING become the size event with lParam the object (and with `clearSizeParam` wParam
+// 0), WM_COMMAND from a control the control event.
+MSG EventRecord(CWnd* target, UINT message, WPARAM wParam, LPARAM lParam, bool clearSizeParam);
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "deliver_event.h"
+#include "dialog.h"
 #include "windows_module.h"
 
 namespace quarn {
@@ -38,14 +39,6 @@ CQuarnWnd* RunTimeWindow(CWnd* window) {
                                                                : nullptr;
 }
 
-// The window procedure makes no event of the close request: the wait delivers it, with the
-// record as it came from the queue, to the run-time window it was posted to.
-void DeliverCloseRequest(const MSG& message) {
-  if (message.message != kCloseRequest) return;
-  if (CQuarnWnd* window = RunTimeWindow(CWnd::FromHandlePermanent(message.hwnd)))
-    DeliverEvent(window, message);
-}
-
 // Stops at the first message whose event failed: the program is to end, and what waits
 // behind that message must not run more of it. A queue that never empties (a window whose
 // painting is never done makes WM_PAINT for ever) ends the step after a bounded number of
@@ -62,13 +55,13 @@ void DispatchThreadQueue(Quarn& q) {
 }
 
 void HandleTaken(CWnd* window, const MSG& message) {
-  auto* runTime =
-      window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window) : nullptr;
+  CQuarnWnd* runTime = RunTimeWindow(window);
+  // A shown modeless dialog has the dialog keys always: Tab, Enter, Escape.
+  bool dialogKeys = runTime ? runTime->DialogKeys : window->IsKindOf(&CDialog::kRuntimeClass);
   MSG copy = message;
   // A browser's keys go to the control and to the window's keyboard navigation first.
-  bool navigated =
-      window->PreTranslateMessage(&copy) ||
-      (runTime && runTime->DialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy));
+  bool navigated = window->PreTranslateMessage(&copy) ||
+                   (dialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy));
   if (!navigated) {
     TranslateMessage(&copy);
     DispatchMessageA(&copy);
@@ -90,6 +83,12 @@ void BlockUntilMessage(Quarn& q, DWORD limitMs) {
 }
 
 }  // namespace
+
+void DeliverCloseRequest(const MSG& message) {
+  if (message.message != kCloseRequest) return;
+  if (CQuarnWnd* window = RunTimeWindow(CWnd::FromHandlePermanent(message.hwnd)))
+    DeliverEvent(window, message);
+}
 
 bool WaitForEvent(Quarn& q, DWORD blockMs) {
   WindowsModule& windows = q.ModuleOf<WindowsModule>();

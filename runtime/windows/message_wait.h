@@ -17,6 +17,11 @@ bool WaitForEvent(Quarn& q, DWORD blockMs);
 // without a message (the clock, a value a DLL sets) is seen that soon.
 constexpr DWORD kWaitSliceMs = 50;
 
+// The program's handler gets the close request posted to a run-time window from the loop
+// that took it out of the queue (the window procedure makes no event of it); any other
+// message is left alone.
+void DeliverCloseRequest(const MSG& message);
+
 // Command 12.
 bool WaitEvent(Quarn& q, ParsedLine& line);
 

@@ -2,6 +2,9 @@
 // handlers the class library calls for them.
 #include "quarn_wnd.h"
 
+#include <commctrl.h>
+
+#include "control_styles.h"
 #include "deliver_event.h"
 
 namespace quarn {
@@ -12,22 +15,6 @@ constexpr DWORD kMdiClientStyle =
     0x42300000;  // WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL
 constexpr UINT kMdiClientId = 3244;
 constexpr UINT kFirstMdiChildId = 0x4050;
-
-// The record the program's handler gets: three messages are rewritten for it.
-MSG EventRecord(CQuarnWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG record = {};
-  record.hwnd = window->GetSafeHwnd();
-  record.message = message;
-  record.wParam = wParam;
-  record.lParam = lParam;
-  if (message == WM_SIZE || message == WM_SIZING) {
-    record.message = kSizeEvent;
-    record.lParam = reinterpret_cast<LPARAM>(window);
-  } else if (message == WM_COMMAND && lParam != 0) {
-    record.message = kControlEvent;
-  }
-  return record;
-}
 
 }  // namespace
 
@@ -44,7 +31,7 @@ const MessageMap CQuarnWnd::kMessages = {&CWnd::kMessages, kEntries,
                                          sizeof kEntries / sizeof kEntries[0]};
 
 LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG record = EventRecord(this, message, wParam, lParam);
+  MSG record = EventRecord(this, message, wParam, lParam, false);
   if (message == WM_ACTIVATE) Active = LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0;
   if (message == WM_DESTROY) {
     // The last event: nothing after it reaches the program.
@@ -105,8 +92,70 @@ void CQuarnWnd::MakeMdiClient(int show) {
   ShowWindow(mdi, show);
 }
 
-// Toolbars and status bars come with the control commands; without them there is no bar.
-bool CQuarnWnd::LayoutBars() { return false; }
+bool CQuarnWnd::LayoutBars() {
+  if (Controls.empty() || !IsMdiFrame()) return false;
+  RECT area;
+  GetClientRect(GetSafeHwnd(), &area);
+  bool found = false;
+  for (const auto& control : Controls) {
+    HWND bar = control->GetSafeHwnd();
+    if (!bar || !IsWindowVisible(bar)) continue;
+    char name[32] = {};
+    GetClassNameA(bar, name, sizeof name);
+    bool isBar = lstrcmpiA(name, STATUSCLASSNAMEA) == 0 || lstrcmpiA(name, TOOLBARCLASSNAMEA) == 0;
+    if (!isBar) continue;
+    // A bar places itself at its edge of the frame when told of a size change; without this it
+    // would stay where the frame's old size put it.
+    SendMessageA(bar, WM_SIZE, 0, 0);
+    RECT r;
+    GetWindowRect(bar, &r);
+    LONG width = r.right - r.left, height = r.bottom - r.top;
+    DWORD style = static_cast<DWORD>(GetWindowLongA(bar, GWL_STYLE));
+    if (lstrcmpiA(name, STATUSCLASSNAMEA) == 0) {
+      area.bottom -= height;
+    } else {
+      bool vertical = (style & CCS_VERT) != 0;
+      if ((style & 3) == CCS_TOP) (vertical ? area.left += width : area.top += height);
+      if ((style & 3) == CCS_BOTTOM) (vertical ? area.right -= width : area.bottom -= height);
+    }
+    found = true;
+  }
+  if (found)
+    MoveWindow(ClientWnd(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+               TRUE);
+  return found;
+}
+
+void CQuarnWnd::AttachControl(std::unique_ptr<CWnd> control) {
+  Controls.push_back(std::move(control));
+  if (IsMdiFrame()) LayoutBars();
+}
+
+CControlWnd* CQuarnWnd::CreateControl(std::unique_ptr<CControlWnd> object, ControlKind kind,
+                                      const std::string& title, DWORD style, const RECT& box,
+                                      UINT systemId) {
+  const ControlClass* type = ClassOfKind(kind);
+  if (!type || !object || !GetSafeHwnd()) return nullptr;
+  style = ChildStyle(style) | type->windowStyle;
+  DWORD exStyle = type->windowExStyle;
+  if (kind == ControlKind::kRichEdit && (style & WS_BORDER)) exStyle |= WS_EX_CLIENTEDGE;
+  HWND control = CreateWindowExA(
+      exStyle, type->windowClass, type->titleInWindow ? title.c_str() : "", style, box.left,
+      box.top, box.right - box.left, box.bottom - box.top, GetSafeHwnd(),
+      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(systemId)), GetModuleHandleA(nullptr), nullptr);
+  if (!control) return nullptr;
+  if (!object->SubclassWindow(control)) {
+    ::DestroyWindow(control);
+    return nullptr;
+  }
+  CControlWnd* made = object.get();
+  Controls.push_back(std::move(object));
+  if (kind == ControlKind::kStatusBar && IsMdiFrame()) {
+    LayoutBars();
+    StatusBar = made;
+  }
+  return made;
+}
 
 bool CQuarnWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (IsMdiFrame() && lParam == 0) {

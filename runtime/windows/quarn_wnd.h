@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_factory.h"
 #include "gdi.h"
 #include "ole_container.h"
 #include "quarn.h"
@@ -115,6 +116,14 @@ class CQuarnWnd : public CWnd, public ControlEventHandler {
   void CloseBrowser();
   bool PreTranslateMessage(MSG* message) override;
   void OnControlEvent(DISPID event, DISPPARAMS& params) override;
+  // Makes a control of `kind` in the window, owned by `object`, which takes it over: `style`
+  // gets the kind's added styles, `box` is in pixels of the client area. The object, now in
+  // Controls, or nullptr (and the object is dropped) when the system refuses the control.
+  CControlWnd* CreateControl(std::unique_ptr<CControlWnd> object, ControlKind kind,
+                             const std::string& title, DWORD style, const RECT& box, UINT systemId);
+  // Appends a control's object to Controls; in an MDI frame the client is fitted between its
+  // bars again.
+  void AttachControl(std::unique_ptr<CWnd> control);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;

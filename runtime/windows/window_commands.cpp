@@ -25,8 +25,8 @@ WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 // The system window a command acts on: the window, or with the optional control id at
 // `controlIndex` that control.
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
-  CQuarnWnd* window = nullptr;
-  if (!WindowArgument(q, line, 0, window)) return nullptr;
+  CWnd* window = nullptr;
+  if (!OwnerArgument(q, line, 0, window)) return nullptr;
   return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
                                    : window->GetSafeHwnd();
 }
@@ -40,31 +40,23 @@ bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
 // ---------------------------------------------------------------------------------------
 // Opening a window
 
-struct WindowRequest {
-  Variable* variable = nullptr;
-  std::int32_t x = 0, y = 0, width = 0, height = 0, flags = 0;
-  CQuarnWnd* parent = nullptr;
-  std::string title;
-  std::string handler;
-};
+}  // namespace
 
-// Any value that is no live window leaves the window without a parent; only an argument that
-// cannot be evaluated at all stops the command.
-bool ParentArgument(Quarn& q, ParsedLine& line, CQuarnWnd*& parent) {
+bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent) {
   Value value;
   if (!q.EvalArg(value, line, 6, kWindowOrDialog)) {
     if (q.ErrorCode == ERR_MALFORMED || q.ErrorCode == ERR_NO_VARIABLE) return false;
     q.ErrorCode = 0;
     return true;
   }
-  parent = Windows(q).LiveWindow(value.Object);
+  parent = Windows(q).LiveOwner(value.Object);
   return true;
 }
 
-bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
+bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowRequest& r) {
   r.variable = q.FindVariable(line.Args[0]);
   if (!r.variable) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
-  if (r.variable->Type != T_WINDOW || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
+  if (r.variable->Type != variableType || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
   if (ReadCell(r.variable->Data) != 0) return q.Fail(ERR_WINDOW_IN_USE), false;
   std::int32_t numbers[5];
   if (!NumberArguments(q, line, 1, 5, numbers)) return false;
@@ -78,6 +70,8 @@ bool ReadRequest(Quarn& q, ParsedLine& line, WindowRequest& r) {
   r.handler = handler->Name;
   return true;
 }
+
+namespace {
 
 DWORD StyleOf(const WindowRequest& r, bool mdiChild) {
   DWORD style = static_cast<DWORD>(r.flags) & kPrivateFlagsMask;
@@ -96,10 +90,11 @@ int ShowCommandOf(std::int32_t flags) {
 
 }  // namespace
 
-HWND ControlOf(Quarn& q, CQuarnWnd* window, ParsedLine& line, int index) {
+HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window->GetSafeHwnd(), id.Int + kProgramIdOffset);
+  HWND control = GetDlgItem(window->GetSafeHwnd(),
+                            static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
   if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }
@@ -128,9 +123,26 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
   return window ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
 }
 
+bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool needsSystemWindow) {
+  Value value;
+  if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
+  owner = Windows(q).LiveOwner(value.Object, needsSystemWindow);
+  return owner ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
+}
+
+void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control) {
+  if (!owner || !control) return;
+  if (owner->IsKindOf(&CQuarnWnd::kRuntimeClass))
+    return static_cast<CQuarnWnd*>(owner)->AttachControl(std::move(control));
+  if (owner->IsKindOf(&CQuarnDlg::kRuntimeClass)) {
+    auto id = static_cast<UINT>(GetDlgCtrlID(control->GetSafeHwnd()));
+    static_cast<CQuarnDlg*>(owner)->AttachControl(std::move(control), id);
+  }
+}
+
 bool OpenWindow(Quarn& q, ParsedLine& line) {
   WindowRequest r;
-  if (!ReadRequest(q, line, r)) return false;
+  if (!ReadWindowRequest(q, line, T_WINDOW, r)) return false;
   WindowsModule& windows = Windows(q);
   CQuarnWnd* window = windows.NewWindow();
   SetCellPointer(r.variable->Data, window);
@@ -138,13 +150,19 @@ bool OpenWindow(Quarn& q, ParsedLine& line) {
   window->Handler = r.handler;
   window->Buffered = (r.flags & kUnbuffered) == 0;
   bool frame = (r.flags & kMdiFrame) != 0;
-  bool mdiChild = r.parent && r.parent->IsMdiFrame();
+  auto* parentWindow = r.parent && r.parent->IsKindOf(&CQuarnWnd::kRuntimeClass)
+                           ? static_cast<CQuarnWnd*>(r.parent)
+                           : nullptr;
+  bool mdiChild = parentWindow && parentWindow->IsMdiFrame();
   DWORD exStyle = mdiChild ? WS_EX_MDICHILD : (r.flags & kToolWindow) ? WS_EX_TOOLWINDOW : 0;
   q.StartWindowSystem();
   const std::string& className = frame ? windows.WorkspaceClassName : windows.WindowClassName;
-  bool created =
-      window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild), r.x, r.y,
-                       r.width, r.height, r.parent ? r.parent->ClientWnd() : nullptr, nullptr);
+  bool created = window->CreateEx(exStyle, className.c_str(), r.title.c_str(), StyleOf(r, mdiChild),
+                                  r.x, r.y, r.width, r.height,
+                                  parentWindow ? parentWindow->ClientWnd()
+                                  : r.parent   ? r.parent->GetSafeHwnd()
+                                               : nullptr,
+                                  nullptr);
   // Its first events may have closed it already.
   if (!created || windows.LiveWindow(reinterpret_cast<std::uintptr_t>(window)) != window)
     return ReturnInt(q, line, 0);
@@ -188,12 +206,9 @@ bool ReadCaption(Quarn& q, ParsedLine& line) {
 }
 
 bool SetControlText(Quarn& q, ParsedLine& line) {
-  CQuarnWnd* window = nullptr;
   HWND control = nullptr;
   std::string text;
-  if (!WindowArgument(q, line, 0, window) || !(control = ControlOf(q, window, line, 1)) ||
-      !TextArgument(q, line, 2, text))
-    return false;
+  if (!(control = TargetOf(q, line, 1)) || !TextArgument(q, line, 2, text)) return false;
   SetWindowTextA(control, text.c_str());
   InvalidateRect(control, nullptr, FALSE);
   return true;
@@ -239,8 +254,8 @@ bool ReadScreenSize(Quarn& q, ParsedLine& line) {
 }
 
 bool CenterWindowCommand(Quarn& q, ParsedLine& line) {
-  CQuarnWnd* window = nullptr;
-  if (!WindowArgument(q, line, 0, window)) return false;
+  CWnd* window = nullptr;
+  if (!OwnerArgument(q, line, 0, window)) return false;
   window->CenterWindow();
   return true;
 }

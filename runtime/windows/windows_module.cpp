@@ -25,6 +25,19 @@ bool RegisterWindowClass(const char* name, UINT style, HBRUSH background) {
   return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The live object of `objects` that a value names, or nullptr; with `needsSystemWindow` only
+// while its system window exists.
+template <class T>
+T* FindLive(const std::map<const CWnd*, std::unique_ptr<T>>& objects, std::uintptr_t value,
+            bool needsSystemWindow) {
+  auto found = objects.find(reinterpret_cast<const CWnd*>(value));
+  if (found == objects.end()) return nullptr;
+  T* object = found->second.get();
+  if (needsSystemWindow && !(object->GetSafeHwnd() && IsWindow(object->GetSafeHwnd())))
+    return nullptr;
+  return object;
+}
+
 }  // namespace
 
 OleSession::~OleSession() {
@@ -62,13 +75,49 @@ CQuarnWnd* WindowsModule::NewWindow() {
   return object;
 }
 
+std::unique_ptr<CControlWnd> WindowsModule::MakeControlObject(ControlKind kind, DWORD style) const {
+  if (controlFactory_) return controlFactory_->MakeControlObject(kind, style);
+  return std::make_unique<CControlWnd>();
+}
+
 CQuarnWnd* WindowsModule::LiveWindow(std::uintptr_t value, bool needsSystemWindow) const {
-  auto found = live_.find(reinterpret_cast<const CWnd*>(value));
-  if (found == live_.end()) return nullptr;
-  CQuarnWnd* window = found->second.get();
-  if (needsSystemWindow && !(window->GetSafeHwnd() && IsWindow(window->GetSafeHwnd())))
-    return nullptr;
-  return window;
+  return FindLive(live_, value, needsSystemWindow);
+}
+
+CQuarnDlg* WindowsModule::NewDialog(HWND parent) {
+  auto dialog = std::make_unique<CQuarnDlg>(parent);
+  CQuarnDlg* object = dialog.get();
+  dialogs_[object] = std::move(dialog);
+  return object;
+}
+
+CQuarnDlg* WindowsModule::LiveDialog(std::uintptr_t value, bool needsSystemWindow) const {
+  return FindLive(dialogs_, value, needsSystemWindow);
+}
+
+CWnd* WindowsModule::LiveOwner(std::uintptr_t value, bool needsSystemWindow) const {
+  if (CQuarnWnd* window = LiveWindow(value, needsSystemWindow)) return window;
+  return LiveDialog(value, needsSystemWindow);
+}
+
+void WindowsModule::CloseDialog(Quarn& q, CQuarnDlg* dialog) {
+  OpenWindows.erase(std::remove(OpenWindows.begin(), OpenWindows.end(), dialog), OpenWindows.end());
+  if (q.CurrentWindow() == dialog) q.SetCurrentWindow(nullptr);
+  dialog->Modeless = false;
+  if (dialog->GetSafeHwnd()) dialog->DestroyWindow();
+  dialog->Template->FreeBuilt();
+}
+
+void WindowsModule::DeleteDialog(Quarn& q, CQuarnDlg* dialog) {
+  auto found = dialogs_.find(dialog);
+  if (found == dialogs_.end()) return;
+  // No event reaches the program from a dialog that is going.
+  dialog->Engine = nullptr;
+  dialog->EndDialog(0);
+  CloseDialog(q, dialog);
+  std::unique_ptr<CWnd> object = std::move(found->second);
+  dialogs_.erase(found);
+  CWnd::Delete(std::move(object));
 }
 
 void WindowsModule::CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject) {
@@ -86,13 +135,14 @@ void WindowsModule::CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject) 
 }
 
 void WindowsModule::Reset(Quarn& q) {
+  while (!dialogs_.empty()) DeleteDialog(q, dialogs_.begin()->second.get());
   while (!live_.empty()) CloseWindow(q, live_.begin()->second.get(), true);
   OpenWindows.clear();
   COleControlSite::CloseRetired();
 }
 
 HWND WindowsModule::HandleOf(CWnd* object) {
-  CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object), false);
+  CWnd* window = LiveOwner(reinterpret_cast<std::uintptr_t>(object), false);
   return window ? window->GetSafeHwnd() : nullptr;
 }
 
@@ -121,8 +171,9 @@ void WindowsModule::BeforeErrorBox(Quarn&) {
 bool WindowsModule::ReleaseObject(Quarn& q, int type, std::uint8_t* cell) {
   if (type != T_WINDOW && type != T_DIALOG) return false;
   CWnd* object = CellPointer<CWnd>(cell);
-  if (CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object), false))
-    CloseWindow(q, window, true);
+  auto value = reinterpret_cast<std::uintptr_t>(object);
+  if (CQuarnWnd* window = LiveWindow(value, false)) CloseWindow(q, window, true);
+  if (CQuarnDlg* dialog = LiveDialog(value, false)) DeleteDialog(q, dialog);
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "control_factory.h"
 #include "quarn.h"
+#include "quarn_dlg.h"
 #include "quarn_wnd.h"
 
 namespace quarn {
@@ -24,9 +26,6 @@ class OleSession {
 
  private:
   bool started_ = false;
-  // Every window object the program made and has not deleted: the objects a WINDOW value
-  // may name.
-  std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
 // A library loaded by the module, freed with it.
@@ -61,9 +60,28 @@ class WindowsModule : public WindowSystem {
   // The live run-time window that a WINDOW value names, or nullptr: a made-up number, a
   // deleted object, or (with `needsSystemWindow`) one whose system window is gone.
   CQuarnWnd* LiveWindow(std::uintptr_t value, bool needsSystemWindow = true) const;
+  // A new dialog object with its parent window (may be null), kept among the live objects
+  // until it is deleted.
+  CQuarnDlg* NewDialog(HWND parent);
+  // The live dialog a DIALOG value names, or nullptr; with `needsSystemWindow` only while it
+  // is shown.
+  CQuarnDlg* LiveDialog(std::uintptr_t value, bool needsSystemWindow = true) const;
+  // Destroys a shown dialog's window and frees its built template; the object stays.
+  void CloseDialog(Quarn& q, CQuarnDlg* dialog);
+  // Takes a dialog out of the live objects, ends it and deletes it (later, if one of its
+  // messages is being handled).
+  void DeleteDialog(Quarn& q, CQuarnDlg* dialog);
+  // The live window or dialog a WINDOW or DIALOG value names, or nullptr, as LiveWindow.
+  CWnd* LiveOwner(std::uintptr_t value, bool needsSystemWindow = true) const;
   // Takes a window out of the open windows and destroys its system window; with
   // `deleteObject` the object goes too (later, if one of its messages is being handled).
   void CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject);
+
+  // The controls layer's factory of control objects; none gives plain CControlWnd objects.
+  void SetControlFactory(std::unique_ptr<ControlFactory> factory) {
+    controlFactory_ = std::move(factory);
+  }
+  std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD style) const;
 
   // How windows draw and paint, installed by the drawing layer (without it windows paint as
   // the system does); declared before the windows, so that it outlives them.
@@ -79,9 +97,11 @@ class WindowsModule : public WindowSystem {
   OleSession ole_;
   LoadedLibrary richEdit_;
   bool started_ = false;
+  std::unique_ptr<ControlFactory> controlFactory_;
   // Every window object the program made and has not deleted: the objects a WINDOW value
   // may name.
   std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
+  std::map<const CWnd*, std::unique_ptr<CQuarnDlg>> dialogs_;
 };
 
 // Installs the windows layer's module into an engine.

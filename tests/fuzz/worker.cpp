@@ -155,7 +155,7 @@ class FuzzEngine : public quarn::Quarn {
   FuzzEngine() { quarn::InstallSubsystems(*this); }
   void ReportError() override {
     boxCode = ErrorCode;
-    if (ErrorCode) boxLine = SourceLineOf(LineIndex);
+    if (ErrorCode) boxLine = ErrorSourceLine();
   }
   std::uint8_t boxCode = 0;
   std::uint32_t boxLine = 0;

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "image_pack.h"
+#include "quarn/image_format.h"
 #include "pe_file.h"
 #include "pe_fixture.h"
 #include "reference.h"
@@ -96,6 +98,73 @@ TEST_F(QuarncSource, SourceErrorsExitWith1AndWriteNothing) {
   EXPECT_EQ(good.exit_code, 0);
   EXPECT_EQ(good.out + good.err, "");
   EXPECT_EQ(dir_.FileCount(), 3u);  // rt.exe bad.bas good.bas: check writes nothing
+}
+
+// "file:line:col" of each error of the text form, and of each object of the JSON form.
+std::vector<std::string> TextPlaces(const std::string& text) {
+  std::vector<std::string> places;
+  const std::regex place(R"(^(.*):(\d+):(\d+): error: )");
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, place))
+      places.push_back(m[1].str() + ":" + m[2].str() + ":" + m[3].str());
+  }
+  return places;
+}
+
+std::vector<std::string> JsonPlaces(const std::string& json) {
+  std::vector<std::string> places;
+  const std::regex object(
+      R"re(\{"file": "([^"]*)", "line": (\d+), "column": (\d+), "endColumn": (\d+), "severity": "error", "code": "QB[0-9A-F]{4}", "message": "[^"]+"\})re");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), object);
+       it != std::sregex_iterator(); ++it)
+    places.push_back((*it)[1].str() + ":" + (*it)[2].str() + ":" + (*it)[3].str());
+  return places;
+}
+
+TEST_F(QuarncSource, JsonDiagnosticsHaveTheTextFormsPlaces) {
+  const std::string runtime = Runtime();
+  const struct {
+    const char* name;
+    const char* text;
+    std::size_t errors;
+  } sources[] = {
+      {"two.bas", "DIM a AS INT\nPRINT a +\nx = LEFT$(\"a\")\n", 2},
+      {"tabs.bas", "\tFROB 1\n' comment\nIF 1 THEN\n  PRINT \"x\" + 1\n", 3},
+      {"one.bas", "PRINT \"a\"\nGOTO nowhere\n", 1},
+      {"step.bas", "FOR i = 1 TO 3 STEP 0\n  PRINT i\nNEXT\n", 1},  // NEXT adds none
+  };
+  for (const auto& source : sources) {
+    const std::string path = Source(source.name, source.text);
+    const Outcome text = Quarn({"check", path});
+    const std::vector<std::string> places = TextPlaces(text.err);
+    EXPECT_EQ(places.size(), source.errors) << text.err;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"check", path, "--format", "json"},
+          std::vector<std::string>{"build", path, "--runtime", runtime, "--format=json"}}) {
+      const Outcome json = Quarn(command);
+      EXPECT_EQ(json.exit_code, 1) << command[0];
+      EXPECT_EQ(json.err, "") << command[0];
+      EXPECT_EQ(JsonPlaces(json.out), places) << json.out;
+      EXPECT_EQ(json.out.front(), '[');
+      EXPECT_EQ(json.out.substr(json.out.size() - 2), "]\n");
+    }
+  }
+  // The same kind of error has the same code, whatever names it holds.
+  const Outcome unknown = Quarn({"check", Source("u.bas", "FROB 1\nZAP 2\n"), "--format", "json"});
+  const std::regex code(R"re("code": "(QB[0-9A-F]{4})")re");
+  std::vector<std::string> codes;
+  for (auto it = std::sregex_iterator(unknown.out.begin(), unknown.out.end(), code);
+       it != std::sregex_iterator(); ++it)
+    codes.push_back((*it)[1].str());
+  ASSERT_EQ(codes.size(), 2u) << unknown.out;
+  EXPECT_EQ(codes[0], codes[1]);
+  EXPECT_NE(unknown.out.find("\"column\": 1, \"endColumn\": 5"), std::string::npos) << unknown.out;
+  const Outcome good = Quarn({"check", Source("fine.bas", "PRINT 1\n"), "--format", "json"});
+  EXPECT_EQ(good.exit_code, 0);
+  EXPECT_EQ(good.out, "[]\n");
+  EXPECT_EQ(Quarn({"check", Source("f.bas", "END\n"), "--format", "xml"}).exit_code, 2);
 }
 
 TEST_F(QuarncSource, AWrongVersionIsAnErrorAtItsPlaceAndBadOptionsAreUsageErrors) {
@@ -199,7 +268,7 @@ TEST_F(QuarncSource, KeywordsJsonHasOneObjectPerKeyword) {
   for (std::size_t at = json.out.find("{\"code\": "); at != std::string::npos;
        at = json.out.find("{\"code\": ", at + 1))
     ++objects;
-  EXPECT_EQ(objects, 249u);
+  EXPECT_EQ(objects, static_cast<std::size_t>(quarn::kCommandCount));
   EXPECT_NE(json.out.find("{\"code\": 62, \"name\": \"LEFT$\", \"form\": \"function\", \"syntax\": "
                           "\"LEFT$(text, count)\""),
             std::string::npos);

@@ -6,6 +6,7 @@
 
 #include "compiler_fixture.h"
 #include "error.h"
+#include "helpers.h"
 #include "keywords.h"
 #include "quarn/command_codes.h"
 #include "quarn/command_info.h"
@@ -43,6 +44,8 @@ const std::map<std::string, std::string> kSpecialUses = {
     {"TYPE", "TYPE t\na AS INT\nENDTYPE"},
     {"ENDTYPE", "TYPE t\nEND TYPE"},
     {"DO", "DO\nLOOP"},
+    {"TAB", "PRINT 1; TAB(3); 2"},
+    {"ERASE", "DIM a[2] AS INT\nERASE a"},
     {"LOOP", "DO\nLOOP UNTIL 1"},
     {"DECLARE", "DECLARE FUNCTION f LIB \"a.dll\" ()"},
     {"CONST", "CONST c = 1"},
@@ -59,8 +62,9 @@ const std::set<std::string> kLoweredForms = {"WHILE",  "WEND", "DO",        "LOO
 std::string Arguments(const Keyword& k) {
   std::string text;
   for (int i = 0; i < k.min_args; ++i)
-    text += (i ? ", " : "") +
-            (k.name == "OPENWINDOW" && i == 8 ? std::string("h") : std::to_string(i + 1));
+    text += (i ? ", " : "") + ((k.name == "OPENWINDOW" || k.name == "CREATEDIALOG") && i == 8
+                                   ? std::string("h")
+                                   : std::to_string(i + 1));
   return text;
 }
 
@@ -68,11 +72,11 @@ bool HasToken(const std::string& image, int code) {
   return image.find(quarn::CommandToken(code)) != std::string::npos;
 }
 
-// Every code 0..248 is written by the statement form of its keyword, and every function
+// Every command code is written by the statement form of its keyword, and every function
 // also by a call inside an expression.
 TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
   const auto& all = quarn::BuiltinKeywords().all();
-  ASSERT_EQ(all.size(), 249u);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(quarn::kCommandCount));
   for (const Keyword& k : all) {
     std::string source;
     if (k.form == KeywordForm::kSpecial) {
@@ -98,6 +102,21 @@ TEST(Keywords, EveryCommandCodeIsReachableFromSource) {
           << call;
     }
   }
+}
+
+// Each helper written in BASIC has its row for the reference and the editors, and no row
+// names a keyword of the table.
+TEST(Keywords, ProvidedFunctionsHaveOneRowEach) {
+  std::set<std::string> rows;
+  for (const quarn::ProvidedFunction& f : quarn::BuiltinProvidedFunctions()) {
+    EXPECT_TRUE(rows.insert(f.name).second) << f.name;
+    EXPECT_EQ(quarn::BuiltinKeywords().Find(f.name), nullptr) << f.name;
+    EXPECT_FALSE(f.summary.empty()) << f.name;
+  }
+  for (const std::string& helper : quarn::HelperNames()) EXPECT_TRUE(rows.count(helper)) << helper;
+  for (const char* lowered : {"INT", "TRIM$", "SPC", "UBOUND", "LBOUND"})
+    EXPECT_TRUE(rows.count(lowered)) << lowered;
+  EXPECT_THROW(quarn::ParseProvidedFunctions("int | INT(x) | y\n", "p.txt"), quarn::Error);
 }
 
 TEST(Keywords, SpecialFormsAndTranslatorsMatch) {
@@ -167,7 +186,7 @@ TEST(Keywords, WrongArgumentCountIsASourceError) {
 
 std::string AllRows(const std::string& replace_row, int code) {
   std::string text;
-  for (int c = 0; c < 249; ++c)
+  for (int c = 0; c < quarn::kCommandCount; ++c)
     text += c == code ? replace_row
                       : std::to_string(c) + " | K" + std::to_string(c) +
                             " | statement | - | none | - | - | - | op | s\n";

@@ -23,7 +23,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Translation{"PRINT \"a\", x; 1", "{c:0}\"a\",x,1|"},
         Translation{"PRINT \"no newline\";", "{c:0}\"no newline\",|"},
-        Translation{"PRINT", "{c:0}|"}, Translation{"INPUT \"Name? \"; n$", "{c:1}\"Name? \",n$|"},
+        Translation{"PRINT", "{c:0}|"},
+        // A control description literal has its numbers compiled: constants become their
+        // tokens, operators the image's; kind and title stay as written, as does a
+        // description joined at run time.
+        Translation{"ADDCONTROLS w, \"e,a b,1+2,(3),4,5,ES_MULTILINE OR 0x10,7\", \"B,\" + t$",
+                    "{c:10}w,\"e,a b,1+2,3,4,5,{k:66}|0x10,7\",\"B,\"+t$|"},
+        Translation{"INPUT \"Name? \"; n$", "{c:1}\"Name? \",n$|"},
         Translation{"x = 1 + 2 * 3", "{c:20}x,1+2*3|"},
         Translation{"LET a[0] = 1, 2, 3", "{c:20}a[0],1,2,3|"},
         Translation{"p.name = \"Zed\"", "{c:20}p.name,\"Zed\"|"},

@@ -15,7 +15,8 @@
 // Answers: the k-th --answer (a control id such as 1 = IDOK, 2 = IDCANCEL, 6 = IDYES) goes to
 // the k-th box; boxes after the last one get the last answer, and IDOK when none was given. An
 // answer N:TEXT first types TEXT into the box's first edit control, as a user fills in the file
-// name of a file dialog before pressing OK; a box without an edit control just gets N.
+// name of a file dialog before pressing OK; a box without an edit control just gets N. The
+// answer 0 records the box and presses nothing: the program drives a dialog of its own.
 //
 // Drive: SCRIPT is a script of real user input for PROGRAM's windows (window_driver.h), played
 // while boxes are answered. A step that fails ends PROGRAM; the step is named on stderr.
@@ -214,7 +215,7 @@ class BoxWatcher {
                 EscapeField(quarn::MessageBoxText(window)));
     const Answer answer = NextAnswer();
     if (answer.types) TypeInto(window, answer.text);
-    quarn::PressButton(window, answer.id);
+    if (answer.id != 0) quarn::PressButton(window, answer.id);
   }
 
   Answer NextAnswer() {

@@ -57,7 +57,8 @@ class GenerateTablesTests(unittest.TestCase):
     def test_every_side_comes_from_the_same_rows(self):
         files = self.generate()
         self.assertIn("  CMD_FETCH = 3,\n", files["command_codes.h"])
-        self.assertIn("static_assert(CMD_K248 + 1 == kCommandCount", files["command_codes.h"])
+        last = g.COMMAND_COUNT - 1
+        self.assertIn(f"static_assert(CMD_K{last} + 1 == kCommandCount", files["command_codes.h"])
         self.assertIn('    {"fetch", 1, 2, ERR_WRONG_COUNT},  // 3\n', files["command_info.h"])
         self.assertIn('    {"go", 1, 25, ERR_MALFORMED},  // 5\n', files["command_info.h"])
         self.assertIn('    {"op 0", 0, 25, ERR_NONE},  // 0\n', files["command_info.h"])

@@ -17,7 +17,7 @@ class RecordingEngine : public Quarn {
   void ReportError() override {
     if (ErrorCode == 0) return;
     boxCode = ErrorCode;
-    boxLine = SourceLineOf(LineIndex);
+    boxLine = ErrorSourceLine();
   }
   int boxCode = 0;
   std::uint32_t boxLine = 0;

@@ -104,7 +104,7 @@ TEST_F(EngineTest, MalformedCodedLinesFail) {
   const Case cases[] = {
       {Cmd(0) + "(a", 18}, {Cmd(0) + "a)", 18}, {Cmd(0) + "1, " + std::string(300, 'x'), 1},
       {"\xFF\xEF\xEF", 1},  // code 255 has no handler
-      {"\xFF\xEF\xE9", 1},  // code 249 neither
+      {"\xFF\xEF\xEB", 1},  // code 251 neither
       {"\xFF\xE1", 1},      // a truncated token
   };
   for (const Case& c : cases) {
