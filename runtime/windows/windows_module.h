@@ -83,6 +83,9 @@ class WindowsModule : public WindowSystem {
   }
   std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD style) const;
 
+  // How windows draw and paint, installed by the drawing layer (without it windows paint as
+  // the system does); declared before the windows, so that it outlives them.
+  std::unique_ptr<WindowDrawing> Drawing;
   // The open windows and shown modeless dialogs, in opening order.
   std::vector<CWnd*> OpenWindows;
   // The names of the two window classes of run-time windows.
