@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "library_modules.h"
+#include "window_painter.h"
 #include "windows_module.h"
 
 namespace quarn {
@@ -11,6 +12,7 @@ void InstallSubsystems(Quarn& q) {
   RegisterAllCommands(q);
   InstallLibrary(q);
   InstallWindows(q);
+  InstallDrawing(q);
 }
 
 }  // namespace quarn

@@ -33,6 +33,9 @@ MSG EventRecord(CQuarnWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 const CRuntimeClass CQuarnWnd::kRuntimeClass = {"CQuarnWnd", &CWnd::kRuntimeClass};
 const MessageEntry CQuarnWnd::kEntries[] = {
+    OnMessage(WM_CREATE, &CQuarnWnd::OnCreate),
+    OnMessage(WM_PAINT, &CQuarnWnd::OnPaint),
+    OnMessage(WM_ERASEBKGND, &CQuarnWnd::OnEraseBackground),
     OnMessage(WM_CLOSE, &CQuarnWnd::OnClose),
     OnMessage(WM_SETCURSOR, &CQuarnWnd::OnSetCursor),
     OnMessage(WM_LBUTTONDOWN, &CQuarnWnd::OnLeftButtonDown),
@@ -48,7 +51,9 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     destroying_ = true;
     Quarn* engine = Engine;
     Engine = nullptr;
-    return engine ? DeliverEvent(*engine, this, record) : 0;
+    LRESULT result = engine ? DeliverEvent(*engine, this, record) : 0;
+    if (Drawing) Drawing->WindowDestroyed(*this);
+    return result;
   }
   LRESULT result = 0;
   if (Engine && message != WM_PAINT && message != kCloseRequest)
@@ -126,6 +131,24 @@ bool CQuarnWnd::DestroyWindow() {
     return true;
   }
   return CWnd::DestroyWindow();
+}
+
+bool CQuarnWnd::OnCreate(WPARAM, LPARAM, LRESULT&) {
+  if (Drawing) Drawing->WindowCreated(*this);
+  return false;  // default processing follows
+}
+
+bool CQuarnWnd::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  if (!Drawing) return false;
+  Drawing->Paint(*this);
+  result = 0;
+  return true;
+}
+
+bool CQuarnWnd::OnEraseBackground(WPARAM wParam, LPARAM, LRESULT& result) {
+  if (!Drawing) return false;
+  result = Drawing->EraseBackground(*this, reinterpret_cast<HDC>(wParam));
+  return true;
 }
 
 bool CQuarnWnd::OnClose(WPARAM, LPARAM, LRESULT& result) {

@@ -65,6 +65,9 @@ class WindowsModule : public WindowSystem {
   // `deleteObject` the object goes too (later, if one of its messages is being handled).
   void CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject);
 
+  // How windows draw and paint, installed by the drawing layer (without it windows paint as
+  // the system does); declared before the windows, so that it outlives them.
+  std::unique_ptr<WindowDrawing> Drawing;
   // The open windows and shown modeless dialogs, in opening order.
   std::vector<CWnd*> OpenWindows;
   // The names of the two window classes of run-time windows.
