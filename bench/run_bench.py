@@ -3,10 +3,10 @@
 and the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, prints the tables and
 writes them to bench/results.md.
 
-  run_bench.py --build BUILD [--runs N] [--results FILE] [--literal-build LITERAL]
+  run_bench.py --build BUILD [--runs N] [--results FILE] [--literal-runtime QUARNRT]
 
-LITERAL is a second build tree whose run-time draws with the literal drawing protocol (built
-with QUARN_LITERAL_DRAWING, see bench/README.md); its D figures are shown beside the others.
+QUARNRT is a run-time built with QUARN_LITERAL_DRAWING, which draws with the literal drawing
+protocol (./quarn bench --literal builds it); its D figures are shown beside the others.
 
 The Wine environment of BUILD must be running (./quarn bench starts it). Every
 (benchmark, implementation) pair runs once to warm up, then N times, round-robin: each round
@@ -63,7 +63,7 @@ IMPLEMENTATIONS = [QUARN] + PEERS
 C_WINE = "C under Wine"  # the C hello.exe: the start-up and memory baseline of Wine
 C_USER32 = "C with USER32 under Wine"  # for comparison only: what loading USER32 adds
 C_GDI = "C with GDI under Wine"  # the peer of the drawing benchmarks
-QUARN_LITERAL = "Quarn, literal protocol"  # the run-time of --literal-build
+QUARN_LITERAL = "Quarn, literal protocol"  # the run-time of --literal-runtime
 DRAWING_IMPLEMENTATIONS = [QUARN, C_GDI, QUARN_LITERAL]
 
 # The files users ship, whose sizes are kept so that growth is seen.
@@ -73,7 +73,7 @@ HELLO_FILE = "hello.exe"
 PYTHON = "/usr/bin/python3"  # Debian's, as ./quarn setup bench installs it
 MIB = 1024  # ru_maxrss is in KiB
 MEMORY_LIMIT_KIB = 16 * MIB
-RUN_TIMEOUT_SECONDS = 120
+RUN_TIMEOUT_SECONDS = 300  # the literal drawing protocol takes over a minute a run
 
 
 @dataclass
@@ -139,7 +139,7 @@ def summarize(runs):
 class Figures:
     """The derived figures of one benchmark run, from the summaries by (benchmark,
     implementation). Implementations in MISSING were not installed, those in UNMEASURED not
-    asked for (the literal protocol without --literal-build). SIZES are the bytes of the
+    asked for (the literal protocol without --literal-runtime). SIZES are the bytes of the
     shipped files by name (RUNTIME_FILE, HELLO_FILE); None where a file was not made."""
 
     def __init__(self, summaries, missing=(), sizes=None, unmeasured=()):
@@ -424,10 +424,10 @@ def runtime_of(build):
     return build / "win" / "runtime" / RUNTIME_FILE
 
 
-def compile_programs(build, work, literal_build=None):
+def compile_programs(build, work, literal_runtime=None):
     """Makes every executable; returns the programs by (benchmark, implementation) and the
-    implementations that are not installed. With LITERAL_BUILD, the drawing benchmarks are
-    also packed into that build's run-time."""
+    implementations that are not installed. With LITERAL_RUNTIME, the drawing benchmarks are
+    also packed into that run-time."""
     quarnc = build / "compiler" / "quarnc"
     wine_env = wine_environment(build)
     programs, missing = {}, set()
@@ -447,9 +447,9 @@ def compile_programs(build, work, literal_build=None):
         programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
     for bench in DRAWING_BENCHMARKS:
         programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-lgdi32", "-luser32"])
-        if literal_build:
+        if literal_runtime:
             programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),
-                                                       bench.lower() + "-literal", runtime_of(literal_build))
+                                                       bench.lower() + "-literal", literal_runtime)
     programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
     for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
         programs[HELLO, impl] = wine_c_exe(name, libraries)
@@ -565,8 +565,8 @@ def main():
     parser.add_argument("--build", type=Path, default=TOP / "build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--results", type=Path, default=BENCH_DIR / "results.md")
-    parser.add_argument("--literal-build", type=Path,
-                        help="a build tree whose run-time draws with the literal protocol")
+    parser.add_argument("--literal-runtime", type=Path,
+                        help="a run-time built to draw with the literal protocol")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
@@ -574,7 +574,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quarn-bench-") as work:
         measure = Path(work) / "measure"
         subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
-        literal = args.literal_build.resolve() if args.literal_build else None
+        literal = args.literal_runtime.resolve() if args.literal_runtime else None
         programs, missing = compile_programs(args.build.resolve(), Path(work), literal)
         sizes = file_sizes(runtime_of(args.build.resolve()), Path(work) / HELLO_FILE)
         for name, size in sizes.items():
