@@ -127,9 +127,18 @@ void ReplaceObjects(CQuarnWnd& window, const ContextState& state, std::vector<CG
   }
 }
 
-void Keep(std::vector<CGdiObject>& into, std::vector<CGdiObject>& left) {
+// Keeps the objects a command left selected in a context that stays open, deleting those
+// kept before that a later command's selection has replaced, so that a long run of commands
+// in one event or hold keeps at most a pen and a font.
+void Keep(std::vector<CGdiObject>& into, std::vector<CGdiObject>& left, HDC dc) {
   for (CGdiObject& object : left) into.push_back(std::move(object));
   left.clear();
+  HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN), font = GetCurrentObject(dc, OBJ_FONT);
+  into.erase(std::remove_if(into.begin(), into.end(),
+                            [pen, font](const CGdiObject& o) {
+                              return o.GetSafeHandle() != pen && o.GetSafeHandle() != font;
+                            }),
+             into.end());
 }
 
 }  // namespace
@@ -174,17 +183,18 @@ HDC BeginDrawing(CQuarnWnd& window) {
 
 void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left) {
   Canvas& canvas = CanvasOf(window);
-  if (window.PrintDC || window.EventDC) return Keep(canvas.EventObjects, left);
+  if (window.PrintDC || window.EventDC) return Keep(canvas.EventObjects, left, dc);
   if (!window.DxScreen) {
     if (window.HoldCount) --window.HoldCount;
     if (window.HoldCount) {
       if (refresh && window.Buffered) RefreshHeld(window, dc);
-      return Keep(canvas.HeldObjects, left);
+      return Keep(canvas.HeldObjects, left, dc);
     }
     window.HeldDC = nullptr;
   }
   if (!dc) return;
-  Keep(left, canvas.HeldObjects);
+  for (CGdiObject& object : canvas.HeldObjects) left.push_back(std::move(object));
+  canvas.HeldObjects.clear();
   ContextState state = ReadState(dc);
   window.CurrentPos = state.position;
   window.BackMode = state.backMode;

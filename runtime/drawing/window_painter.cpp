@@ -95,18 +95,15 @@ LRESULT WindowPainter::EraseBackground(CQuarnWnd& window, HDC dc) {
   RECT clip;
   GetClipBox(dc, &clip);
   FillRect(dc, clip, window.BackColor);
-  Canvas& canvas = CanvasOf(window);
-  std::size_t before = canvas.EventObjects.size();
   int saved = SaveDC(dc);
   HDC outer = window.EventDC;
   window.EventDC = dc;
-  HWND self = window.GetSafeHwnd();
   DeliverDrawingEvent(window, kEraseEvent);
   // The handler may have closed the window; its object lives until the message is done.
   window.EventDC = outer;
   RestoreDC(dc, saved);
-  canvas.EventObjects.resize(before);  // deselected now
-  return IsWindow(self) ? 1 : 0;
+  if (!outer) CanvasOf(window).EventObjects.clear();  // deselected now
+  return 1;
 }
 
 void WindowPainter::WindowDestroyed(CQuarnWnd& window) {
