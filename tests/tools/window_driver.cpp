@@ -346,6 +346,7 @@ bool WindowDriver::CheckPixel(const DriveStep& step) {
     return seen == step.colour;
   };
   if (WaitFor(matches)) return true;
+  if (!IsWindow(target_)) return Fail(step, "the window is gone");
   const std::string where = "the pixel (" + std::to_string(step.x) + ", " + std::to_string(step.y);
   if (seen == CLR_INVALID) return Fail(step, where + ") is outside the window");
   return Fail(step, where + ") is " + ColourText(seen) + ", not " + ColourText(step.colour));
