@@ -141,6 +141,35 @@ void Keep(std::vector<CGdiObject>& into, std::vector<CGdiObject>& left, HDC dc) 
              into.end());
 }
 
+void StoreState(CQuarnWnd& window, const ContextState& state) {
+  window.CurrentPos = state.position;
+  window.BackMode = state.backMode;
+  window.TextBackColor = state.textBackColor;
+  window.RasterOp = state.rasterOp;
+}
+
+// The outermost end on a context made for it: the changed rectangle invalidated, the state
+// the context was made with restored, the pen and font replaced, the context given up.
+void EndMadeContext(CQuarnWnd& window, Canvas& canvas, HDC dc, const ContextState& state,
+                    std::vector<CGdiObject>& left, const RECT* changed) {
+  if (changed) InvalidateRect(window.GetSafeHwnd(), changed, FALSE);
+  RestoreDC(dc, -1);
+  ReplaceObjects(window, state, left, dc, false);
+  CloseContext(window, canvas, dc);
+}
+
+// The outermost end on the kept context: a program's hold undone (what it changed on the
+// context, then the window's state selected anew), and the changed rectangle on the screen.
+void EndKeptContext(CQuarnWnd& window, Canvas& canvas, HDC dc, const ContextState& state,
+                    std::vector<CGdiObject>& left, const RECT* changed) {
+  bool restored = canvas.ProgramHold != 0;
+  if (restored) RestoreDC(dc, canvas.ProgramHold);
+  canvas.ProgramHold = 0;
+  ReplaceObjects(window, state, left, dc, true);
+  if (restored) SelectDrawingState(window, dc);
+  if (changed) CopyToScreen(window, dc, *changed);
+}
+
 }  // namespace
 
 Canvas& CanvasOf(CQuarnWnd& window) {
@@ -196,28 +225,15 @@ void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>
   for (CGdiObject& object : canvas.HeldObjects) left.push_back(std::move(object));
   canvas.HeldObjects.clear();
   ContextState state = ReadState(dc);
-  window.CurrentPos = state.position;
-  window.BackMode = state.backMode;
-  window.TextBackColor = state.textBackColor;
-  window.RasterOp = state.rasterOp;
+  StoreState(window, state);
   bool buffered = refresh && window.Buffered;
   RECT bounds = {};
-  bool changed = buffered && TakeBounds(dc, bounds);
+  const RECT* changed = buffered && TakeBounds(dc, bounds) ? &bounds : nullptr;
   bool kept = UsesKeptContext(window, canvas) && dc == canvas.Kept->Get();
-  if (!kept) {
-    if (changed && kLiteralDrawing) InvalidateRect(window.GetSafeHwnd(), &bounds, FALSE);
-    RestoreDC(dc, -1);
-    ReplaceObjects(window, state, left, dc, false);
-    CloseContext(window, canvas, dc);
-  } else {
-    // A program's hold ends: what it changed on the context is undone, the state selected anew.
-    bool restored = canvas.ProgramHold != 0;
-    if (restored) RestoreDC(dc, canvas.ProgramHold);
-    canvas.ProgramHold = 0;
-    ReplaceObjects(window, state, left, dc, true);
-    if (restored) SelectDrawingState(window, dc);
-    if (changed) CopyToScreen(window, dc, bounds);
-  }
+  if (kept)
+    EndKeptContext(window, canvas, dc, state, left, changed);
+  else
+    EndMadeContext(window, canvas, dc, state, left, changed);
   left.clear();  // no longer selected
   if (buffered && !kept) UpdateWindow(window.GetSafeHwnd());
 }

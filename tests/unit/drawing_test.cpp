@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "drawing_context.h"
 #include "engine_fixture.h"
+#include "program_text.h"
 #include "windows_module.h"
 
 namespace quarn {
@@ -120,6 +122,51 @@ TEST_F(DrawingTest, TheWindowsLiveCountsGoBackAfterAnEngineReset) {
   Open(false);
   q.ModuleOf<WindowsModule>().Reset(q);
   EXPECT_EQ(CGdiObject::LiveObjects(), before);
+}
+
+// A line of `code` with `count` arguments: the window, then ones.
+std::string CommandLine(int code, int count) {
+  std::string line = Cmd(code) + (count > 0 ? "w" : "");
+  for (int i = 1; i < count; ++i) line += ",1";
+  return line;
+}
+
+struct CountCase {
+  int code, count, error;
+};
+
+// Each count the drawing commands refuse, below and above what they take, stops on its line
+// before the window (here none) is looked at; so do the rectangles' and circles' own checks.
+TEST(DrawingCounts, EveryRefusedCountStopsOnItsLine) {
+  const CountCase cases[] = {
+      {26, 1, 56},  {26, 3, 56},  {30, 1, 56},  {30, 3, 56},  {31, 1, 56},  {31, 3, 56},
+      {32, 1, 56},  {32, 3, 56},  {34, 1, 56},  {34, 3, 56},  {28, 2, 56},  {28, 4, 56},
+      {141, 2, 56}, {141, 4, 56}, {219, 2, 56}, {219, 4, 56}, {246, 2, 56}, {246, 4, 56},
+      {40, 2, 56},  {40, 4, 56},  {38, 3, 56},  {38, 5, 56},  {211, 3, 56}, {211, 5, 56},
+      {33, 3, 56},  {33, 7, 56},  {46, 2, 56},  {46, 7, 56},  {49, 2, 56},  {49, 7, 56},
+      {47, 2, 56},  {47, 5, 56},  {48, 4, 56},  {50, 4, 56},  {50, 8, 1},   {18, 0, 56},
+      {18, 2, 56},  {146, 0, 56}, {146, 2, 56}, {147, 1, 56}, {147, 3, 56}, {225, 1, 56},
+      {225, 3, 56}, {29, 2, 56},  {48, 8, 25},  {48, 5, 25},  {29, 1, 0},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code) + " count " + std::to_string(c.count));
+    std::string program = Program({Cmd(21) + "w:WINDOW", CommandLine(c.code, c.count)});
+    if (c.error) {
+      ExpectStop(program, c.error, 2);
+      continue;
+    }
+    RecordingEngine engine;  // PRINTTARGET of a WINDOW that holds none: back to the console
+    ASSERT_TRUE(engine.Load());
+    std::string image = program + '\0';
+    engine.ProgramImage = reinterpret_cast<std::uint8_t*>(&image[0]);
+    EXPECT_TRUE(engine.Run());
+    EXPECT_EQ(engine.boxCode, 0);
+  }
+}
+
+TEST(DrawingCounts, RgbTakesThreeNumbers) {
+  ExpectStop(Program({Cmd(0) + Cmd(89) + "(1,2)"}), 56, 1);
+  ExpectStop(Program({Cmd(0) + Cmd(89) + "(1,2,3,4)"}), 56, 1);
 }
 
 }  // namespace
