@@ -77,29 +77,39 @@ show "other pixel", POINT(w, 140, 70)
 show "outside", POINT(w, 125, 80)
 
 ' Pen styles: dots of 3 pixels with gaps of 3, the gaps in the text background colour when
-' opaque and left as they were when transparent; a pen 5 pixels wide.
+' opaque and left as they were when transparent; dashes; a pen 5 pixels wide.
 PENSTYLE w, PS_DOT, 1
 LINE w, 10, 120, 200, 120, black
 BKMODE w, 1
 LINE w, 10, 125, 200, 125, black
 BKMODE w, 2
+PENSTYLE w, PS_DASH, 1
+LINE w, 10, 130, 200, 130, black
 PENSTYLE w, 0, 5
 LINE w, 10, 140, 200, 140, RGB(0, 0, 255)
 PENSTYLE w, 0, 1
 show "dot", POINT(w, 12, 120)
 show "opaque gap", POINT(w, 13, 120)
 show "transparent gap", POINT(w, 13, 125)
+show "dash", POINT(w, 10, 130)
 show "wide line, 2 above", POINT(w, 100, 138)
 show "wide line, 3 above", POINT(w, 100, 137)
 
-' Raster operations: pen XOR screen, twice, gives the screen back.
+' Raster operations: pen XOR screen, twice, gives the screen back; NOT screen ignores the
+' pen; pen AND screen keeps what both have.
 RASTEROP w, R2_XORPEN
 LINE w, 10, 160, 200, 160, red
 LINE w, 10, 165, 200, 165, red
 LINE w, 10, 165, 200, 165, red
+RASTEROP w, R2_NOT
+LINE w, 10, 170, 200, 170, red
+RASTEROP w, R2_MASKPEN
+LINE w, 10, 175, 200, 175, RGB(0, 0, 255)
 RASTEROP w, R2_COPYPEN
 show "XOR once", POINT(w, 100, 160)
 show "XOR twice", POINT(w, 100, 165)
+show "NOT", POINT(w, 100, 170)
+show "AND", POINT(w, 100, 175)
 
 ' Text at the current position, in the drawing colour on the text background, in the
 ' window's font; PRINT with a window first prints there until PRINTTARGET.
