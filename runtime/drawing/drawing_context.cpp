@@ -69,11 +69,6 @@ void CloseContext(CQuarnWnd& window, Canvas& canvas, HDC dc) {
   }
 }
 
-// The rectangle that drawing touched since the last call, in client pixels.
-bool TakeBounds(HDC dc, RECT& bounds) {
-  return (GetBoundsRect(dc, &bounds, DCB_RESET) & DCB_SET) == DCB_SET && !IsRectEmpty(&bounds);
-}
-
 // The changed rectangle of the back buffer on the screen, clipped as the paint handler clips.
 void CopyToScreen(CQuarnWnd& window, HDC source, const RECT& area) {
   CClientDC client(window.GetSafeHwnd());
@@ -170,6 +165,19 @@ void EndKeptContext(CQuarnWnd& window, Canvas& canvas, HDC dc, const ContextStat
   if (changed) CopyToScreen(window, dc, *changed);
 }
 
+// The outermost end of a command on the kept context that changed nothing but perhaps the
+// position: only that is read back before the changed rectangle goes to the screen.
+bool EndUnchanged(CQuarnWnd& window, Canvas& canvas, HDC dc, bool refresh,
+                  const std::vector<CGdiObject>& left, Changes changes) {
+  if (changes == Changes::kState || canvas.ProgramHold || !left.empty() ||
+      !UsesKeptContext(window, canvas) || dc != canvas.Kept->Get())
+    return false;
+  if (changes == Changes::kPosition) GetCurrentPositionEx(dc, &window.CurrentPos);
+  RECT bounds;
+  if (refresh && TakeBounds(dc, bounds)) CopyToScreen(window, dc, bounds);
+  return true;
+}
+
 }  // namespace
 
 Canvas& CanvasOf(CQuarnWnd& window) {
@@ -179,6 +187,11 @@ Canvas& CanvasOf(CQuarnWnd& window) {
 
 ScreenDrawing* ScreenDrawingOf(CQuarnWnd& window) {
   return window.Drawing ? static_cast<WindowPainter*>(window.Drawing)->Screens : nullptr;
+}
+
+CPen DrawingPen(const CQuarnWnd& window, COLORREF colour, std::int32_t widest) {
+  std::int32_t width = std::max(-widest, std::min(window.PenWidth, widest));
+  return CPen(window.PenStyle, width, colour);
 }
 
 void SelectDrawingState(CQuarnWnd& window, HDC dc) {
@@ -210,7 +223,8 @@ HDC BeginDrawing(CQuarnWnd& window) {
   return dc;
 }
 
-void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left) {
+void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left,
+                Changes changes) {
   Canvas& canvas = CanvasOf(window);
   if (window.PrintDC || window.EventDC) return Keep(canvas.EventObjects, left, dc);
   if (!window.DxScreen) {
@@ -224,6 +238,7 @@ void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>
   if (!dc) return;
   for (CGdiObject& object : canvas.HeldObjects) left.push_back(std::move(object));
   canvas.HeldObjects.clear();
+  if (EndUnchanged(window, canvas, dc, refresh, left, changes)) return;
   ContextState state = ReadState(dc);
   StoreState(window, state);
   bool buffered = refresh && window.Buffered;
@@ -253,6 +268,18 @@ void ExcludeVisibleControls(CQuarnWnd& window, HDC dc) {
     MapWindowPoints(nullptr, window.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
     ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   }
+}
+
+bool TakeBounds(HDC dc, RECT& bounds) {
+  return (GetBoundsRect(dc, &bounds, DCB_RESET) & DCB_SET) == DCB_SET && !IsRectEmpty(&bounds);
+}
+
+RECT ScreenArea() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+void FillArea(HDC dc, const RECT& area, COLORREF colour) {
+  CBrush brush(colour);
+  CSelection selected(dc, brush.Get());
+  PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
 }
 
 void CopyArea(HDC target, HDC source, const RECT& area) {

@@ -62,6 +62,11 @@ Canvas& CanvasOf(CQuarnWnd& window);
 // The installed DirectX and 3D drawing, or nullptr.
 ScreenDrawing* ScreenDrawingOf(CQuarnWnd& window);
 
+// What a command may change of the state selected in its context, so that the kept context
+// need not be read back after commands that change nothing: the position only (lines, text),
+// or anything. The state a program changes on a context it holds is always read back.
+enum class Changes { kNothing, kPosition, kState };
+
 // A context on which the window's drawing state is selected, or nullptr when its DirectX
 // screen gives none.
 HDC BeginDrawing(CQuarnWnd& window);
@@ -69,16 +74,17 @@ HDC BeginDrawing(CQuarnWnd& window);
 // the screen is up to date afterwards. `left` are objects the command left selected in the
 // context: the window's pen or font becomes one of them, the others are deleted once they are
 // no longer selected. The window may be gone when this returns (its paint ran).
-void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left);
+void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>& left,
+                Changes changes = Changes::kState);
 
 // One BeginDrawing and its EndDrawing, the end when this object goes.
 class DrawingContext {
  public:
-  DrawingContext(CQuarnWnd& window, bool refresh)
-      : window_(window), dc_(BeginDrawing(window)), refresh_(refresh) {}
+  DrawingContext(CQuarnWnd& window, bool refresh, Changes changes = Changes::kState)
+      : window_(window), dc_(BeginDrawing(window)), refresh_(refresh), changes_(changes) {}
   DrawingContext(const DrawingContext&) = delete;
   DrawingContext& operator=(const DrawingContext&) = delete;
-  ~DrawingContext() { EndDrawing(window_, dc_, refresh_, left_); }
+  ~DrawingContext() { EndDrawing(window_, dc_, refresh_, left_, changes_); }
 
   HDC Get() const { return dc_; }
   explicit operator bool() const { return dc_ != nullptr; }
@@ -89,14 +95,34 @@ class DrawingContext {
   CQuarnWnd& window_;
   HDC dc_;
   bool refresh_;
+  Changes changes_;
   std::vector<CGdiObject> left_;
 };
+
+// The largest pens and ellipses that GDI is given. Under Wine a line with a pen 2,000,000
+// pixels wide, an ellipse 1,500,000 pixels across or one outlined with a pen 1,000,000 pixels
+// wide takes minutes or crashes; at these sizes each still returns within a second, and a
+// pen that wide already covers the whole screen wherever the line comes near it.
+constexpr std::int32_t kWidestPen = 1000000;
+constexpr std::int32_t kWidestEllipsePen = 10000;
+constexpr std::int64_t kLargestEllipse = 1000000;
+
+// A new pen of the window's pen style and width (at most `widest` either way) and a colour:
+// the pen that drawing commands make.
+CPen DrawingPen(const CQuarnWnd& window, COLORREF colour, std::int32_t widest = kWidestPen);
 
 // Selects the window's stored state into `dc`: position, pen, font, text colour (the pen's),
 // TA_UPDATECP, background mode and colour, raster operation.
 void SelectDrawingState(CQuarnWnd& window, HDC dc);
 // Leaves the visible controls of the window out of `dc`'s clip region.
 void ExcludeVisibleControls(CQuarnWnd& window, HDC dc);
+// The rectangle that drawing touched on `dc` since the last call (its accumulated bounds, which
+// this resets), in client pixels; false when nothing was touched.
+bool TakeBounds(HDC dc, RECT& bounds);
+// The whole screen, as large as a back buffer is.
+RECT ScreenArea();
+// Fills `area` of `dc` with a colour.
+void FillArea(HDC dc, const RECT& area, COLORREF colour);
 // Copies `area` of `source` (the back buffer) to the same place of `target`.
 void CopyArea(HDC target, HDC source, const RECT& area);
 

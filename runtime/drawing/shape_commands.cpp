@@ -1,6 +1,7 @@
 // The commands that draw: lines (46), pixels (47, 219), rectangles (48), circles (49),
 // ellipses (50) and flood fills (38).
 #include <cstdint>
+#include <cstdlib>
 
 #include "arguments.h"
 #include "drawing_context.h"
@@ -34,28 +35,48 @@ COLORREF Colour(std::int32_t value) { return static_cast<COLORREF>(value); }
 
 // The pen a shape is outlined with: of the window's pen style and width, in the colour given
 // or else the context's text colour (the drawing colour).
-CPen OutlinePen(CQuarnWnd& window, HDC dc, const ShapeArguments& a, int colourIndex) {
-  COLORREF colour = a.Has(colourIndex) ? Colour(a.n[colourIndex]) : GetTextColor(dc);
-  return CPen(window.PenStyle, window.PenWidth, colour);
+CPen OutlinePen(CQuarnWnd& window, HDC dc, const ShapeArguments& a, int colourIndex,
+                std::int32_t widest) {
+  return DrawingPen(window, a.Has(colourIndex) ? Colour(a.n[colourIndex]) : GetTextColor(dc),
+                    widest);
 }
 
 using BoxShape = BOOL(WINAPI*)(HDC, int, int, int, int);
 
+// The pen selected in `dc` made no wider than `widest`, or none when it is not wider.
+CPen NarrowedPen(HDC dc, std::int32_t widest) {
+  LOGPEN pen = {};
+  if (GetObjectA(GetCurrentObject(dc, OBJ_PEN), sizeof pen, &pen) != sizeof pen) return CPen();
+  if (std::labs(pen.lopnWidth.x) <= widest) return CPen();
+  return CPen(static_cast<int>(pen.lopnStyle), widest, pen.lopnColor);
+}
+
 // A rectangle or ellipse in a box, outlined in the outline pen over what was there, or with a
-// fill colour first filled (with the window's pen) and then outlined.
-void DrawBox(const ShapeArguments& a, const RECT& box, int colourIndex, BoxShape shape) {
-  DrawingContext context(*a.window, true);
+// fill colour first filled (with the window's pen) and then outlined; no pen wider than
+// `widest` draws it.
+void DrawBox(const ShapeArguments& a, const RECT& box, int colourIndex, BoxShape shape,
+             std::int32_t widest) {
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (!context) return;
   HDC dc = context.Get();
   if (a.Has(colourIndex + 1)) {
     CBrush fill(Colour(a.n[colourIndex + 1]));
-    CSelection filled(dc, fill.Get());
+    CPen narrowed = NarrowedPen(dc, widest);
+    CSelection filled(dc, fill.Get()), drawn(dc, narrowed.Get());
     shape(dc, box.left, box.top, box.right, box.bottom);
   }
-  CPen pen = OutlinePen(*a.window, dc, a, colourIndex);
+  CPen pen = OutlinePen(*a.window, dc, a, colourIndex, widest);
   CSelection outlined(dc, pen.Get());
   CSelection hollow(dc, GetStockObject(NULL_BRUSH));
   shape(dc, box.left, box.top, box.right, box.bottom);
+}
+
+// An ellipse GDI can draw in reasonable time: one larger draws nothing, as GDI itself refuses
+// still larger ones.
+bool DrawableEllipse(const RECT& box) {
+  std::int64_t width = std::int64_t{box.right} - box.left,
+               height = std::int64_t{box.bottom} - box.top;
+  return std::llabs(width) <= kLargestEllipse && std::llabs(height) <= kLargestEllipse;
 }
 
 RECT BoxOf(const ShapeArguments& a) {
@@ -68,10 +89,10 @@ bool DrawLine(Quarn& q, ParsedLine& line) {
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
   bool fromPoint = a.count >= 4;
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kPosition);
   if (!context) return true;
   HDC dc = context.Get();
-  CPen pen = OutlinePen(*a.window, dc, a, fromPoint ? 4 : 2);
+  CPen pen = OutlinePen(*a.window, dc, a, fromPoint ? 4 : 2, kWidestPen);
   CSelection selected(dc, pen.Get());
   if (fromPoint) {
     MoveToEx(dc, a.n[0], a.n[1], nullptr);
@@ -90,7 +111,7 @@ bool SetPixelCommand(Quarn& q, ParsedLine& line) {
     screen->WritePixel(*a.window, a.n[0], a.n[1], Colour(a.n[2]));
     return true;
   }
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (context)
     SetPixelV(context.Get(), a.n[0], a.n[1],
               a.Has(2) ? Colour(a.n[2]) : GetTextColor(context.Get()));
@@ -104,7 +125,7 @@ bool ReadPixel(Quarn& q, ParsedLine& line) {
     return ReturnInt(q, line, screen->ReadPixel(*a.window, a.n[0], a.n[1]));
   COLORREF pixel = CLR_INVALID;
   {
-    DrawingContext context(*a.window, true);
+    DrawingContext context(*a.window, true, Changes::kNothing);
     if (context) pixel = GetPixel(context.Get(), a.n[0], a.n[1]);
   }
   return ReturnInt(q, line, static_cast<std::int32_t>(pixel));
@@ -115,7 +136,7 @@ bool DrawRectangle(Quarn& q, ParsedLine& line) {
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
   if (line.Count > kMostShapeArguments) return true;  // draws nothing
-  DrawBox(a, BoxOf(a), 4, Rectangle);
+  DrawBox(a, BoxOf(a), 4, Rectangle, kWidestPen);
   return true;
 }
 
@@ -124,7 +145,8 @@ bool DrawEllipse(Quarn& q, ParsedLine& line) {
   if (line.Count > kMostShapeArguments) return q.Fail(ERR_MALFORMED), false;
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
-  DrawBox(a, BoxOf(a), 4, Ellipse);
+  RECT box = BoxOf(a);
+  if (DrawableEllipse(box)) DrawBox(a, box, 4, Ellipse, kWidestEllipsePen);
   return true;
 }
 
@@ -135,14 +157,14 @@ bool DrawCircle(Quarn& q, ParsedLine& line) {
   if (!a.Has(2)) return true;  // no radius: nothing to draw
   std::int32_t x = a.n[0], y = a.n[1], r = a.n[2];
   RECT box = {Plus(x, -r), Plus(y, -r), Plus(x, r), Plus(y, r)};
-  DrawBox(a, box, 3, Ellipse);
+  if (DrawableEllipse(box)) DrawBox(a, box, 3, Ellipse, kWidestEllipsePen);
   return true;
 }
 
 bool FloodFill(Quarn& q, ParsedLine& line) {
   ShapeArguments a;
   if (!ReadShape(q, line, a)) return false;
-  DrawingContext context(*a.window, true);
+  DrawingContext context(*a.window, true, Changes::kNothing);
   if (!context) return true;
   HDC dc = context.Get();
   COLORREF start = GetPixel(dc, a.n[0], a.n[1]);

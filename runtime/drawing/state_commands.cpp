@@ -31,8 +31,6 @@ bool SetContextValue(Quarn& q, ParsedLine& line, Setter set) {
   return true;
 }
 
-RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
 }  // namespace
 
 bool SetBackMode(Quarn& q, ParsedLine& line) {
@@ -52,7 +50,7 @@ bool MoveTo(Quarn& q, ParsedLine& line) {
   CQuarnWnd* window = nullptr;
   std::int32_t point[2];
   if (!WindowAndNumbers(q, line, window, 2, point)) return false;
-  DrawingContext context(*window, false);
+  DrawingContext context(*window, false, Changes::kPosition);
   if (context) MoveToEx(context.Get(), point[0], point[1], nullptr);
   return true;
 }
@@ -62,7 +60,7 @@ bool ReadPosition(Quarn& q, ParsedLine& line) {
   if (!WindowArgument(q, line, 0, window)) return false;
   POINT position = window->CurrentPos;
   {
-    DrawingContext context(*window, false);
+    DrawingContext context(*window, false, Changes::kNothing);
     if (context) GetCurrentPositionEx(context.Get(), &position);
   }
   const std::int32_t values[] = {position.x, position.y};
@@ -75,7 +73,7 @@ bool SetDrawColor(Quarn& q, ParsedLine& line) {
   if (!WindowAndNumbers(q, line, window, 1, &colour)) return false;
   DrawingContext context(*window, false);
   if (!context) return true;
-  context.LeaveSelected(CPen(window->PenStyle, window->PenWidth, static_cast<COLORREF>(colour)));
+  context.LeaveSelected(DrawingPen(*window, static_cast<COLORREF>(colour)));
   SetTextColor(context.Get(), static_cast<COLORREF>(colour));
   return true;
 }
@@ -95,7 +93,7 @@ bool MeasureText(Quarn& q, ParsedLine& line) {
   if (!WindowArgument(q, line, 0, window) || !TextArgument(q, line, 1, text)) return false;
   SIZE extent = {0, 0};
   {
-    DrawingContext context(*window, true);
+    DrawingContext context(*window, true, Changes::kNothing);
     if (context)
       GetTextExtentPoint32A(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
   }
@@ -136,13 +134,8 @@ bool SetBackColor(Quarn& q, ParsedLine& line) {
     InvalidateRect(window->GetSafeHwnd(), nullptr, TRUE);
     return true;
   }
-  DrawingContext context(*window, true);
-  if (context) {
-    RECT screen = ScreenRect();
-    CBrush brush(window->BackColor);
-    CSelection selected(context.Get(), brush.Get());
-    PatBlt(context.Get(), 0, 0, screen.right, screen.bottom, PATCOPY);
-  }
+  DrawingContext context(*window, true, Changes::kNothing);
+  if (context) FillArea(context.Get(), ScreenArea(), window->BackColor);
   return true;
 }
 

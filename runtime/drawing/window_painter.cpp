@@ -19,8 +19,8 @@ void DeliverDrawingEvent(CQuarnWnd& window, UINT message) {
   DeliverEvent(&window, record);
 }
 
-// A fresh memory context's state becomes the window's first state: its pen, font, modes and
-// colours, and the kept context of a buffered window when commands keep theirs.
+// A fresh memory context's state becomes the window's first state: copies of its pen and
+// font, its position, modes and colours.
 void RecordFirstState(CQuarnWnd& window, HDC memory) {
   GetCurrentPositionEx(memory, &window.CurrentPos);
   window.DrawPen = CPen::CopyOf(static_cast<HPEN>(GetCurrentObject(memory, OBJ_PEN)));
@@ -30,12 +30,6 @@ void RecordFirstState(CQuarnWnd& window, HDC memory) {
   window.RasterOp = GetROP2(memory);
 }
 
-void FillRect(HDC dc, const RECT& area, COLORREF colour) {
-  CBrush brush(colour);
-  CSelection selected(dc, brush.Get());
-  PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
-}
-
 // The back buffer's part of the update rectangle, and while a context is held what was drawn
 // on it: from the kept context, the held one, or a memory context made for the copy.
 void CopyBackBuffer(CQuarnWnd& window, HDC paintDC, const RECT& update) {
@@ -43,8 +37,7 @@ void CopyBackBuffer(CQuarnWnd& window, HDC paintDC, const RECT& update) {
   HDC source = canvas.Kept ? canvas.Kept->Get() : window.HeldDC;
   if (source) {
     RECT bounds;
-    if (!canvas.Kept && (GetBoundsRect(source, &bounds, DCB_RESET) & DCB_SET) == DCB_SET)
-      CopyArea(paintDC, source, bounds);
+    if (!canvas.Kept && TakeBounds(source, bounds)) CopyArea(paintDC, source, bounds);
     CopyArea(paintDC, source, update);
     return;
   }
@@ -56,16 +49,18 @@ void CopyBackBuffer(CQuarnWnd& window, HDC paintDC, const RECT& update) {
 }  // namespace
 
 void WindowPainter::WindowCreated(CQuarnWnd& window) {
-  RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT screen = ScreenArea();
   CClientDC client(window.GetSafeHwnd());
   auto memory = std::make_unique<CMemoryDC>(client.Get());
   if (window.Buffered) window.BackBuffer = CBitmap(client.Get(), screen.right, screen.bottom);
   {
     CSelection selected(memory->Get(), window.BackBuffer.Get());
     window.BackColor = GetSysColor(COLOR_WINDOW);
-    FillRect(memory->Get(), screen, window.BackColor);
+    FillArea(memory->Get(), screen, window.BackColor);
     RecordFirstState(window, memory->Get());
   }
+  // Unless the build draws step by step, the memory context stays with the back buffer and
+  // the state selected, for the commands of the window's life.
   Canvas& canvas = CanvasOf(window);
   if (kLiteralDrawing || !window.Buffered || !window.BackBuffer) return;
   SelectObject(memory->Get(), window.BackBuffer.Get());
@@ -94,7 +89,7 @@ LRESULT WindowPainter::EraseBackground(CQuarnWnd& window, HDC dc) {
   if (window.DxScreen && Screens && Screens->IsFullScreen(window)) return 1;
   RECT clip;
   GetClipBox(dc, &clip);
-  FillRect(dc, clip, window.BackColor);
+  FillArea(dc, clip, window.BackColor);
   int saved = SaveDC(dc);
   HDC outer = window.EventDC;
   window.EventDC = dc;
@@ -119,7 +114,7 @@ void WindowPainter::WindowDestroyed(CQuarnWnd& window) {
 }
 
 void WindowPainter::PrintText(CQuarnWnd& window, const char* text, std::size_t length) {
-  DrawingContext context(window, true);
+  DrawingContext context(window, true, Changes::kPosition);
   if (context) TextOutA(context.Get(), 0, 0, text, static_cast<int>(length));
 }
 

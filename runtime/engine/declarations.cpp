@@ -141,15 +141,9 @@ std::int64_t FindTypeEnd(Quarn& q) {
 // ---------------------------------------------------------------------------------------
 // Deletion
 
-// The result variables are ordinary records, but the engine keeps pointers to them.
-bool IsResultVariable(const Quarn& q, const Variable* v) {
-  return v == q.SystemString || v == q.SystemInt || v == q.SystemFloat || v == q.SystemDouble ||
-         v == q.SystemPointer || v == q.SystemInt64;
-}
-
 // Deletes a variable of the program; a pointer result that names it is cleared first.
 bool DeleteOne(Quarn& q, Variable* v) {
-  if (IsResultVariable(q, v)) return q.Fail(ERR_BUILTIN_NOT_DELETED), false;
+  if (q.IsResultVariable(v)) return q.Fail(ERR_BUILTIN_NOT_DELETED), false;
   if (q.SystemPointer->Target == v) {
     q.SystemPointer->Target = nullptr;
     WriteCell(q.SystemPointer->Data, 0);

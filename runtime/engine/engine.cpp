@@ -8,6 +8,7 @@
 
 #include "compiled_expressions.h"
 #include "compiled_lines.h"
+#include "message_box.h"
 #include "quarn/constant_names.h"
 #include "quarn/engine_commands.h"
 #include "quarn/fatal_box.h"
@@ -157,7 +158,9 @@ void Quarn::ReportError() {
   char text[160];
   std::snprintf(text, sizeof text, kFatalBoxFormat, static_cast<int>(SourceLineOf(LineIndex)),
                 static_cast<unsigned>(ErrorCode));
-  MessageBoxA(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR);
+  // A box the system never made still reports the error, where a script can see it.
+  if (ShowMessageBoxRetrying(nullptr, text, kFatalBoxCaption, MB_OK | MB_ICONERROR) <= 0)
+    WriteBoxToStandardError(text, kFatalBoxCaption);
 }
 
 void Quarn::Cleanup() {

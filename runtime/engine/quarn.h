@@ -319,6 +319,12 @@ class Quarn {
   Variable* SystemDouble = nullptr;
   Variable* SystemPointer = nullptr;
   Variable* SystemInt64 = nullptr;
+  // One of the result variables above: ordinary records, but the engine's own, and
+  // overwritten by the next command that gives a result.
+  bool IsResultVariable(const Variable* v) const {
+    return v == SystemString || v == SystemInt || v == SystemFloat || v == SystemDouble ||
+           v == SystemPointer || v == SystemInt64;
+  }
   Variable StdOut, StdIn, DecimalPrec;  // head of the main chain, in this order
   // Head record of the objects allocated by command 216: they belong to no scope and live
   // until command 217 frees them or Cleanup does.

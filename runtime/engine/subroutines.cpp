@@ -167,7 +167,10 @@ bool FillNumber(Variable* p, const Value& v) {
 
 // Fills one parameter copy from the argument value.
 bool FillParameter(Quarn& q, Variable* p, const Value& v) {
-  const Variable* arg = v.Var;
+  // A text in a result variable is no variable of the caller's: the next command in the
+  // subroutine overwrites it, so the parameter gets a copy of the text it holds now.
+  const bool resultText = p->Type == T_STRING && q.IsResultVariable(v.Var);
+  const Variable* arg = resultText ? nullptr : v.Var;
   if (arg && p->IsArray) {
     if (arg->Type != p->Type || !arg->IsArray) return q.Fail(ERR_WRONG_TYPE), false;
     if (p->Type == T_STRING && p->Limit == 1 && arg->Limit != 1)

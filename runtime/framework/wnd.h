@@ -74,6 +74,19 @@ class CWnd {
   // keeps no font leaves `font` as it is and returns false.
   virtual bool TakeFont(CFont& /*font*/) { return false; }
 
+  // Keeps the object while code that is none of its window procedures runs a program that
+  // may delete it (an event of a hosted control): deleted meanwhile, it goes with the guard.
+  class KeepAlive {
+   public:
+    explicit KeepAlive(CWnd& object) : object_(object) { ++object_.procedureDepth_; }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+    ~KeepAlive() { LeaveProcedure(&object_); }
+
+   private:
+    CWnd& object_;
+  };
+
   // Centres the window: a child in its parent's client area, a top-level window over its
   // owner or, without one, in the screen's work area, and always inside the work area.
   void CenterWindow();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "message_box.h"
 #include "quarn/library_commands.h"
 #include "system_dialogs.h"
 #include "text.h"
@@ -123,7 +124,7 @@ bool ShowMessageBox(Quarn& q, ParsedLine& line) {
   UINT type = line.Count == 4 ? static_cast<UINT>(style.Int) : kDefaultBoxStyle;
   HWND window = OwnerWindow(q, owner);
   SystemDialogLoop loop(q);
-  return ReturnInt(q, line, MessageBoxA(window, text.c_str(), caption.c_str(), type));
+  return ReturnInt(q, line, ShowMessageBoxRetrying(window, text.c_str(), caption.c_str(), type));
 }
 
 bool ProgramDirectory(Quarn& q, ParsedLine& line) {

@@ -65,7 +65,10 @@ void HandleTaken(CWnd* window, const MSG& message) {
   auto* runTime =
       window->IsKindOf(&CQuarnWnd::kRuntimeClass) ? static_cast<CQuarnWnd*>(window) : nullptr;
   MSG copy = message;
-  bool navigated = runTime && runTime->DialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy);
+  // A browser's keys go to the control and to the window's keyboard navigation first.
+  bool navigated =
+      window->PreTranslateMessage(&copy) ||
+      (runTime && runTime->DialogKeys && IsDialogMessageA(window->GetSafeHwnd(), &copy));
   if (!navigated) {
     TranslateMessage(&copy);
     DispatchMessageA(&copy);
@@ -90,6 +93,7 @@ void BlockUntilMessage(Quarn& q, DWORD limitMs) {
 
 bool WaitForEvent(Quarn& q, DWORD blockMs) {
   WindowsModule& windows = q.ModuleOf<WindowsModule>();
+  COleControlSite::CloseRetired();
   MSG message;
   CWnd* taken = TakeProgramMessage(windows, message);
   if (!taken) {

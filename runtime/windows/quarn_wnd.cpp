@@ -53,6 +53,7 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Engine = nullptr;
     LRESULT result = engine ? DeliverEvent(*engine, this, record) : 0;
     if (Drawing) Drawing->WindowDestroyed(*this);
+    CloseBrowser();
     return result;
   }
   LRESULT result = 0;
@@ -62,6 +63,7 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!GetSafeHwnd()) return result;
   bool handled = OnWndMsg(message, wParam, lParam, result);
   if (!handled && result == 0 && GetSafeHwnd()) result = DefaultProcessing(message, wParam, lParam);
+  if (message == WM_SIZE && GetSafeHwnd()) FitBrowser(lParam);
   return result;
 }
 

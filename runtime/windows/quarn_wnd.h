@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "gdi.h"
+#include "ole_container.h"
 #include "quarn.h"
+#include "web_browser.h"
 #include "window_drawing.h"
 #include "wnd.h"
 
@@ -48,7 +50,7 @@ class OwnedWindow {
   HWND window_ = nullptr;
 };
 
-class CQuarnWnd : public CWnd {
+class CQuarnWnd : public CWnd, public ControlEventHandler {
  public:
   static const CRuntimeClass kRuntimeClass;  // "CQuarnWnd"
   const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
@@ -56,14 +58,14 @@ class CQuarnWnd : public CWnd {
   std::string Handler;      // the subroutine that receives this window's events
   Quarn* Engine = nullptr;  // null: no events are delivered
   HCURSOR Cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  // The DirectX screen, 3D scene, sprites and tiles of a window with a screen; the browser
-  // control of a browser window. Their subsystems give them behaviour.
+  // The DirectX screen, 3D scene, sprites and tiles of a window with a screen. Their
+  // subsystems give them behaviour.
   void* DxScreen = nullptr;
   void* Scene3D = nullptr;
   void* SpriteList = nullptr;
   void* TileMap = nullptr;
   void* TileSet = nullptr;
-  void* Browser = nullptr;
+  std::unique_ptr<CWebBrowser> Browser;  // the control filling a browser window
   bool CanGoBack = false, CanGoForward = false;
   std::string NavUrl, NavHeaders, NavPostData;
   bool NavAllowed = true;
@@ -106,6 +108,14 @@ class CQuarnWnd : public CWnd {
   // Moves the MDI client beside the toolbars and status bars; true when there was one.
   bool LayoutBars();
 
+  // The browser part (browser_window.cpp): the control over the client area, fitted to a
+  // new client size (WM_SIZE's lParam), closed when the window goes; its keys and events.
+  bool OpenBrowser();
+  void FitBrowser(LPARAM size);
+  void CloseBrowser();
+  bool PreTranslateMessage(MSG* message) override;
+  void OnControlEvent(DISPID event, DISPPARAMS& params) override;
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool DestroyWindow() override;
@@ -121,6 +131,18 @@ class CQuarnWnd : public CWnd {
   bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool OnLeftButtonDown(WPARAM wParam, LPARAM lParam, LRESULT& result);
   LRESULT DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
+
+  struct BrowserEventEntry {
+    DISPID Event;
+    void (CQuarnWnd::*Handler)(DISPPARAMS& params);
+  };
+  static const BrowserEventEntry kBrowserEvents[];
+  void DeliverBrowserEvent(UINT message);
+  void IgnoreBrowserEvent(DISPPARAMS& params);
+  void OnCommandStateChange(DISPPARAMS& params);
+  void OnBeforeNavigate(DISPPARAMS& params);
+  void OnNavigateComplete(DISPPARAMS& params);
+  void OnDocumentComplete(DISPPARAMS& params);
 
   static const MessageEntry kEntries[];
   static const MessageMap kMessages;

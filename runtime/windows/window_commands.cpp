@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kTitleRoom = 254;
 constexpr std::size_t kCaptionRoom = 65533;
 constexpr std::int32_t kUnbuffered = 0x10, kMdiFrame = 0x20, kNoCaption = 0x40;
-constexpr std::int32_t kToolWindow = 0x200;
+constexpr std::int32_t kBrowserWindow = 0x100, kToolWindow = 0x200;
 constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x100, 0x200
 
 WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
@@ -151,6 +151,8 @@ bool OpenWindow(Quarn& q, ParsedLine& line) {
   int show = ShowCommandOf(r.flags);
   ShowWindow(window->GetSafeHwnd(), show);
   if (frame) window->MakeMdiClient(show);
+  // A browser window without its control (the system has none) still opens.
+  if (!frame && (r.flags & kBrowserWindow)) window->OpenBrowser();
   windows.OpenWindows.push_back(window);
   return ReturnInt(q, line, 1);
 }

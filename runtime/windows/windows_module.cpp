@@ -88,6 +88,7 @@ void WindowsModule::CloseWindow(Quarn& q, CQuarnWnd* window, bool deleteObject) 
 void WindowsModule::Reset(Quarn& q) {
   while (!live_.empty()) CloseWindow(q, live_.begin()->second.get(), true);
   OpenWindows.clear();
+  COleControlSite::CloseRetired();
 }
 
 HWND WindowsModule::HandleOf(CWnd* object) {

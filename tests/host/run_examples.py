@@ -28,27 +28,36 @@ from pathlib import Path
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
 
 
-def case_text(source, stdin, stdout, drive=""):
+def case_text(source, stdin, stdout, drive="", files=None):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
     script = "== drive\n" + drive if drive else ""
+    beside = "".join(section("file " + name, text) for name, text in (files or {}).items())
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
-            + script + "== box\nnone\n")
+            + script + beside + "== box\nnone\n")
 
 
-def run_case(build, name, source, stdin, stdout, drive=""):
+def assets(folder, source):
+    """The files of FOLDER/assets, for an example that names that folder."""
+    if "assets\\" not in source:
+        return {}
+    return {"assets/" + p.name: p.read_text(encoding="latin-1")
+            for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
+
+
+def run_case(build, name, source, stdin, stdout, drive="", files=None):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout, drive), encoding="latin-1")
+        path.write_text(case_text(source, stdin, stdout, drive, files), encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode == 0, done.stdout.decode("latin-1")
 
 
-def run_with_pattern(build, name, source, stdin, pattern, drive=""):
+def run_with_pattern(build, name, source, stdin, pattern, drive="", files=None):
     """The output must match PATTERN; run with an expectation that cannot match, read the diff."""
-    ok, report = run_case(build, name, source, stdin, "\x01", drive)
+    ok, report = run_case(build, name, source, stdin, "\x01", drive, files)
     output = re.findall(r"^ *\+(.*)$", report, re.M)
     actual = "".join(line + "\n" for line in output if not line.startswith("++"))
     return bool(re.fullmatch(pattern, actual, re.S)), report
@@ -63,13 +72,14 @@ def examples(build, folder):
         drive = drive_file.read_text() if drive_file.exists() else ""
         expected = source.with_suffix(".expected")
         pattern = source.with_suffix(".expected-pattern")
+        files = assets(folder, source.read_text())
         if expected.exists():
             ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
-                                  drive)
+                                  drive, files)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
                                           pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),
-                                          drive)
+                                          drive, files)
         else:
             ok, report = False, "no %s.expected" % source.stem
         print("%s %s" % ("ok  " if ok else "FAIL", source.name))

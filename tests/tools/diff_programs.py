@@ -136,6 +136,11 @@ def differences(fast, reference):
     if a.boxes != b.boxes:
         found.append("message boxes differ:\n" + shown_diff("boxes", show_boxes(a.boxes),
                                                             show_boxes(b.boxes)))
+        # A box the system refused is written to standard error; show why it went missing.
+        for kind, outcome in (("fast", a), ("reference", b)):
+            if outcome.stderr.strip():
+                found.append("standard error of the %s run:\n%s" % (
+                    kind, outcome.stderr.decode("latin-1").strip()[:2000]))
     for name in sorted(set(fast.files) | set(reference.files)):
         x, y = fast.files.get(name, False), reference.files.get(name, False)
         if x == y:

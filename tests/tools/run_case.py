@@ -72,8 +72,9 @@ class Case:
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
             "answers": False, "exit": False, "drive": False, "args": False}
 HEADER = re.compile(r"== (\S+)\s*")
-# A file written beside the source before it is built: "== file NAME" (a plain name).
-FILE_HEADER = re.compile(r"== file ([A-Za-z0-9_.-]+)\s*")
+# A file written beside the source before it is built: "== file NAME" (a plain name, or a
+# plain name in a folder of the program's folder: "assets/page.html").
+FILE_HEADER = re.compile(r"== file ((?:[A-Za-z0-9_-][A-Za-z0-9_.-]*/)?[A-Za-z0-9_-][A-Za-z0-9_.-]*)\s*")
 ESCAPE = re.compile(r"\{\{|\{(?:([ck]):(\d+)|x:([0-9A-Fa-f]{2})|(lf|eol))\}")
 TOKEN_LIMIT = {"c": 255, "k": 511}  # command codes fit one byte; constant indexes 9 bits
 TOKEN_LEAD = {"c": 0xFF, "k": 0xFE}
@@ -342,6 +343,7 @@ def pack(case, quarnc, runtime, workdir):
     """Writes the case's image (or source) and packs (or builds) it; returns the executable's path."""
     exe = Path(workdir) / (case.name + ".exe")
     for name, content in case.files.items():
+        (Path(workdir) / name).parent.mkdir(exist_ok=True)
         (Path(workdir) / name).write_bytes(content)
     if case.source:
         source = Path(workdir) / (case.name + ".bas")

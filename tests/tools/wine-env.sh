@@ -116,7 +116,7 @@ _we_lock_pid() { tr -dc '0-9' <"/tmp/.X$1-lock" 2>/dev/null; }
 _we_try_display() {
   local n=$1 pid i
   if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then return 1; fi
-  setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >>"$_we_log" 2>&1 9>&- &
+  setsid Xvfb ":$n" -screen 0 1024x768x24 -maxclients 1024 -nolisten tcp </dev/null >>"$_we_log" 2>&1 9>&- &
   pid=$!
   for ((i = 0; i < 200; i++)); do
     if [ -S "/tmp/.X11-unix/X$n" ] && [ "$(_we_lock_pid "$n")" = "$pid" ]; then
@@ -156,13 +156,30 @@ REGEDIT4
 "Arial"="Liberation Sans"
 "Times New Roman"="Liberation Serif"
 "Courier New"="Liberation Mono"
+
+[HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\Main]
+"Start Page"="file:///C:/quarn-start.html"
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings]
+"ProxyEnable"=dword:00000001
+"ProxyServer"="127.0.0.1:9"
+"ProxyOverride"="127.0.0.1;localhost"
+EOF
+}
+
+# The browser control's pages never leave the machine: its start page is a file of the
+# prefix, and every address but the loopback one goes to a proxy on a loopback port where
+# nothing listens (the discard port), so that even a mistyped address fails here.
+_we_start_page() {
+  cat <<'EOF'
+<html><head><title>Start</title></head><body>The test prefix's start page.</body></html>
 EOF
 }
 
 # Make the prefix once. The stamp is written last, so a prefix left half made by an
-# interrupted start is thrown away and made again.
+# interrupted start is thrown away and made again; its number changes with what is made.
 _we_make_prefix() {
-  local stamp=$_we_prefix/.quarn-prefix-complete
+  local stamp=$_we_prefix/.quarn-prefix-complete-2
   [ -f "$stamp" ] && return 0
   if [ -e "$_we_prefix" ]; then
     _we_note "remaking incomplete prefix $_we_prefix"
@@ -173,6 +190,7 @@ _we_make_prefix() {
   wineboot -i 9>&- </dev/null >>"$_we_log" 2>&1 || { _we_note "wineboot failed, see $_we_log"; return 1; }
   wineserver -w 9>&-
   cp /usr/share/wine/fonts/* "$_we_prefix/drive_c/windows/Fonts/" || return 1
+  _we_start_page >"$_we_prefix/drive_c/quarn-start.html" || return 1
   _we_reg_file >"$_we_build/wine-settings.reg"
   wine regedit /S 'Z:'"${_we_build//\//\\}"'\wine-settings.reg' 9>&- </dev/null >>"$_we_log" 2>&1 ||
     { _we_note "registry import failed, see $_we_log"; return 1; }

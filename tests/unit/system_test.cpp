@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library_fixture.h"
+#include "message_box.h"
 #include "system.h"
 #include "test_window.h"
 
@@ -295,6 +296,33 @@ TEST_F(SystemTest, PointerAndArrayQueries) {
   EXPECT_EQ(SystemIntValue(), T_DOUBLE);
   ASSERT_TRUE(RunLine(Cmd(214) + " p"));
   EXPECT_EQ(SystemIntValue(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Message boxes the system refuses
+
+TEST(MessageBoxRetrying, ARefusedBoxIsTriedAgainThenReportedAsNotShown) {
+  HWND gone = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);  // an owner that no longer exists: the system makes no box for it
+  ULONGLONG start = GetTickCount64();
+  EXPECT_LE(ShowMessageBoxRetrying(gone, "text", "caption", MB_OK), 0);  // -1 under Wine
+  EXPECT_GE(GetTickCount64() - start, 600u);  // the pauses between the tries
+}
+
+TEST(MessageBoxRetrying, ABoxThatNeverShowedGoesToStandardError) {
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, write);
+  WriteBoxToStandardError("An error has occured\nLine number: 3", "Error");
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  CloseHandle(write);
+  char got[128] = {};
+  DWORD count = 0;
+  ReadFile(read, got, sizeof got - 1, &count, nullptr);
+  CloseHandle(read);
+  EXPECT_STREQ(got, "Error: An error has occured\nLine number: 3\n");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Message boxes tried again when the system refuses them, and their text on standard error
+// when it never accepts them.
+#include "message_box.h"
+
+#include <string>
+
+namespace quarn {
+
+namespace {
+constexpr int kBoxAttempts = 4;
+constexpr DWORD kFirstPauseMs = 100;  // doubled after every refused try
+}  // namespace
+
+int ShowMessageBoxRetrying(HWND owner, const char* text, const char* caption, UINT type) {
+  DWORD pause = kFirstPauseMs;
+  for (int attempt = 1;; ++attempt, pause *= 2) {
+    int pressed = MessageBoxA(owner, text, caption, type);
+    if (pressed > 0 || attempt == kBoxAttempts) return pressed;
+    Sleep(pause);
+  }
+}
+
+void WriteBoxToStandardError(const char* text, const char* caption) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  std::string record = std::string(caption) + ": " + text + "\n";
+  DWORD written = 0;
+  WriteFile(error, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+}
+
+}  // namespace quarn
