@@ -6,7 +6,8 @@ their output.
                                              NAME.expected-pattern, a regular expression),
                                              NAME.input as standard input and NAME.drive as
                                              the user's input to its windows (the script of
-                                             tests/tools/window_driver.h)
+                                             tests/tools/window_driver.h), NAME.boxes the
+                                             dialogs it shows (caption|text a line)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference
   run_examples.py --build BUILD --guide docs/drawing.md
@@ -28,14 +29,15 @@ from pathlib import Path
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
 
 
-def case_text(source, stdin, stdout, drive="", files=None):
+def case_text(source, stdin, stdout, drive="", files=None, boxes=""):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
     script = "== drive\n" + drive if drive else ""
     beside = "".join(section("file " + name, text) for name, text in (files or {}).items())
+    shown = section("boxes", boxes) if boxes else ""
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
-            + script + beside + "== box\nnone\n")
+            + script + beside + shown + "== box\nnone\n")
 
 
 def assets(folder, source):
@@ -46,10 +48,10 @@ def assets(folder, source):
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
-def run_case(build, name, source, stdin, stdout, drive="", files=None):
+def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes=""):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout, drive, files), encoding="latin-1")
+        path.write_text(case_text(source, stdin, stdout, drive, files, boxes), encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode == 0, done.stdout.decode("latin-1")
@@ -73,9 +75,12 @@ def examples(build, folder):
         expected = source.with_suffix(".expected")
         pattern = source.with_suffix(".expected-pattern")
         files = assets(folder, source.read_text())
+        # NAME.boxes: the dialogs the example shows, which the watcher records and answers.
+        boxes_file = source.with_suffix(".boxes")
+        boxes = boxes_file.read_text() if boxes_file.exists() else ""
         if expected.exists():
             ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
-                                  drive, files)
+                                  drive, files, boxes)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
                                           pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),
