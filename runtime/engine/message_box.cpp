@@ -7,8 +7,12 @@
 namespace quarn {
 
 namespace {
-constexpr int kBoxAttempts = 4;
-constexpr DWORD kFirstPauseMs = 100;  // doubled after every refused try
+constexpr int kBoxAttempts = 6;
+constexpr DWORD kFirstPauseMs = 100;  // doubled after every refused try: 3 s in all
+
+// Standard error as the process got it: the console module clears the standard handles
+// (FreeConsole) before the fatal box.
+const HANDLE kStandardErrorAtStart = GetStdHandle(STD_ERROR_HANDLE);
 }  // namespace
 
 int ShowMessageBoxRetrying(HWND owner, const char* text, const char* caption, UINT type) {
@@ -22,6 +26,7 @@ int ShowMessageBoxRetrying(HWND owner, const char* text, const char* caption, UI
 
 void WriteBoxToStandardError(const char* text, const char* caption) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) error = kStandardErrorAtStart;
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
   std::string record = std::string(caption) + ": " + text + "\n";
   DWORD written = 0;

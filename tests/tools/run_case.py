@@ -310,6 +310,19 @@ def windows_path(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
+FATAL_ON_STDERR = re.compile(rb"Error: (An error has occured\r?\nLine number: \d+\r?\n"
+                             rb"Please contact the program vendor\r?\n\d+)")
+
+
+def fatal_box_on_stderr(stderr, boxes):
+    """The fatal box that the run-time wrote to standard error because the system would not
+    show it (a desktop too busy to make it), as a box record; none when a box was recorded."""
+    found = FATAL_ON_STDERR.search(stderr)
+    if not found or any(caption == "Error" for caption, _ in boxes):
+        return []
+    return [("Error", found.group(1).replace(b"\r\n", b"\n").decode("latin-1"))]
+
+
 def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT_MS, answers=(),
                 drive=""):
     """Runs EXE with ARGS under boxwatch, which gives box k the k-th of ANSWERS (else IDOK)
@@ -331,6 +344,7 @@ def run_program(exe, args, stdin, boxwatch, env, workdir, timeout_ms=BOX_TIMEOUT
                           env=env, cwd=workdir)
     seconds = time.monotonic() - start
     boxes, box_timeout = parse_box_records(box_file.read_bytes() if box_file.exists() else b"")
+    boxes += fatal_box_on_stderr(done.stderr, boxes)
     why = ""
     if box_timeout:
         why = "boxwatch stopped the program after %d ms" % timeout_ms

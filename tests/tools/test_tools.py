@@ -176,6 +176,20 @@ class JudgeTests(unittest.TestCase):
                 problems = rc.judge(self.case, result)
                 self.assertEqual(bool(rc.box_went_missing(self.case, result, problems)), again)
 
+    def test_a_fatal_box_written_to_standard_error_counts_as_the_box(self):
+        text = rc.FATAL_TEXT % (4, 54)
+        written = b"Error: " + text.replace("\n", "\r\n").encode() + b"\r\n"
+        table = [
+            (written, [], [("Error", text)]),
+            (b"noise\n" + written, [], [("Error", text)]),
+            (written, [("Error", text)], []),  # the box was shown: nothing more
+            (b"Error: something else\n", [], []),
+            (b"", [], []),
+        ]
+        for stderr, boxes, added in table:
+            with self.subTest(stderr=stderr, boxes=boxes):
+                self.assertEqual(rc.fatal_box_on_stderr(stderr, boxes), added)
+
     def test_box_none_allows_no_box_at_all(self):
         case = rc.parse_case("== image\nx\n== stdout\n== box\nnone\n")
         self.assertEqual(rc.judge(case, outcome()), [])
