@@ -24,10 +24,10 @@ constexpr UINT kStopCheckMs = 50;
 
 // One menu description read: what to append, and where in the tree.
 struct MenuEntry {
-  char kind = 'I';       // T a top-level menu, S a submenu, I an item
-  bool up = false;       // ^: one submenu level up first
-  UINT flags = 0;        // the AppendMenu flags, the description's ORed in
-  UINT systemId = 0;     // an item's id plus 2024; 0 when the flags end at a double quote
+  char kind = 'I';    // T a top-level menu, S a submenu, I an item
+  bool up = false;    // ^: one submenu level up first
+  UINT flags = 0;     // the AppendMenu flags, the description's ORed in
+  UINT systemId = 0;  // an item's id plus 2024; 0 when the flags end at a double quote
   std::string title;
   bool Separator() const { return (flags & MF_SEPARATOR) != 0; }
 };
@@ -133,15 +133,13 @@ class PopupHolder {
 
 // Adds one entry to `menu`: at `position` by position when it is not negative, else at the
 // end. A popup taken over by the menu is no longer the holder's.
-void AddEntry(HMENU menu, const MenuEntry& entry, HMENU popup, int position,
-              PopupHolder& holder) {
-  UINT_PTR item = popup && (entry.flags & MF_POPUP) ? reinterpret_cast<UINT_PTR>(popup)
-                                                     : entry.systemId;
+void AddEntry(HMENU menu, const MenuEntry& entry, HMENU popup, int position, PopupHolder& holder) {
+  UINT_PTR item =
+      popup && (entry.flags & MF_POPUP) ? reinterpret_cast<UINT_PTR>(popup) : entry.systemId;
   const char* title = entry.Separator() ? nullptr : entry.title.c_str();
-  bool added = position >= 0
-                   ? InsertMenuA(menu, static_cast<UINT>(position), entry.flags | MF_BYPOSITION,
-                                 item, title)
-                   : AppendMenuA(menu, entry.flags, item, title);
+  bool added = position >= 0 ? InsertMenuA(menu, static_cast<UINT>(position),
+                                           entry.flags | MF_BYPOSITION, item, title)
+                             : AppendMenuA(menu, entry.flags, item, title);
   if (added && popup && (entry.flags & MF_POPUP)) holder.Attached(popup);
 }
 
@@ -201,8 +199,7 @@ void GiveBar(CWnd* owner, OwnedMenu& bar) {
   if (!SetMenu(window, bar.Get())) return;
   bar.Release();
   DrawMenuBar(window);
-  if (previous && previous != GetMenu(window) && previous != KeptBar(owner))
-    DestroyMenu(previous);
+  if (previous && previous != GetMenu(window) && previous != KeptBar(owner)) DestroyMenu(previous);
 }
 
 // The bar of the window or dialog of argument 0 (ErrorCode 25 for 0), or nullptr when it
