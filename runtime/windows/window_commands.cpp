@@ -22,28 +22,32 @@ constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x1
 
 WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 
-// The control of a window or dialog with a program id, or nullptr with ErrorCode 30.
-HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
+// A rectangle as left, top, width and height into the variables from argument 1 on.
+bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
+  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return StoreOutputs(q, line, 1, values, 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening a window
+
+}  // namespace
+
+HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window->GetSafeHwnd(),
-                            static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
+  HWND control = GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
   if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }
 
-// The system window a command acts on: the window, or with the optional control id at
-// `controlIndex` that control.
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
   CWnd* window = nullptr;
   if (!OwnerArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
+  return line.Count > controlIndex ? ControlOf(q, window->GetSafeHwnd(), line, controlIndex)
                                    : window->GetSafeHwnd();
 }
 
-// Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
-// for an argument that is no variable, 20 for a variable of another type, after the values
-// before it were written.
 bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
   for (int i = 0; i < count; ++i) {
     if (line.Kinds[first + i] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), false;
@@ -55,17 +59,6 @@ bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* val
   }
   return true;
 }
-
-// A rectangle as left, top, width and height into the variables from argument 1 on.
-bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
-  const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-  return StoreOutputs(q, line, 1, values, 4);
-}
-
-// ---------------------------------------------------------------------------------------
-// Opening a window
-
-}  // namespace
 
 bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent) {
   Value value;
