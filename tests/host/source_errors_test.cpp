@@ -50,6 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,(5,6\"", 2, 30,
                     "'(' without ')'"},
         SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,5,\"", 2, 32, "is missing"},
+        // Menu description literals: the kind (upper case, after an optional ^), the comma
+        // after the title, an id after the flags, and the fields' expressions.
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"t,&File,0,0\"", 2, 13, "starts with its kind"},
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"^X,a,0,0\"", 2, 14, "starts with its kind"},
+        SourceError{"DIM w AS WINDOW\nINSERTMENU w, 0, \"I,Open\"", 2, 18, "comma after its title"},
+        SourceError{"DIM w AS WINDOW\nPOPUPMENU w, 1, 1, \"I,Open,0\"", 2, 20,
+                    "end after its flags"},
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"I,a,(1 +),0\"", 2, 21, "expected a value"},
         SourceError{"DIM d AS DIALOG\nCREATEDIALOG d, 0, 0, 9, 9, 0, 0, \"t\", nothing", 2, 40,
                     "not a SUB"},
         SourceError{"PRINT \"open", 1, 7, "unterminated string"},
