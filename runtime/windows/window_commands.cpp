@@ -1,6 +1,6 @@
-// The window commands: open (8), close (18), caption (90, 91), move and size (92), the
-// rectangles (93, 94), show (114), the screen size (115), centre (130), icon (152) and
-// dialog keyboard navigation (238).
+// The window commands: open (8), close (18), control texts (34, 40), caption (90, 91), move
+// and size (92), the rectangles (93, 94), show (114), the screen size (115), centre (130),
+// icon (152) and dialog keyboard navigation (238).
 #include "window_commands.h"
 
 #include <string>
@@ -33,31 +33,11 @@ bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
 
 }  // namespace
 
-HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
-  Value id;
-  if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
-  if (!control) q.Fail(ERR_NO_CONTROL);
-  return control;
-}
-
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
   CWnd* window = nullptr;
   if (!OwnerArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlOf(q, window->GetSafeHwnd(), line, controlIndex)
+  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
                                    : window->GetSafeHwnd();
-}
-
-bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (line.Kinds[first + i] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), false;
-    Variable* v = q.FindVariable(line.Args[first + i]);
-    if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
-    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
-    if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), false;
-    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
-  }
-  return true;
 }
 
 bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent) {
@@ -76,12 +56,10 @@ bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowReque
   if (!r.variable) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
   if (r.variable->Type != variableType || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
   if (ReadCell(r.variable->Data) != 0) return q.Fail(ERR_WINDOW_IN_USE), false;
-  std::int32_t* numbers[] = {&r.x, &r.y, &r.width, &r.height, &r.flags};
-  for (int i = 0; i < 5; ++i) {
-    Value n;
-    if (!NumberArgument(q, line, i + 1, n)) return false;
-    *numbers[i] = n.Int;
-  }
+  std::int32_t numbers[5];
+  if (!NumberArguments(q, line, 1, 5, numbers)) return false;
+  r.x = numbers[0], r.y = numbers[1], r.width = numbers[2], r.height = numbers[3];
+  r.flags = numbers[4];
   if (!ParentArgument(q, line, r.parent) || !TextArgument(q, line, 7, r.title)) return false;
   r.title = r.title.substr(0, kTitleRoom);
   Variable* handler = q.FindVariable(line.Args[8]);
@@ -109,6 +87,35 @@ int ShowCommandOf(std::int32_t flags) {
 }
 
 }  // namespace
+
+HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
+  return ControlOf(q, window->GetSafeHwnd(), line, index);
+}
+
+HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
+  Value id;
+  if (!NumberArgument(q, line, index, id)) return nullptr;
+  HWND control =
+      GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
+  if (!control) q.Fail(ERR_NO_CONTROL);
+  return control;
+}
+
+bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count,
+                  bool skipOthers) {
+  for (int i = 0; i < count; ++i) {
+    if (line.Kinds[first + i] != kVariableRef) {
+      if (skipOthers) continue;
+      return q.Fail(ERR_WRONG_TYPE), false;
+    }
+    Variable* v = q.FindVariable(line.Args[first + i]);
+    if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
+    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
+    if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), false;
+    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
+  }
+  return true;
+}
 
 bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
                     bool needsSystemWindow) {
@@ -200,15 +207,20 @@ bool ReadCaption(Quarn& q, ParsedLine& line) {
   return ReturnText(q, line, text);
 }
 
+bool SetControlText(Quarn& q, ParsedLine& line) {
+  HWND control = nullptr;
+  std::string text;
+  if (!(control = TargetOf(q, line, 1)) || !TextArgument(q, line, 2, text)) return false;
+  SetWindowTextA(control, text.c_str());
+  InvalidateRect(control, nullptr, FALSE);
+  return true;
+}
+
 bool MoveAndSize(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   if (!(target = TargetOf(q, line, 5))) return false;
   std::int32_t box[4];
-  for (int i = 0; i < 4; ++i) {
-    Value n;
-    if (!NumberArgument(q, line, i + 1, n)) return false;
-    box[i] = n.Int;
-  }
+  if (!NumberArguments(q, line, 1, 4, box)) return false;
   if (line.Count == 5) ShowWindow(target, SW_SHOWNORMAL);
   MoveWindow(target, box[0], box[1], box[2], box[3], TRUE);
   return true;

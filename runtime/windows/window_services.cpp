@@ -37,7 +37,7 @@ UINT_PTR TimerId(std::int32_t id) { return static_cast<UINT_PTR>(static_cast<UIN
 HWND ControlArgument(Quarn& q, ParsedLine& line) {
   CWnd* owner = nullptr;
   if (!OwnerArgument(q, line, 0, owner)) return nullptr;
-  return ControlOf(q, owner->GetSafeHwnd(), line, 1);
+  return ControlOf(q, owner, line, 1);
 }
 
 // The variable that argument `index` names, or nullptr with ErrorCode 57 (or the error of
