@@ -95,8 +95,7 @@ HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
 HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control =
-      GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
+  HWND control = GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
   if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }
