@@ -83,6 +83,9 @@ Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildO
             StoredImage(Bytes(program.image.begin(), program.image.end())));
   for (const ResourceRequest& r : program.directives.resources)
     AddResourceFile(table, r.type, r.name, Beside(options.source, r.file));
+  for (const MenuResource& m : program.directives.menus)
+    table.Set(ResourceId::Number(kRtMenu), ParseResourceId(m.name, false), kLanguageNeutral,
+              m.menuTemplate);
   for (const std::string& flag : options.resources) {
     const ResourceFlag r = ParseResourceFlag(flag);
     AddResourceFile(table, r.type, r.name, r.file);

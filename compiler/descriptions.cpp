@@ -18,6 +18,30 @@ bool IsZeroLiteral(const std::string& text) {
   return !text.empty() && digits == std::string::npos;
 }
 
+// How the run-time reads a menu description's flags and id: as an expression when the field
+// starts like one (a letter, '(', '@' or a constant token), else as an integer.
+bool StartsMenuExpression(const std::string& field) {
+  if (field.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(field[0]);
+  return std::isalpha(c) || c == '(' || c == '@' || c == 0xFE;
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Compiles a menu field that the run-time would evaluate, keeping it an expression to the
+// run-time: a named number becomes its digits, any other result is put in parentheses unless
+// it starts like an expression already.
+bool CompileMenuField(std::string& text, int column, const CompileContext& context) {
+  if (!StartsMenuExpression(text)) return true;
+  std::vector<DescriptionField> field = {{text, column}};
+  if (!CompileDescriptionFields(field, 0, context)) return false;
+  const std::string& made = field[0].text;
+  text = IsDigits(made) || StartsMenuExpression(made) ? made : "(" + made + ")";
+  return true;
+}
+
 }  // namespace
 
 std::vector<DescriptionField> SplitDescription(const Token& literal) {
@@ -103,6 +127,45 @@ bool CompileControlDescription(const Token& literal, const CompileContext& conte
   }
   if (!CompileDescriptionFields(fields, kControlNumbersFrom, context)) return false;
   text = JoinDescription(fields);
+  return true;
+}
+
+bool CompileMenuDescription(const Token& literal, const CompileContext& context,
+                            std::string& text) {
+  std::string body = literal.text.substr(1, literal.text.size() >= 2 ? literal.text.size() - 2 : 0);
+  auto columnOf = [&](std::size_t at) { return literal.column + 1 + static_cast<int>(at); };
+  std::size_t kind = !body.empty() && body[0] == '^' ? 1 : 0;
+  if (kind >= body.size() || !std::strchr("TSI", body[kind])) {
+    context.Error(columnOf(kind),
+                  "a menu description starts with its kind: T, S or I (upper case), after an "
+                  "optional ^");
+    return false;
+  }
+  // The character after the kind is taken as its comma, whatever it is.
+  std::size_t titleEnd = kind + 2 <= body.size() ? body.find(',', kind + 2) : std::string::npos;
+  if (titleEnd == std::string::npos) {
+    context.Error(literal.column,
+                  "a menu description needs a comma after its title: \"kind,title,flags,id\"");
+    return false;
+  }
+  std::size_t flagsEnd = body.find(',', titleEnd + 1);
+  if (flagsEnd == std::string::npos) {
+    context.Error(literal.column,
+                  "a menu description cannot end after its flags: write the id too "
+                  "(\"T,&File,0,0\")");
+    return false;
+  }
+  std::string flags = body.substr(titleEnd + 1, flagsEnd - titleEnd - 1);
+  std::string id = body.substr(flagsEnd + 1), unread;
+  // The run-time reads an id expression up to the first blank.
+  if (StartsMenuExpression(id) && id.find(' ') != std::string::npos) {
+    unread = id.substr(id.find(' '));
+    id.resize(id.find(' '));
+  }
+  if (!CompileMenuField(flags, columnOf(titleEnd + 1), context) ||
+      !CompileMenuField(id, columnOf(flagsEnd + 1), context))
+    return false;
+  text = "\"" + body.substr(0, titleEnd + 1) + flags + "," + id + unread + "\"";
   return true;
 }
 

@@ -1,4 +1,5 @@
-// Descriptions written as one string literal (the control descriptions of ADDCONTROLS):
+// Descriptions written as one string literal (the control descriptions of ADDCONTROLS, the
+// menu descriptions of SETMENU, INSERTMENU and POPUPMENU):
 // comma-separated fields whose later fields are numbers, which the run-time evaluates as
 // expressions. Such a literal is compiled here: those fields become expressions in the
 // image's form, so that constants and operators in them mean what they mean in source.
@@ -33,5 +34,10 @@ std::string JoinDescription(const std::vector<DescriptionField>& fields);
 // reporting.
 bool CompileControlDescription(const Token& literal, const CompileContext& context,
                                std::string& text);
+
+// A menu description literal ("T,&File,0,0", "^I,E&xit,MF_GRAYED,2"): checks its kind (T, S
+// or I after an optional ^), the comma after its title and the id after its flags, and
+// compiles the flags and the id where they are expressions. False after reporting.
+bool CompileMenuDescription(const Token& literal, const CompileContext& context, std::string& text);
 
 }  // namespace quarn

@@ -126,6 +126,7 @@ const DirectiveReader::Entry* FindDirective(const Token& word) {
 std::vector<std::string> DirectiveNames() {
   std::vector<std::string> names;
   for (const DirectiveReader::Entry& e : DirectiveReader::kTable) names.push_back(e.name);
+  names.push_back("MENU");  // a block, taken out of the source before its lines are read
   return names;
 }
 

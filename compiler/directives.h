@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "expressions.h"
+#include "menu_resources.h"
 #include "version_info.h"
 
 namespace quarn {
@@ -22,6 +23,7 @@ struct Directives {
   bool console = false;
   std::vector<ResourceRequest> resources;
   VersionInfo version;
+  std::vector<MenuResource> menus;  // #MENU blocks
 };
 
 // The directives' names, in the order the reference lists them.

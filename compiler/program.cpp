@@ -87,8 +87,10 @@ std::string ImageLine(const ImageLines& parts) {
 
 }  // namespace
 
-CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostics) {
+CompiledProgram CompileProgram(const SourceFile& original, Diagnostics& diagnostics) {
   CompiledProgram program;
+  SourceFile source = original;
+  std::vector<MenuResource> menus = TakeMenuBlocks(source, diagnostics);
   if (source.lines.size() > kMaxSourceLines) {
     diagnostics.Error(static_cast<int>(kMaxSourceLines) + 1, 1,
                       "a program has at most 65535 lines");
@@ -133,6 +135,7 @@ CompiledProgram CompileProgram(const SourceFile& source, Diagnostics& diagnostic
   for (const std::string& line : translator.prologue()) program.image += line + "\n";
   program.image += helpers + body;
   program.directives = translator.directives();
+  program.directives.menus = std::move(menus);
   return program;
 }
 

@@ -14,6 +14,7 @@ namespace quarn {
 
 inline constexpr std::uint16_t kRtIcon = 3;
 inline constexpr std::uint16_t kRtRcdata = 10;
+inline constexpr std::uint16_t kRtMenu = 4;
 inline constexpr std::uint16_t kRtGroupIcon = 14;
 inline constexpr std::uint16_t kLanguageNeutral = 0;
 

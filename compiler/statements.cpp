@@ -180,16 +180,41 @@ bool StatementTranslator::TranslateDirective(TokenCursor& cursor) {
 
 // ---------------------------------------------------------------- arguments
 
+namespace {
+
+// The commands whose arguments from `first` on are descriptions, and how a literal one is
+// compiled.
+struct DescriptionArguments {
+  int code;
+  std::size_t first;
+  bool (*compile)(const Token& literal, const CompileContext& context, std::string& text);
+};
+const DescriptionArguments kDescriptionArguments[] = {
+    {CMD_ADDCONTROLS, 1, CompileControlDescription},
+    {CMD_SETMENU, 1, CompileMenuDescription},
+    {CMD_INSERTMENU, 2, CompileMenuDescription},
+    {CMD_POPUPMENU, 3, CompileMenuDescription},
+};
+
+}  // namespace
+
+bool StatementTranslator::CompileDescriptionsOf(int code, std::vector<Argument>& arguments) {
+  for (const DescriptionArguments& d : kDescriptionArguments)
+    if (d.code == code) return CompileDescriptions(arguments, d.first, d.compile);
+  return true;
+}
+
 // A description written as one string literal is compiled; one built at run time keeps the
-// run-time's reading.
-bool StatementTranslator::CompileControlDescriptions(std::vector<Argument>& arguments) {
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
+// run-time's reading. The descriptions start at argument `first`.
+bool StatementTranslator::CompileDescriptions(std::vector<Argument>& arguments, std::size_t first,
+                                              DescriptionCompiler compile) {
+  for (std::size_t i = first; i < arguments.size(); ++i) {
     Argument& a = arguments[i];
     bool literal =
         a.text.size() >= 2 && a.text.front() == '"' && a.text.find('"', 1) == a.text.size() - 1;
     if (!literal) continue;
     Token token{TokenKind::kString, a.text, a.column};
-    if (!CompileControlDescription(token, Context(), a.text)) return false;
+    if (!compile(token, Context(), a.text)) return false;
     if (a.text.size() > kMaxArgumentText) {
       Error(a.column, "this description is " + std::to_string(a.text.size()) +
                           " characters long in the program image; at most 255 fit");
@@ -502,7 +527,7 @@ bool StatementTranslator::TranslateGeneric(TokenCursor& cursor, const Keyword& k
     return false;
   }
   if (!CheckArgumentCount(k, word, arguments.size())) return false;
-  if (k.code == CMD_ADDCONTROLS && !CompileControlDescriptions(arguments)) return false;
+  if (!CompileDescriptionsOf(k.code, arguments)) return false;
   std::vector<std::string> texts;
   std::vector<int> columns;
   for (const Argument& a : arguments) texts.push_back(a.text), columns.push_back(a.column);

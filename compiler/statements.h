@@ -57,7 +57,13 @@ class StatementTranslator {
     ValueKind kind = ValueKind::kEither;
   };
   using Translator = bool (StatementTranslator::*)(TokenCursor&, const Token&, ImageLines&);
-  bool CompileControlDescriptions(std::vector<Argument>& arguments);
+  using DescriptionCompiler = bool (*)(const Token& literal, const CompileContext& context,
+                                       std::string& text);
+  bool CompileDescriptions(std::vector<Argument>& arguments, std::size_t first,
+                           DescriptionCompiler compile);
+  // The description literals of the commands that take descriptions (ADDCONTROLS and the
+  // menu commands); true for any other command.
+  bool CompileDescriptionsOf(int code, std::vector<Argument>& arguments);
   struct SpecialForm {
     const char* name;
     Translator translate;

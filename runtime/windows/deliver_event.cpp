@@ -128,9 +128,11 @@ std::int32_t DeliverEvent(Quarn& q, CWnd* target, const std::string& handler, co
   std::int32_t result = 0;
   bool ok = q.RunEventSubroutine(handler.c_str(), ValuesOf(q, target, record), result);
   // An event that failed inside one of the system's own loops (moving or sizing the window
-  // with the mouse, its system menu) ends that loop, so that the error box comes at once.
-  if (!ok && q.Failed() && target->GetSafeHwnd())
-    SendMessageA(target->GetSafeHwnd(), WM_CANCELMODE, 0, 0);
+  // with the mouse, an open menu) ends that loop, so that the error box comes at once.
+  if (!ok && q.Failed()) {
+    EndMenu();
+    if (target->GetSafeHwnd()) SendMessageA(target->GetSafeHwnd(), WM_CANCELMODE, 0, 0);
+  }
   return result;
 }
 

@@ -30,6 +30,12 @@ class OwnedMenu {
   }
   void Reset(HMENU menu) { menu_ = menu; }
   HMENU Get() const { return menu_; }
+  // Gives the menu up: another menu or a window owns it now.
+  HMENU Release() {
+    HMENU menu = menu_;
+    menu_ = nullptr;
+    return menu;
+  }
 
  private:
   HMENU menu_ = nullptr;
@@ -102,6 +108,9 @@ class CQuarnWnd : public CWnd, public ControlEventHandler {
   // An MDI frame's client window, else the window itself.
   HWND ClientWnd() const { return mdiClient_.Get() ? mdiClient_.Get() : GetSafeHwnd(); }
   bool IsMdiFrame() const { return mdiClient_.Get() != nullptr; }
+  // The bar an MDI frame got when it was opened (its "&Window" popup is the MDI client's
+  // window menu): the window object keeps it, whatever bar the window shows.
+  HMENU FrameMenu() const { return menuBar_.Get(); }
   // Opened as an MDI child: its parent is the MDI client of a run-time frame.
   bool IsMdiChild() const;
   // Makes the "&Window" menu and the MDI client of a frame, shown with `show`.

@@ -22,15 +22,6 @@ constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x1
 
 WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 
-// The system window a command acts on: the window, or with the optional control id at
-// `controlIndex` that control.
-HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
-  CWnd* window = nullptr;
-  if (!OwnerArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
-                                   : window->GetSafeHwnd();
-}
-
 // A rectangle as left, top, width and height into the variables from argument 1 on.
 bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
   const std::int32_t values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -41,6 +32,13 @@ bool StoreRectangle(Quarn& q, ParsedLine& line, const RECT& r) {
 // Opening a window
 
 }  // namespace
+
+HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
+  CWnd* window = nullptr;
+  if (!OwnerArgument(q, line, 0, window)) return nullptr;
+  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
+                                   : window->GetSafeHwnd();
+}
 
 bool ParentArgument(Quarn& q, ParsedLine& line, CWnd*& parent) {
   Value value;
@@ -91,10 +89,13 @@ int ShowCommandOf(std::int32_t flags) {
 }  // namespace
 
 HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
+  return ControlOf(q, window->GetSafeHwnd(), line, index);
+}
+
+HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
   Value id;
   if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window->GetSafeHwnd(),
-                            static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
+  HWND control = GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
   if (!control) q.Fail(ERR_NO_CONTROL);
   return control;
 }

@@ -47,6 +47,11 @@ void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control);
 // GetDlgItem finds it (so also a child the program made itself), or nullptr with ErrorCode
 // 30 (or the argument's own ErrorCode).
 HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index);
+// The same for a system window the program names by its handle.
+HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index);
+// The system window a command acts on: the window or dialog of argument 0, or with the
+// optional control id at `controlIndex` that control.
+HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex);
 
 // Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
 // for an argument that is no variable (with `skipOthers`, such an argument is passed over),

@@ -56,6 +56,10 @@ for runtime in quarnrt.exe quarnrt-unstripped.exe; do
   check_packed packed.exe expected.stored "--type=3 --name=1 --language=1033" "--type=14 --name=101 --language=1033"
   "$quarnc" build hello.bas -o hello.exe --runtime "$runtime_dir/$runtime"
   wrestool -l hello.exe | grep -qF -- "--type=16 --name=1 --language=1033" || fail "no version information listed"
+  printf '#MENU 7\nT,&File,0,0\nI,E&xit,0,2\n#END MENU\n#MENU "CLOCK"\nT,&Clock,0,0\n#END MENU\n' > menus.bas
+  "$quarnc" build menus.bas -o menus.exe --runtime "$runtime_dir/$runtime"
+  wrestool -l menus.exe | grep -qF -- "--type=4 --name=7 " || fail "menu 7 is not listed as a menu"
+  wrestool -l menus.exe | grep -qF -- "--type=4 --name='CLOCK' " || fail "menu CLOCK is not listed as a menu"
   [ "$("$objdump" -h hello.exe | grep -cE '^ +[0-9]+ \.rsrc ')" = 1 ] || fail "not exactly one .rsrc in hello.exe"
   output=$("$wine_exec" hello.exe </dev/null 2>/dev/null | tr -d '\r')
   [ "$output" = "Hello from a packed run-time" ] || fail "hello.exe of $runtime prints '$output'"

@@ -50,6 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
         SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,(5,6\"", 2, 30,
                     "'(' without ')'"},
         SourceError{"DIM w AS WINDOW\nADDCONTROLS w, \"B,OK,1,2,3,4,5,\"", 2, 32, "is missing"},
+        // Menu description literals: the kind (upper case, after an optional ^), the comma
+        // after the title, an id after the flags, and the fields' expressions.
+        // #MENU blocks: each description line is checked at its line.
+        SourceError{"#MENU 1\nT,&File,0,0\nx,a,0,0\n#END MENU", 3, 1, "starts with its kind"},
+        SourceError{"#MENU 1\nI,a,0\n#END MENU", 2, 1, "end after its flags"},
+        SourceError{"#MENU 1\nI,a,(1),0\n#END MENU", 2, 1, "named numbers"},
+        SourceError{"PRINT 1\n#MENU 1\nT,a,0,0", 2, 1, "without its #END MENU"},
+        SourceError{"#END MENU", 1, 1, "without its #MENU"},
+        SourceError{"#MENU 0\n#END MENU", 1, 1, "a number from 1 to 65535"},
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"t,&File,0,0\"", 2, 13, "starts with its kind"},
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"^X,a,0,0\"", 2, 14, "starts with its kind"},
+        SourceError{"DIM w AS WINDOW\nINSERTMENU w, 0, \"I,Open\"", 2, 18, "comma after its title"},
+        SourceError{"DIM w AS WINDOW\nPOPUPMENU w, 1, 1, \"I,Open,0\"", 2, 20,
+                    "end after its flags"},
+        SourceError{"DIM w AS WINDOW\nSETMENU w, \"I,a,(1 +),0\"", 2, 21, "expected a value"},
         SourceError{"DIM d AS DIALOG\nCREATEDIALOG d, 0, 0, 9, 9, 0, 0, \"t\", nothing", 2, 40,
                     "not a SUB"},
         SourceError{"PRINT \"open", 1, 7, "unterminated string"},

@@ -29,6 +29,13 @@ INSTANTIATE_TEST_SUITE_P(
         // description joined at run time.
         Translation{"ADDCONTROLS w, \"e,a b,1+2,(3),4,5,ES_MULTILINE OR 0x10,7\", \"B,\" + t$",
                     "{c:10}w,\"e,a b,1+2,3,4,5,{k:66}|0x10,7\",\"B,\"+t$|"},
+        // A menu description literal has its flags and id compiled where the run-time would
+        // evaluate them: a named number becomes its digits, a constant its token, an
+        // expression stays one (in parentheses); numbers, titles and the text after an id's
+        // first blank stay as written.
+        Translation{"SETMENU w, \"I,a b,MF_GRAYED,x * 2 y\", \"I,c,(MF_CHECKED OR 1),WM_TIMER\", "
+                    "\"T,d,010,0\"",
+                    "{c:11}w,\"I,a b,1,x * 2 y\",\"I,c,(8|1),{k:48}\",\"T,d,010,0\"|"},
         Translation{"INPUT \"Name? \"; n$", "{c:1}\"Name? \",n$|"},
         Translation{"x = 1 + 2 * 3", "{c:20}x,1+2*3|"},
         Translation{"LET a[0] = 1, 2, 3", "{c:20}a[0],1,2,3|"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "watched_process.h"
@@ -116,6 +117,21 @@ bool Reaches(HWND window, POINT at) {
   return under == window || IsChild(window, under);
 }
 
+// Whether an open menu window (class "#32768") of process `process_id` lies at screen point
+// `at`.
+bool MenuAt(POINT at, DWORD process_id) {
+  HWND under = WindowFromPoint(at);
+  char name[16] = {};
+  DWORD owner = 0;
+  if (!under || !GetClassNameA(under, name, sizeof name) || std::strcmp(name, "#32768") != 0)
+    return false;
+  GetWindowThreadProcessId(under, &owner);
+  return owner == process_id && IsWindowVisible(under);
+}
+
+// Whether screen point `at` is on the menu bar of `window`, and nothing covers it there.
+bool OnMenuBar(HWND window, POINT at);
+
 // What `window` says is at screen point (x, y); 0 (HTNOWHERE) when it does not answer.
 LRESULT HitTest(HWND window, int x, int y) {
   DWORD_PTR hit = 0;
@@ -142,6 +158,10 @@ bool FindCloseBox(HWND window, POINT* at) {
     }
   }
   return false;
+}
+
+bool OnMenuBar(HWND window, POINT at) {
+  return WindowFromPoint(at) == window && HitTest(window, at.x, at.y) == HTMENU;
 }
 
 // "RRGGBB" as the COLORREF 0x00BBGGRR.
@@ -181,6 +201,12 @@ bool ParseStep(const std::vector<std::string>& words, const std::string& rest, D
   }
   if (verb == "click" || verb == "rightclick") {
     step->kind = verb == "click" ? Kind::kClick : Kind::kRightClick;
+    if (!ParseInts(words, 2, &n)) return false;
+    step->x = n[0], step->y = n[1];
+    return true;
+  }
+  if (verb == "menuclick") {
+    step->kind = Kind::kMenuClick;
     if (!ParseInts(words, 2, &n)) return false;
     step->x = n[0], step->y = n[1];
     return true;
@@ -304,6 +330,19 @@ bool WindowDriver::Step(const DriveStep& step) {
   if (step.kind != Kind::kClose && step.kind != Kind::kKey) {
     ClientToScreen(target_, &at);
     ClientToScreen(target_, &to);
+  }
+  if (step.kind == Kind::kMenuClick) {
+    // The point is found again each time: the client area moves down when a bar comes.
+    const auto menuThere = [&] {
+      at = {step.x, step.y};
+      ClientToScreen(target_, &at);
+      return MenuAt(at, process_id_) || OnMenuBar(target_, at);
+    };
+    if (!WaitFor(menuThere))
+      return Fail(step, "no open menu of the program at (" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + ")");
+    ClickAt(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    return true;
   }
   if (!BringToFront(step, at)) return false;
   if (step.kind == Kind::kKey) {

@@ -8,6 +8,9 @@
 //   click X Y       move the mouse to client point (X, Y) of the target and click the left
 //                   button there
 //   rightclick X Y  the same with the right button
+//   menuclick X Y   wait until an open menu of the program (a drop-down of the bar or a
+//                   popup) or the target's menu bar lies at client point (X, Y) of the
+//                   target (the bar is above the client area: Y is negative), and click it
 //   drag X1 Y1 X2 Y2
 //                   press the left button at client point (X1, Y1), move the mouse to
 //                   (X2, Y2) a few pixels at a time, and let the button go there
@@ -44,7 +47,8 @@ struct DriveStep {
     kPixel,
     kClose,
     kWait,
-    kGone
+    kGone,
+    kMenuClick
   };
   Kind kind = Kind::kWait;
   std::string text;       // the title of window and caption
