@@ -22,38 +22,13 @@ constexpr DWORD kPrivateFlagsMask = 0xFFFFFC8F;  // clears 0x10, 0x20, 0x40, 0x1
 
 WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 
-// The control of a window or dialog with a program id, or nullptr with ErrorCode 30.
-HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
-  Value id;
-  if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window->GetSafeHwnd(),
-                            static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
-  if (!control) q.Fail(ERR_NO_CONTROL);
-  return control;
-}
-
 // The system window a command acts on: the window, or with the optional control id at
 // `controlIndex` that control.
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
   CWnd* window = nullptr;
   if (!OwnerArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
+  return line.Count > controlIndex ? ControlArgument(q, line, controlIndex, window)
                                    : window->GetSafeHwnd();
-}
-
-// Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
-// for an argument that is no variable, 20 for a variable of another type, after the values
-// before it were written.
-bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (line.Kinds[first + i] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), false;
-    Variable* v = q.FindVariable(line.Args[first + i]);
-    if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
-    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
-    if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), false;
-    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
-  }
-  return true;
 }
 
 // A rectangle as left, top, width and height into the variables from argument 1 on.
@@ -123,6 +98,36 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
   if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
   window = Windows(q).LiveWindow(value.Object, needsSystemWindow);
   return window ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
+}
+
+HWND ControlById(Quarn& q, CWnd* owner, std::int32_t id) {
+  HWND control =
+      GetDlgItem(owner->GetSafeHwnd(), static_cast<int>(static_cast<UINT>(id) + kProgramIdOffset));
+  if (!control) q.Fail(ERR_NO_CONTROL);
+  return control;
+}
+
+HWND ControlArgument(Quarn& q, ParsedLine& line, int index, CWnd* owner) {
+  Value id;
+  return NumberArgument(q, line, index, id) ? ControlById(q, owner, id.Int) : nullptr;
+}
+
+Variable* OutputVariable(Quarn& q, ParsedLine& line, int index, ErrorNumber otherType) {
+  if (line.Kinds[index] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), nullptr;
+  Variable* v = q.FindVariable(line.Args[index]);
+  if (!v) return q.Failed() ? nullptr : (q.Fail(ERR_NO_VARIABLE), nullptr);
+  if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(otherType), nullptr;
+  if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), nullptr;
+  return v;
+}
+
+bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    Variable* v = OutputVariable(q, line, first + i);
+    if (!v) return false;
+    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
+  }
+  return true;
 }
 
 bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool needsSystemWindow) {
