@@ -78,6 +78,9 @@ bool Stream(OperationCall& call, bool out) {
   bool text = v->Type == T_STRING;
   if (text && out && v->Capacity > 0) v->Data[0] = 0;
   if (text && !out) v->Extra = 0;
+  // A stream that was last written must be positioned before it is read, and the other way
+  // round; without it a read of a stream opened for writing can lose what was written.
+  if (!text && StreamOf(*v)) std::fseek(StreamOf(*v), 0, SEEK_CUR);
   EDITSTREAM stream = {};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(v);
   stream.pfnCallback = out ? (text ? OutToString : OutToFile) : (text ? InFromString : InFromFile);
