@@ -27,10 +27,12 @@ class PrintChoice {
     if (dialog_.hDevMode) GlobalFree(dialog_.hDevMode);
     if (dialog_.hDevNames) GlobalFree(dialog_.hDevNames);
   }
-  // False when the user cancelled or there is no printer.
+  // False when the user cancelled or there is no printer. Without one the dialog is not
+  // shown at all: it would only ask for a printer to be installed.
   bool Ask(Quarn& q, HWND owner) {
     dialog_.lStructSize = sizeof dialog_;
     dialog_.hwndOwner = owner;
+    if (!HasPrinter()) return false;
     dialog_.Flags = kPrintDialogFlags;
     q.StartWindowSystem();
     SystemDialogLoop loop(q);
@@ -39,6 +41,11 @@ class PrintChoice {
   HDC Printer() const { return dialog_.hDC; }
 
  private:
+  // The default printer's settings, kept for the dialog to start from.
+  bool HasPrinter() {
+    dialog_.Flags = PD_RETURNDEFAULT;
+    return PrintDlgA(&dialog_) != FALSE;
+  }
   PRINTDLGA dialog_ = {};
 };
 

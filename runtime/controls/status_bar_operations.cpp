@@ -19,13 +19,15 @@ std::int64_t ElementsLeft(const Variable& v) {
 }
 
 // The right edges of `count` parts from the INT variable's current element; a count beyond its
-// end is ErrorCode 7, a count below 1 goes to the bar, which refuses it.
+// end is ErrorCode 7. A count below 1 changes nothing: the bar would take a negative one for
+// its low 16 bits and read that many edges.
 bool SetParts(OperationCall& call) {
   std::int32_t count = 0;
   if (!call.Number(3, count)) return false;
   Variable* edges = call.IntVariableOrNone(4);
   if (!edges) return true;
   if (count > ElementsLeft(*edges)) return call.q.Fail(ERR_OUT_OF_RANGE), false;
+  if (count < 1) return true;
   call.Send(SB_SETPARTS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(edges->Data));
   return true;
 }
