@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Runs the benchmarks B0-B5 in Quarn BASIC (under Wine) and in the peer implementations,
-prints the table and writes it to bench/results.md.
+and the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, prints the tables and
+writes them to bench/results.md.
 
-  run_bench.py --build BUILD [--runs N] [--results FILE]
+  run_bench.py --build BUILD [--runs N] [--results FILE] [--literal-runtime QUARNRT]
+
+QUARNRT is a run-time built with QUARN_LITERAL_DRAWING, which draws with the literal drawing
+protocol (./quarn bench --literal builds it); its D figures are shown beside the others.
 
 The Wine environment of BUILD must be running (./quarn bench starts it). Every
 (benchmark, implementation) pair runs once to warm up, then N times, round-robin: each round
@@ -39,6 +43,17 @@ EXPECTED = {
 }
 BENCHMARKS = list(EXPECTED)
 WORK_BENCHMARKS = BENCHMARKS[1:]  # those with an engine time: all but the start-up
+# The drawing benchmarks print the colours of a few pixels. D0 opens the window and reads one
+# pixel: the start-up of the other two, which draw.
+DRAWING_EXPECTED = {
+    "D0": "16777215",
+    "D1": "0 16642719 3037563 6713400",
+    "D2": "16699833 16699666 16699499 16110490",
+}
+DRAWING_BENCHMARKS = list(DRAWING_EXPECTED)
+DRAWING_STARTUP = DRAWING_BENCHMARKS[0]
+DRAWING_WORK = DRAWING_BENCHMARKS[1:]
+DRAWING_RATIO_LIMIT = 1.5
 HELLO = "hello"
 HELLO_EXPECTED = "Hello, world!"
 
@@ -47,6 +62,9 @@ PEERS = ["C", "Python", "yabasic", "Brandy"]
 IMPLEMENTATIONS = [QUARN] + PEERS
 C_WINE = "C under Wine"  # the C hello.exe: the start-up and memory baseline of Wine
 C_USER32 = "C with USER32 under Wine"  # for comparison only: what loading USER32 adds
+C_GDI = "C with GDI under Wine"  # the peer of the drawing benchmarks
+QUARN_LITERAL = "Quarn, literal protocol"  # the run-time of --literal-runtime
+DRAWING_IMPLEMENTATIONS = [QUARN, C_GDI, QUARN_LITERAL]
 
 # The files users ship, whose sizes are kept so that growth is seen.
 RUNTIME_FILE = "quarnrt.exe"
@@ -55,7 +73,7 @@ HELLO_FILE = "hello.exe"
 PYTHON = "/usr/bin/python3"  # Debian's, as ./quarn setup bench installs it
 MIB = 1024  # ru_maxrss is in KiB
 MEMORY_LIMIT_KIB = 16 * MIB
-RUN_TIMEOUT_SECONDS = 120
+RUN_TIMEOUT_SECONDS = 300  # the literal drawing protocol takes over a minute a run
 
 
 @dataclass
@@ -92,6 +110,17 @@ def normalized_output(text, implementation):
     return " ".join(" ".join(lines).split())
 
 
+def expected_output(bench):
+    if bench == HELLO:
+        return HELLO_EXPECTED
+    return EXPECTED[bench] if bench in EXPECTED else DRAWING_EXPECTED[bench]
+
+
+def startup_of(bench):
+    """The benchmark whose time is the start-up of BENCH."""
+    return DRAWING_STARTUP if bench in DRAWING_EXPECTED else "B0"
+
+
 def check_output(text, implementation, expected):
     got = normalized_output(text, implementation)
     return None if got == expected else "wrong output %r" % got[:40]
@@ -109,12 +138,14 @@ def summarize(runs):
 
 class Figures:
     """The derived figures of one benchmark run, from the summaries by (benchmark,
-    implementation). Implementations in MISSING were not installed. SIZES are the bytes of
-    the shipped files by name (RUNTIME_FILE, HELLO_FILE); None where a file was not made."""
+    implementation). Implementations in MISSING were not installed, those in UNMEASURED not
+    asked for (the literal protocol without --literal-runtime). SIZES are the bytes of the
+    shipped files by name (RUNTIME_FILE, HELLO_FILE); None where a file was not made."""
 
-    def __init__(self, summaries, missing=(), sizes=None):
+    def __init__(self, summaries, missing=(), sizes=None, unmeasured=()):
         self.summaries = summaries
         self.missing = set(missing)
+        self.unmeasured = set(unmeasured)
         self.sizes = sizes or {}
 
     def summary(self, bench, impl):
@@ -124,16 +155,16 @@ class Figures:
         return self.summary(bench, impl).median
 
     def engine(self, bench, impl):
-        """Wall time less the implementation's own start-up (its B0)."""
-        total, startup = self.median(bench, impl), self.median("B0", impl)
+        """Wall time less the implementation's own start-up (its B0, or D0 for drawing)."""
+        total, startup = self.median(bench, impl), self.median(startup_of(bench), impl)
         if total is None or startup is None:
             return None
         return total - startup
 
-    def ratio(self, bench, peer):
-        """Quarn's engine time over the peer's; None when either is unknown or the peer's is
-        within the noise of zero."""
-        ours, theirs = self.engine(bench, QUARN), self.engine(bench, peer)
+    def ratio(self, bench, peer, ours=QUARN):
+        """The engine time of OURS (Quarn) over the peer's; None when either is unknown or the
+        peer's is within the noise of zero."""
+        ours, theirs = self.engine(bench, ours), self.engine(bench, peer)
         if ours is None or theirs is None or theirs <= 0:
             return None
         return ours / theirs
@@ -185,11 +216,12 @@ def table(header, rows):
 def cell(figures, impl, value, formatter, pairs):
     """A table cell: "not installed", the error of one of PAIRS (the pairs the value comes
     from), or the formatted value."""
-    if impl in figures.missing:
-        return "not installed"
-    for bench, pair_impl in pairs:
-        if pair_impl in figures.missing:
+    for absent in [impl] + [pair_impl for _, pair_impl in pairs]:
+        if absent in figures.missing:
             return "not installed"
+        if absent in figures.unmeasured:
+            return "not measured"
+    for bench, pair_impl in pairs:
         problem = figures.summary(bench, pair_impl).problem
         if problem:
             return "error: %s %s %s" % (pair_impl, bench, problem)
@@ -207,11 +239,12 @@ def render_tables(figures):
         return impl, lambda b: figures.median(b, impl), format_seconds, lambda b: [(b, impl)]
 
     def engine(impl):
-        return impl, lambda b: figures.engine(b, impl), format_seconds, lambda b: [(b, impl), ("B0", impl)]
+        return (impl, lambda b: figures.engine(b, impl), format_seconds,
+                lambda b: [(b, impl), (startup_of(b), impl)])
 
-    def ratio(peer):
-        return (peer, lambda b: figures.ratio(b, peer), format_ratio,
-                lambda b: [(b, peer), ("B0", peer), (b, QUARN), ("B0", QUARN)])
+    def ratio(peer, ours=QUARN):
+        return (peer if ours == QUARN else ours, lambda b: figures.ratio(b, peer, ours), format_ratio,
+                lambda b: [(b, peer), (startup_of(b), peer), (b, ours), (startup_of(b), ours)])
 
     def peak(impl):
         return impl, lambda b: figures.summary(b, impl).peak_kib, format_mib, lambda b: [(b, impl)]
@@ -240,6 +273,18 @@ def render_tables(figures):
                                   format_size(figures.sizes.get(RUNTIME_FILE))],
                                  ["%s (examples/hello.bas packed into it)" % HELLO_FILE,
                                   format_size(figures.sizes.get(HELLO_FILE))]]),
+        "### Drawing: median wall time (whole process)",
+        table(["benchmark"] + DRAWING_IMPLEMENTATIONS,
+              rows(DRAWING_BENCHMARKS, [wall(impl) for impl in DRAWING_IMPLEMENTATIONS])),
+        "### Drawing: engine time (median less the same implementation's D0)",
+        table(["benchmark"] + DRAWING_IMPLEMENTATIONS,
+              rows(DRAWING_WORK, [engine(impl) for impl in DRAWING_IMPLEMENTATIONS])),
+        "### Drawing: engine time ÷ the engine time of %s" % C_GDI,
+        table(["benchmark", QUARN, QUARN_LITERAL],
+              rows(DRAWING_WORK, [ratio(C_GDI), ratio(C_GDI, QUARN_LITERAL)])),
+        "D0 opens a window and reads one pixel; D1 sets 100,000 pixels with PSET, D2 draws 100,000 "
+        "short lines with LINE, each in a colour of its own. The C peer draws into a back buffer "
+        "made once and copies the touched rectangle to the window after each command.",
     ])
 
 
@@ -304,6 +349,17 @@ def check_startup(figures):
         format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
 
 
+def check_drawing(figures, bench):
+    failure = quarn_failure(figures, bench, DRAWING_STARTUP)
+    if failure:
+        return False, failure
+    ours, theirs = figures.engine(bench, QUARN), figures.engine(bench, C_GDI)
+    if ours is None or theirs is None or theirs <= 0:
+        return None, "%s not measured" % bench
+    return ours <= DRAWING_RATIO_LIMIT * theirs, "%s %s against %s (%s)" % (
+        bench, format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
+
+
 def check_memory(figures, bench):
     failure = quarn_failure(figures, bench)
     if failure:
@@ -327,6 +383,8 @@ def render_targets(figures):
                [check_startup(figures)]),
         target("(d) peak memory at most 16 MiB on each benchmark (the whole process, Wine's share included)",
                [check_memory(figures, bench) for bench in BENCHMARKS]),
+        target("(e) Quarn's engine time within 1.5× of %s on D1 and D2" % C_GDI,
+               [check_drawing(figures, bench) for bench in DRAWING_WORK]),
     ])
 
 
@@ -362,26 +420,39 @@ def wine_environment(build):
     return env
 
 
-def compile_programs(build, work):
+def runtime_of(build):
+    return build / "win" / "runtime" / RUNTIME_FILE
+
+
+def compile_programs(build, work, literal_runtime=None):
     """Makes every executable; returns the programs by (benchmark, implementation) and the
-    implementations that are not installed."""
-    quarnc, runtime = build / "compiler" / "quarnc", build / "win" / "runtime" / "quarnrt.exe"
+    implementations that are not installed. With LITERAL_RUNTIME, the drawing benchmarks are
+    also packed into that run-time."""
+    quarnc = build / "compiler" / "quarnc"
     wine_env = wine_environment(build)
     programs, missing = {}, set()
 
-    def quarn_exe(source, name):
+    def quarn_exe(source, name, runtime=runtime_of(build)):
         exe = work / (name + ".exe")
         subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime)], check=True)
         return Program(["wine", str(exe)], wine_env)
 
-    for bench in BENCHMARKS:
-        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
-    programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
-    for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
+    def wine_c_exe(name, libraries):
         exe = work / ("c-%s.exe" % name)
         subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / (name + ".c"))]
                        + libraries, check=True)
-        programs[HELLO, impl] = Program(["wine", str(exe)], wine_env)
+        return Program(["wine", str(exe)], wine_env)
+
+    for bench in BENCHMARKS + DRAWING_BENCHMARKS:
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+    for bench in DRAWING_BENCHMARKS:
+        programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-lgdi32", "-luser32"])
+        if literal_runtime:
+            programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),
+                                                       bench.lower() + "-literal", literal_runtime)
+    programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
+    for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
+        programs[HELLO, impl] = wine_c_exe(name, libraries)
 
     brandy_env = dict(os.environ, SDL_VIDEODRIVER="dummy")
     for peer, command in (("C", "gcc"), ("Python", PYTHON), ("yabasic", "yabasic"), ("Brandy", "brandy")):
@@ -451,8 +522,7 @@ def run_rounds(measure, programs, runs):
         print("bench: round %d of %d%s" % (round_number, runs, " (warm-up)" if round_number == 0 else ""),
               file=sys.stderr, flush=True)
         for bench, impl in pairs:
-            expected = HELLO_EXPECTED if bench == HELLO else EXPECTED[bench]
-            run = run_once(measure, programs[bench, impl], impl, expected)
+            run = run_once(measure, programs[bench, impl], impl, expected_output(bench))
             if round_number > 0:
                 measured[bench, impl].append(run)
     return {pair: summarize(runs_of_pair) for pair, runs_of_pair in measured.items()}
@@ -495,6 +565,8 @@ def main():
     parser.add_argument("--build", type=Path, default=TOP / "build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--results", type=Path, default=BENCH_DIR / "results.md")
+    parser.add_argument("--literal-runtime", type=Path,
+                        help="a run-time built to draw with the literal protocol")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
@@ -502,12 +574,13 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quarn-bench-") as work:
         measure = Path(work) / "measure"
         subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
-        programs, missing = compile_programs(args.build.resolve(), Path(work))
-        sizes = file_sizes(args.build.resolve() / "win" / "runtime" / RUNTIME_FILE, Path(work) / HELLO_FILE)
+        literal = args.literal_runtime.resolve() if args.literal_runtime else None
+        programs, missing = compile_programs(args.build.resolve(), Path(work), literal)
+        sizes = file_sizes(runtime_of(args.build.resolve()), Path(work) / HELLO_FILE)
         for name, size in sizes.items():
             print("bench: %s is %s" % (name, format_size(size)), file=sys.stderr, flush=True)
         summaries = run_rounds(measure, programs, args.runs)
-    figures = Figures(summaries, missing, sizes)
+    figures = Figures(summaries, missing, sizes, unmeasured=() if literal else {QUARN_LITERAL})
     report = render_report(figures, datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine, args.runs)
     print(report)
     write_results(args.results, report)

@@ -5,6 +5,7 @@
 
 #include "color_control.h"
 #include "control_wnd.h"
+#include "gdi.h"
 
 namespace quarn {
 
@@ -27,6 +28,11 @@ class CColorWnd : public CColorControl, public CControlWnd {
   // The parent's colour message about the control: answered by the rule, or left to the
   // parent when the rule gives no brush.
   bool OnControlColor(UINT message, HDC dc, HBRUSH& brush) override;
+  // SETFONT's font for the control: the wrapper owns it from now on.
+  bool TakeFont(CFont& font) override {
+    SetOwnedFont(static_cast<HFONT>(font.Detach()));
+    return true;
+  }
 
  protected:
   // The control is being taken over: the wrapper learns its id, and the control gets the

@@ -89,7 +89,7 @@ bool SetControlColors(Quarn& q, ParsedLine& line) {
   CWnd* owner = nullptr;
   HWND control = nullptr;
   Value ink, fill;
-  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlArgument(q, line, 1, owner)) ||
+  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlOf(q, owner, line, 1)) ||
       !NumberArgument(q, line, 2, ink) || !NumberArgument(q, line, 3, fill))
     return false;
   // A control a library call made has no wrapper and keeps its colours.

@@ -128,8 +128,7 @@ bool ControlOperation(Quarn& q, ParsedLine& line) {
   CWnd* owner = nullptr;
   HWND control = nullptr;
   Value operation;
-  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlArgument(q, line, 1, owner)))
-    return false;
+  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlOf(q, owner, line, 1))) return false;
   const ClassTable* entry = TableOfClass(control);
   if (!entry) return q.Fail(ERR_OTHER_CONTROL_CLASS), false;
   if (!NumberArgument(q, line, 2, operation)) return false;

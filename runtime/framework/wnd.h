@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "gdi.h"
+
 // The name of a class at run time, so that code holding a CWnd can tell what it is.
 struct CRuntimeClass {
   const char* Name;
@@ -81,6 +83,11 @@ class CWnd {
   static void Delete(std::unique_ptr<CWnd> object);
   // True while a window procedure of this object, or its creation, runs.
   bool InWindowProc() const { return procedureDepth_ > 0; }
+
+  // Gives the window a font to keep while it shows it: a control wrapper that owns its
+  // control's font takes `font` (deleting the one it had) and returns true; a window that
+  // keeps no font leaves `font` as it is and returns false.
+  virtual bool TakeFont(CFont& /*font*/) { return false; }
 
   // Keeps the object while code that is none of its window procedures runs a program that
   // may delete it (an event of a hosted control): deleted meanwhile, it goes with the guard.

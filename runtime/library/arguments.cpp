@@ -12,6 +12,15 @@ bool NumberArgument(Quarn& q, ParsedLine& line, int index, Value& value) {
   return q.EvalArg(value, line, index, kAnyNumber) != nullptr;
 }
 
+bool NumberArguments(Quarn& q, ParsedLine& line, int first, int count, std::int32_t* numbers) {
+  for (int i = 0; i < count; ++i) {
+    Value n;
+    if (!NumberArgument(q, line, first + i, n)) return false;
+    numbers[i] = n.Int;
+  }
+  return true;
+}
+
 bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text) {
   Value value;
   if (!q.EvalArg(value, line, index, T_STRING)) return false;

@@ -15,6 +15,9 @@ namespace quarn {
 // Evaluates argument `index` as a number of any numeric type.
 bool NumberArgument(Quarn& q, ParsedLine& line, int index, Value& value);
 
+// Evaluates `count` arguments from `first` on as numbers, each used as a 32-bit integer.
+bool NumberArguments(Quarn& q, ParsedLine& line, int first, int count, std::int32_t* numbers);
+
 // Evaluates argument `index` as a STRING and copies its text, so that evaluating further
 // arguments (which may rewrite SYSTEM_STRING0) cannot change it.
 bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text);

@@ -356,6 +356,8 @@ bool FormatPrintLine(Quarn& q, ParsedLine& line, PrintText& text) {
     Value value;
     if (!q.EvalArg(value, line, i, kAnyType)) return false;
     if (value.Type == T_WINDOW) {
+      // A closed window's variable holds 0: its text would go nowhere, unseen.
+      if (i == 0 && value.Object == 0) return q.Fail(ERR_WINDOW_NOT_OPEN), false;
       if (i == 0) q.ModuleOf<ConsoleModule>().PrintTarget = reinterpret_cast<CWnd*>(value.Object);
       continue;
     }

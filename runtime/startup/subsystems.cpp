@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "controls_module.h"
 #include "library_modules.h"
+#include "window_painter.h"
 #include "windows_module.h"
 
 namespace quarn {
@@ -13,6 +14,7 @@ void InstallSubsystems(Quarn& q) {
   InstallLibrary(q);
   InstallWindows(q);
   InstallControls(q);
+  InstallDrawing(q);
 }
 
 }  // namespace quarn

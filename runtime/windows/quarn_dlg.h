@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "control_factory.h"
 #include "dialog.h"
 #include "dialog_template.h"
+#include "gdi.h"
 #include "quarn.h"
 
 namespace quarn {
@@ -45,6 +47,8 @@ class CQuarnDlg : public CDialog {
   std::vector<Control> Controls;
   bool Modeless = false;
   HWND ParentWnd = nullptr;  // the window given when the dialog was made, if any
+  // Fonts that SETFONT gave children without a control object (a DLL made them), by id.
+  std::map<int, CFont> ChildFonts;
 
   // Adds a control of `kind` to the template (rectangle in dialog units) with its object.
   // False when the template cannot take the item (no memory).

@@ -20,6 +20,9 @@ constexpr UINT kFirstMdiChildId = 0x4050;
 
 const CRuntimeClass CQuarnWnd::kRuntimeClass = {"CQuarnWnd", &CWnd::kRuntimeClass};
 const MessageEntry CQuarnWnd::kEntries[] = {
+    OnMessage(WM_CREATE, &CQuarnWnd::OnCreate),
+    OnMessage(WM_PAINT, &CQuarnWnd::OnPaint),
+    OnMessage(WM_ERASEBKGND, &CQuarnWnd::OnEraseBackground),
     OnMessage(WM_CLOSE, &CQuarnWnd::OnClose),
     OnMessage(WM_SETCURSOR, &CQuarnWnd::OnSetCursor),
     OnMessage(WM_LBUTTONDOWN, &CQuarnWnd::OnLeftButtonDown),
@@ -36,6 +39,7 @@ LRESULT CQuarnWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Quarn* engine = Engine;
     Engine = nullptr;
     LRESULT result = engine ? DeliverEvent(*engine, this, record) : 0;
+    if (Drawing) Drawing->WindowDestroyed(*this);
     CloseBrowser();
     return result;
   }
@@ -178,6 +182,24 @@ bool CQuarnWnd::DestroyWindow() {
     return true;
   }
   return CWnd::DestroyWindow();
+}
+
+bool CQuarnWnd::OnCreate(WPARAM, LPARAM, LRESULT&) {
+  if (Drawing) Drawing->WindowCreated(*this);
+  return false;  // default processing follows
+}
+
+bool CQuarnWnd::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  if (!Drawing) return false;
+  Drawing->Paint(*this);
+  result = 0;
+  return true;
+}
+
+bool CQuarnWnd::OnEraseBackground(WPARAM wParam, LPARAM, LRESULT& result) {
+  if (!Drawing) return false;
+  result = Drawing->EraseBackground(*this, reinterpret_cast<HDC>(wParam));
+  return true;
 }
 
 bool CQuarnWnd::OnClose(WPARAM, LPARAM, LRESULT& result) {

@@ -4,14 +4,17 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "control_factory.h"
+#include "gdi.h"
 #include "ole_container.h"
 #include "quarn.h"
 #include "web_browser.h"
+#include "window_drawing.h"
 #include "wnd.h"
 
 namespace quarn {
@@ -78,13 +81,22 @@ class CQuarnWnd : public CWnd, public ControlEventHandler {
   HDC PrintDC = nullptr, EventDC = nullptr, HeldDC = nullptr;
   unsigned HoldCount = 0;
   COLORREF BackColor = GetSysColor(COLOR_WINDOW);
+  CFont DrawFont;
+  CPen DrawPen;
   COLORREF TextBackColor = RGB(255, 255, 255);
   POINT CurrentPos = {0, 0};
   int BackMode = OPAQUE;
   int RasterOp = R2_COPYPEN;
   int PenStyle = PS_SOLID;
   int PenWidth = 1;
+  CBitmap BackBuffer;
   bool Buffered = true;
+  // Fonts given to children that keep none of their own (no wrapper), by program id.
+  std::map<int, CFont> ChildFonts;
+  // The drawing layer's handling of this window's messages (set when the object is made),
+  // and its own part of the window, which goes first when the window object is deleted.
+  WindowDrawing* Drawing = nullptr;
+  std::unique_ptr<WindowCanvas> Canvas;
   std::vector<std::unique_ptr<CWnd>> Controls;
 
   // An MDI frame's client window, else the window itself.
@@ -121,6 +133,9 @@ class CQuarnWnd : public CWnd, public ControlEventHandler {
   const MessageMap* GetMessageMap() const override { return &kMessages; }
 
  private:
+  bool OnCreate(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnEraseBackground(WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool OnClose(WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool OnLeftButtonDown(WPARAM wParam, LPARAM lParam, LRESULT& result);

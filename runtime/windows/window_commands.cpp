@@ -1,6 +1,6 @@
-// The window commands: open (8), close (18), caption (90, 91), move and size (92), the
-// rectangles (93, 94), show (114), the screen size (115), centre (130), icon (152) and
-// dialog keyboard navigation (238).
+// The window commands: open (8), close (18), control texts (34, 40), caption (90, 91), move
+// and size (92), the rectangles (93, 94), show (114), the screen size (115), centre (130),
+// icon (152) and dialog keyboard navigation (238).
 #include "window_commands.h"
 
 #include <string>
@@ -27,7 +27,7 @@ WindowsModule& Windows(Quarn& q) { return q.ModuleOf<WindowsModule>(); }
 HWND TargetOf(Quarn& q, ParsedLine& line, int controlIndex) {
   CWnd* window = nullptr;
   if (!OwnerArgument(q, line, 0, window)) return nullptr;
-  return line.Count > controlIndex ? ControlArgument(q, line, controlIndex, window)
+  return line.Count > controlIndex ? ControlOf(q, window, line, controlIndex)
                                    : window->GetSafeHwnd();
 }
 
@@ -58,12 +58,10 @@ bool ReadWindowRequest(Quarn& q, ParsedLine& line, int variableType, WindowReque
   if (!r.variable) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
   if (r.variable->Type != variableType || !r.variable->Data) return q.Fail(ERR_WRONG_TYPE), false;
   if (ReadCell(r.variable->Data) != 0) return q.Fail(ERR_WINDOW_IN_USE), false;
-  std::int32_t* numbers[] = {&r.x, &r.y, &r.width, &r.height, &r.flags};
-  for (int i = 0; i < 5; ++i) {
-    Value n;
-    if (!NumberArgument(q, line, i + 1, n)) return false;
-    *numbers[i] = n.Int;
-  }
+  std::int32_t numbers[5];
+  if (!NumberArguments(q, line, 1, 5, numbers)) return false;
+  r.x = numbers[0], r.y = numbers[1], r.width = numbers[2], r.height = numbers[3];
+  r.flags = numbers[4];
   if (!ParentArgument(q, line, r.parent) || !TextArgument(q, line, 7, r.title)) return false;
   r.title = r.title.substr(0, kTitleRoom);
   Variable* handler = q.FindVariable(line.Args[8]);
@@ -92,6 +90,22 @@ int ShowCommandOf(std::int32_t flags) {
 
 }  // namespace
 
+HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
+  Value id;
+  return NumberArgument(q, line, index, id) ? ControlById(q, window, id.Int) : nullptr;
+}
+
+bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count,
+                  bool skipOthers) {
+  for (int i = 0; i < count; ++i) {
+    if (skipOthers && line.Kinds[first + i] != kVariableRef) continue;
+    Variable* v = OutputVariable(q, line, first + i);
+    if (!v) return false;
+    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
+  }
+  return true;
+}
+
 bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
                     bool needsSystemWindow) {
   Value value;
@@ -107,11 +121,6 @@ HWND ControlById(Quarn& q, CWnd* owner, std::int32_t id) {
   return control;
 }
 
-HWND ControlArgument(Quarn& q, ParsedLine& line, int index, CWnd* owner) {
-  Value id;
-  return NumberArgument(q, line, index, id) ? ControlById(q, owner, id.Int) : nullptr;
-}
-
 Variable* OutputVariable(Quarn& q, ParsedLine& line, int index, ErrorNumber otherType) {
   if (line.Kinds[index] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), nullptr;
   Variable* v = q.FindVariable(line.Args[index]);
@@ -119,15 +128,6 @@ Variable* OutputVariable(Quarn& q, ParsedLine& line, int index, ErrorNumber othe
   if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(otherType), nullptr;
   if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), nullptr;
   return v;
-}
-
-bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    Variable* v = OutputVariable(q, line, first + i);
-    if (!v) return false;
-    WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
-  }
-  return true;
 }
 
 bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool needsSystemWindow) {
@@ -212,15 +212,20 @@ bool ReadCaption(Quarn& q, ParsedLine& line) {
   return ReturnText(q, line, text);
 }
 
+bool SetControlText(Quarn& q, ParsedLine& line) {
+  HWND control = nullptr;
+  std::string text;
+  if (!(control = TargetOf(q, line, 1)) || !TextArgument(q, line, 2, text)) return false;
+  SetWindowTextA(control, text.c_str());
+  InvalidateRect(control, nullptr, FALSE);
+  return true;
+}
+
 bool MoveAndSize(Quarn& q, ParsedLine& line) {
   HWND target = nullptr;
   if (!(target = TargetOf(q, line, 5))) return false;
   std::int32_t box[4];
-  for (int i = 0; i < 4; ++i) {
-    Value n;
-    if (!NumberArgument(q, line, i + 1, n)) return false;
-    box[i] = n.Int;
-  }
+  if (!NumberArguments(q, line, 1, 4, box)) return false;
   if (line.Count == 5) ShowWindow(target, SW_SHOWNORMAL);
   MoveWindow(target, box[0], box[1], box[2], box[3], TRUE);
   return true;

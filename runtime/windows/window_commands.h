@@ -1,5 +1,5 @@
-// The window argument that the window commands share (their handlers are declared in the
-// generated quarn/windows_commands.h).
+// The window, control and output arguments that the window commands share (their handlers are
+// declared in the generated quarn/windows_commands.h).
 #pragma once
 #include <memory>
 #include <string>
@@ -40,21 +40,27 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
 bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner,
                    bool needsSystemWindow = true);
 
-// The control of `owner` whose program id is `id`, or argument `index`: ErrorCode 30 when it
-// has none.
+// The control of `owner` whose program id is `id`: ErrorCode 30 when it has none.
 HWND ControlById(Quarn& q, CWnd* owner, std::int32_t id);
-HWND ControlArgument(Quarn& q, ParsedLine& line, int index, CWnd* owner);
 
 // The INT or UINT variable that argument `index` names, for a command to write into:
 // ErrorCode 14 for an argument that is no variable, `otherType` for a variable of another
 // type.
 Variable* OutputVariable(Quarn& q, ParsedLine& line, int index,
                          ErrorNumber otherType = ERR_INTEGER_EXPECTED);
-// Writes `values` into the variables named from argument `first` on, each checked as
-// OutputVariable does, after the values before it were written.
-bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count);
 
 // Adds a control's object to the controls of a window or dialog, which own it from then on.
 void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control);
+
+// The child of `window` whose id is the program id of argument `index` plus 2024, found as
+// GetDlgItem finds it (so also a child the program made itself), or nullptr with ErrorCode
+// 30 (or the argument's own ErrorCode).
+HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index);
+
+// Writes `values` into the INT or UINT variables named from argument `first` on: ErrorCode 14
+// for an argument that is no variable (with `skipOthers`, such an argument is passed over),
+// 20 for a variable of another type, after the values before it were written.
+bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count,
+                  bool skipOthers = false);
 
 }  // namespace quarn

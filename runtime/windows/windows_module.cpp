@@ -1,5 +1,5 @@
 // The windows module: the engine's window system, the live window objects, its start and its
-// part of a fatal stop. Print output into a window is dropped until windows can draw.
+// part of a fatal stop; print output goes to the window's drawing.
 #include "windows_module.h"
 
 #include <algorithm>
@@ -70,6 +70,7 @@ void WindowsModule::Start(Quarn&) {
 CQuarnWnd* WindowsModule::NewWindow() {
   auto window = std::make_unique<CQuarnWnd>();
   CQuarnWnd* object = window.get();
+  object->Drawing = Drawing.get();
   live_[object] = std::move(window);
   return object;
 }
@@ -153,7 +154,10 @@ bool WindowsModule::WaitForMessage(Quarn& q, bool mayBlock) {
   return WaitForEvent(q, mayBlock ? kWaitSliceMs : 0);
 }
 
-void WindowsModule::PrintInto(Quarn&, CWnd*, const char*, std::size_t) {}
+void WindowsModule::PrintInto(Quarn&, CWnd* object, const char* text, std::size_t length) {
+  CQuarnWnd* window = LiveWindow(reinterpret_cast<std::uintptr_t>(object));
+  if (window && window->Drawing) window->Drawing->PrintText(*window, text, length);
+}
 
 void WindowsModule::BeforeErrorBox(Quarn&) {
   // Newest first, system windows only: the objects go with their variables.

@@ -26,10 +26,6 @@ class OleSession {
 
  private:
   bool started_ = false;
-  std::unique_ptr<ControlFactory> controlFactory_;
-  // Every window object the program made and has not deleted: the objects a WINDOW value
-  // may name.
-  std::map<const CWnd*, std::unique_ptr<CQuarnWnd>> live_;
 };
 
 // A library loaded by the module, freed with it.
@@ -87,6 +83,9 @@ class WindowsModule : public WindowSystem {
   }
   std::unique_ptr<CControlWnd> MakeControlObject(ControlKind kind, DWORD style) const;
 
+  // How windows draw and paint, installed by the drawing layer (without it windows paint as
+  // the system does); declared before the windows, so that it outlives them.
+  std::unique_ptr<WindowDrawing> Drawing;
   // The open windows and shown modeless dialogs, in opening order.
   std::vector<CWnd*> OpenWindows;
   // The names of the two window classes of run-time windows.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The benchmark harness (bench/run_bench.py) on fake timings: the figures, the targets, the
-tables and results.md; and its measuring helper (bench/measure.c) on small host programs.
-Needs no peer and no Wine."""
+tables and results.md; its measuring helper (bench/measure.c) on small host programs; and the
+drawing benchmarks' expected colours, worked out from what they draw, and their C peers,
+cross-built. Needs no peer and no Wine."""
 
 import os
 import subprocess
@@ -24,11 +25,21 @@ def summaries(wall_ms, peak_mib=None):
             for pair, ms in wall_ms.items()}
 
 
-def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50)):
+# The drawing benchmarks' D0..D2: Quarn's engine times are 1500 and 2000 ms, the C peer's 1200
+# and 1500 ms (ratios 1.25 and 1.33), the literal protocol's 60 and 90 s.
+DRAWING_MS = {rb.QUARN: (300, 1800, 2300), rb.C_GDI: (200, 1400, 1700),
+              rb.QUARN_LITERAL: (300, 60300, 90300)}
+
+
+def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50),
+            drawing_ms=None):
     """Every pair with a wall time: Quarn's B0..B5 are QUARN_MS, each peer's are PEER_MS
     {peer: (B0..B5)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
-    BASELINE_MIB."""
+    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}."""
     wall, peak = {}, {}
+    for impl, times in (drawing_ms or DRAWING_MS).items():
+        for bench, ms in zip(rb.DRAWING_BENCHMARKS, times):
+            wall[bench, impl] = ms
     for bench, ms in zip(rb.BENCHMARKS, quarn_ms):
         wall[bench, rb.QUARN] = ms
         peak[bench, rb.QUARN] = quarn_peak_mib
@@ -114,13 +125,14 @@ class FiguresTest(unittest.TestCase):
 class TargetsTest(unittest.TestCase):
     def test_all_met(self):
         lines = target_lines(rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=16, baseline_mib=7)))
-        self.assertEqual(len(lines), 4)
+        self.assertEqual(len(lines), 5)
         for line in lines:
             self.assertIn("**met**", line)
         self.assertIn("B1 100 ms against 150 ms", lines[0])
         self.assertIn("B5 500 ms against 500 ms (1.00×)", lines[1])
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
         self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
+        self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×)", lines[4])
 
     def test_each_target_misses_by_one_benchmark(self):
         # Each case changes one figure just past its limit; only that target goes to not met.
@@ -131,13 +143,18 @@ class TargetsTest(unittest.TestCase):
             ("B4 over 1.5x Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 120, 220, 320, 286, 520))), 1),
             ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
             ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=16.01), 3),
+            ("D2 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2551)})), 4),
+            # The window's start-up is taken off: a slow D0 alone makes D1 and D2 cheaper.
+            ("D1 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                    drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700)})), 4),
         ]
         for name, case, missed in cases:
             with self.subTest(name):
                 figures = rb.Figures(fixture(case["quarn_ms"], case["peers"], case.get("quarn_peak_mib", 15),
-                                             7, case.get("hello_ms", (60, 40, 50))))
+                                             7, case.get("hello_ms", (60, 40, 50)), case.get("drawing_ms")))
                 states = ["**not met**" in line for line in target_lines(figures)]
-                self.assertEqual(states, [index == missed for index in range(4)], target_lines(figures))
+                self.assertEqual(states, [index == missed for index in range(5)], target_lines(figures))
 
     def test_faster_of_the_basic_peers_counts(self):
         # Brandy slower than Quarn, yabasic faster on B2: (a) is not met.
@@ -161,10 +178,13 @@ class TargetsTest(unittest.TestCase):
         data = fixture(QUARN_MS, PEERS_MS)
         data["B2", rb.QUARN] = rb.Summary(problem="wrong output '1'")
         lines = target_lines(rb.Figures(data))
-        for line in lines[:2] + lines[3:]:
+        for line in lines[:2] + lines[3:4]:
             self.assertIn("**not met**", line)
             self.assertIn("B2 Quarn error: wrong output '1'", line)
         self.assertIn("**met**", lines[2])
+        self.assertIn("**met**", lines[4])
+        data["D0", rb.QUARN] = rb.Summary(problem="exit code 1")
+        self.assertIn("**not met**. D0 Quarn error: exit code 1", target_lines(rb.Figures(data))[4])
 
 
 class ReportTest(unittest.TestCase):
@@ -196,6 +216,25 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(rb.file_sizes(runtime, Path(folder) / "hello.exe"),
                              {rb.RUNTIME_FILE: 2000, rb.HELLO_FILE: None})
 
+    def test_drawing_tables(self):
+        text = self.report(rb.Figures(fixture(QUARN_MS, PEERS_MS)))
+        drawing = text.split("### Drawing: median wall time")[1]
+        self.assertIn("| benchmark | Quarn | C with GDI under Wine | Quarn, literal protocol |", drawing)
+        self.assertIn("| D0 | 300 ms | 200 ms | 300 ms |", drawing)
+        engine = drawing.split("### Drawing: engine time (")[1]
+        self.assertIn("| D1 | 1500 ms | 1200 ms | 60000 ms |\n| D2 | 2000 ms | 1500 ms | 90000 ms |", engine)
+        ratio = drawing.split("### Drawing: engine time ÷")[1]
+        self.assertIn("| D1 | 1.25× | 50.0× |\n| D2 | 1.33× | 60.0× |", ratio)
+
+    def test_drawing_without_the_literal_build(self):
+        data = fixture(QUARN_MS, PEERS_MS, drawing_ms={rb.QUARN: DRAWING_MS[rb.QUARN],
+                                                       rb.C_GDI: DRAWING_MS[rb.C_GDI]})
+        text = self.report(rb.Figures(data, unmeasured={rb.QUARN_LITERAL}))
+        drawing = text.split("### Drawing: median wall time")[1]
+        self.assertIn("| D0 | 300 ms | 200 ms | not measured |", drawing)
+        self.assertIn("| D2 | 1.33× | not measured |", drawing)
+        self.assertIn("(e) Quarn's engine time within 1.5× of C with GDI under Wine on D1 and D2: **met**", text)
+
     def test_startup_error_spreads_to_engine_times(self):
         data = fixture(QUARN_MS, PEERS_MS)
         data["B0", "Python"] = rb.Summary(problem="timed out after 120 s")
@@ -216,6 +255,63 @@ class ReportTest(unittest.TestCase):
             second = path.read_text()
             self.assertEqual(second, "second report\n\n" + rb.NOTES_MARKER + notes)
             self.assertNotIn("first report", second)
+
+
+class DrawingProgramsTest(unittest.TestCase):
+    """The drawing benchmarks and their C peers print what the harness expects of them."""
+
+    @staticmethod
+    def d2_line(i):
+        x, y = i * 7 % 390, i * 13 % 290
+        return x, y, x + 1 + i % 10, y + i % 7
+
+    def test_d1_colours_are_those_of_the_last_pixel_set(self):
+        # D1 sets pixel ((i * 7) MOD 400, i \ 400) to i * 167; the pixels it reads back are
+        # (0, 0), (399, 249), (123, 45) and (200, 100).
+        last = {}
+        for i in range(100000):
+            last[i * 7 % 400, i // 400] = i * 167
+        colours = [last[at] for at in ((0, 0), (399, 249), (123, 45), (200, 100))]
+        self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D1"])
+        self.assertEqual(len(last), 100000)  # every pixel set once: no colour hides another
+
+    def test_d2_colours_are_those_of_the_lines_that_start_there(self):
+        # A line always draws its start pixel; each pixel read back is the start of a line
+        # and inside the bounding box of no later line, so its colour is that line's.
+        pixels = [self.d2_line(i)[:2] for i in (99999, 99998, 99997)] + [(200, 150)]
+        colours = []
+        for px, py in pixels:
+            last = None
+            for i in range(100000):
+                x, y, x2, y2 = self.d2_line(i)
+                if min(x, x2) <= px <= max(x, x2) and min(y, y2) <= py <= max(y, y2):
+                    last = i
+            self.assertEqual(self.d2_line(last)[:2], (px, py))
+            colours.append(last * 167)
+        self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D2"])
+
+    def test_sources_draw_what_the_figures_say(self):
+        # The formulas above are the programs' own, in BASIC and in C.
+        d1 = (BENCH / "d1.bas").read_text()
+        self.assertIn("PSET w, (i * 7) MOD 400, i \\ 400, i * 167", d1)
+        self.assertIn("SetPixelV(w.buffer, x, y, (COLORREF)(i * 167))", (BENCH / "peers/c/d1.c").read_text())
+        d2 = (BENCH / "d2.bas").read_text()
+        for text in ("x = (i * 7) MOD 390", "y = (i * 13) MOD 290",
+                     "LINE w, x, y, x + 1 + i MOD 10, y + i MOD 7, i * 167"):
+            self.assertIn(text, d2)
+        self.assertIn("x = i * 7 % 390, y = i * 13 % 290, x2 = x + 1 + i % 10, y2 = y + i % 7",
+                      (BENCH / "peers/c/d2.c").read_text())
+
+    def test_c_peers_build_cleanly_for_windows(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for bench in rb.DRAWING_BENCHMARKS:
+                with self.subTest(bench=bench):
+                    exe = Path(folder) / (bench + ".exe")
+                    done = subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror",
+                                           "-o", str(exe), str(BENCH / "peers" / "c" / (bench.lower() + ".c")),
+                                           "-lgdi32", "-luser32"], capture_output=True, text=True)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertTrue(exe.read_bytes().startswith(b"MZ"))
 
 
 class MeasureTest(unittest.TestCase):

@@ -9,6 +9,11 @@ their output.
                                              tests/tools/window_driver.h)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference
+  run_examples.py --build BUILD --guide docs/drawing.md
+                                             every program of a guide: each ```basic block,
+                                             with the comments <!-- drive ... --> and
+                                             <!-- output ... --> after it as the input to its
+                                             windows and its standard output
 """
 
 import argparse
@@ -113,13 +118,45 @@ def reference(build, table):
     return failures
 
 
+GUIDE_PROGRAM = re.compile(r"^```basic\n(.*?)^```\n((?:\s*<!-- (?:drive|output)\n.*?^-->\n)*)",
+                           re.M | re.S)
+GUIDE_COMMENT = re.compile(r"<!-- (drive|output)\n(.*?)^-->\n", re.M | re.S)
+
+
+def guide_programs(text):
+    """(source, drive, output) of every BASIC program of a guide, in order."""
+    programs = []
+    for match in GUIDE_PROGRAM.finditer(text):
+        comments = dict(GUIDE_COMMENT.findall(match.group(2)))
+        programs.append((match.group(1), comments.get("drive", ""), comments.get("output", "")))
+    return programs
+
+
+def guide(build, path):
+    """Runs the programs of a guide one after the other: they may drive their windows."""
+    failures = 0
+    for number, (source, drive, output) in enumerate(guide_programs(Path(path).read_text()), 1):
+        ok, report = run_case(build, "%s_%d" % (Path(path).stem, number), source, "", output, drive)
+        print("%s %s program %d" % ("ok  " if ok else "FAIL", Path(path).name, number))
+        if not ok:
+            failures += 1
+            print(report)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--reference", action="store_true")
+    parser.add_argument("--guide", action="store_true")
     parser.add_argument("path")
     args = parser.parse_args()
-    failures = reference(args.build, args.path) if args.reference else examples(args.build, args.path)
+    if args.reference:
+        failures = reference(args.build, args.path)
+    elif args.guide:
+        failures = guide(args.build, args.path)
+    else:
+        failures = examples(args.build, args.path)
     return 1 if failures else 0
 
 

@@ -5,6 +5,10 @@
 //   box CAPTION TEXT  show an OK message box with the error icon
 //   ask CAPTION TEXT  show a Yes/No/Cancel box and write "answer N" CR LF (N = button id)
 //   open CAPTION      show a file Open dialog and write "chose PATH" or "cancelled" CR LF
+//   scribble TITLE    open a white window titled TITLE that draws black lines where the mouse
+//                     moves with the left button down (the moves alone draw), writes "down X Y",
+//                     "up X Y" and "right X Y" CR LF for the buttons at client points, and returns
+//                     when its close box is clicked
 //   exit N            end with exit code N
 //   crash             write through a null pointer
 //   hang              sleep forever
@@ -42,6 +46,68 @@ void ChooseFile(const char* caption) {
   Write(GetOpenFileNameA(&dialog) ? "chose " + std::string(path) + "\r\n" : "cancelled\r\n");
 }
 
+// The scribble window: the last point of a drag with the left button, or none.
+struct ScribbleState {
+  bool drawing = false;
+  POINT last = {};
+  bool closed = false;
+};
+
+ScribbleState scribble;
+
+void WriteAt(const char* what, LPARAM where) {
+  Write(std::string(what) + " " + std::to_string(static_cast<short>(LOWORD(where))) + " " +
+        std::to_string(static_cast<short>(HIWORD(where))) + "\r\n");
+}
+
+void DrawTo(HWND window, LPARAM where) {
+  const POINT to = {static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+  HDC context = GetDC(window);
+  MoveToEx(context, scribble.last.x, scribble.last.y, nullptr);
+  LineTo(context, to.x, to.y);
+  ReleaseDC(window, context);
+  scribble.last = to;
+}
+
+LRESULT CALLBACK ScribbleProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      WriteAt("down", lparam);
+      scribble.drawing = true;
+      scribble.last = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      return 0;
+    case WM_MOUSEMOVE:
+      if (scribble.drawing) DrawTo(window, lparam);
+      return 0;
+    case WM_LBUTTONUP:
+      scribble.drawing = false;
+      WriteAt("up", lparam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      WriteAt("right", lparam);
+      return 0;
+    case WM_CLOSE:
+      scribble.closed = true;
+      DestroyWindow(window);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void RunScribble(const char* title) {
+  WNDCLASSA window_class = {};
+  window_class.lpfnWndProc = ScribbleProc;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = "BoxprobeScribble";
+  RegisterClassA(&window_class);
+  CreateWindowExA(0, window_class.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                  320, 240, nullptr, nullptr, window_class.hInstance, nullptr);
+  MSG msg;
+  while (!scribble.closed && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+}
+
 void Crash() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
@@ -60,6 +126,7 @@ int Perform(int i, int argc, char** argv) {
     return Write("answer " + std::to_string(answer) + "\r\n"), i + 3;
   }
   if (action == "open" && has1) return ChooseFile(argv[i + 1]), i + 2;
+  if (action == "scribble" && has1) return RunScribble(argv[i + 1]), i + 2;
   if (action == "exit" && has1) ExitProcess(static_cast<UINT>(std::atoi(argv[i + 1])));
   if (action == "crash") Crash();
   if (action == "hang") Sleep(INFINITE);

@@ -280,7 +280,10 @@ class BoxwatchTests(WineToolTest):
 
     def test_drive_script_with_a_bad_step_is_refused(self):
         for script, line in (("window w\nclick 1\n", 2), ("# c\n\nkey x\n", 3),
-                             ("window\n", 1), ("close now\n", 1), ("jump 1 2\n", 1)):
+                             ("window\n", 1), ("close now\n", 1), ("jump 1 2\n", 1),
+                             ("drag 1 2 3\n", 1), ("rightclick 1 2 3\n", 1),
+                             ("pixel 1 2 FFFFF\n", 1), ("pixel 1 2 00FFGG\n", 1),
+                             ("pixel 1 2\n", 1)):
             with self.subTest(script=script):
                 result = self.run_probe("out", "ran", drive=script)
                 self.assertEqual(result.exit_code, 125)
@@ -300,6 +303,28 @@ class BoxwatchTests(WineToolTest):
         result = self.run_probe("out", "done", drive="wait 3000\nwindow late\n")
         self.assertEqual(result.exit_code, 123)
         self.assertIn(b'drive line 2: no window titled "late"', result.stderr)
+
+    def test_drags_right_clicks_and_pixels(self):
+        # Two drags draw two black lines in the probe's white window; the pixels on them turn
+        # black, those beside them stay white, and the right click reaches its point.
+        script = ("window scribble\n"
+                  "pixel 60 40 FFFFFF\n"
+                  "drag 20 40 120 40\n"
+                  "drag 50 20 50 140\n"
+                  "pixel 20 40 000000\npixel 60 40 000000\npixel 119 40 000000\n"
+                  "pixel 50 100 000000\npixel 60 41 FFFFFF\npixel 51 100 FFFFFF\n"
+                  "rightclick 200 150\n"
+                  "close\ngone\n")
+        result = self.run_probe("scribble", "scribble", "out", "closed", drive=script)
+        self.assertEqual(result.stderr.decode(errors="replace").count("drive"), 0, result.stderr)
+        self.assertEqual(result.stdout, b"down 20 40\r\nup 120 40\r\ndown 50 20\r\nup 50 140\r\n"
+                                        b"right 200 150\r\nclosed\r\n")
+        self.assertEqual(result.exit_code, 0)
+
+    def test_pixel_of_another_colour_fails_with_both_colours(self):
+        result = self.run_probe("scribble", "white", drive="window white\npixel 30 30 FF0000\n")
+        self.assertEqual(result.exit_code, 123)
+        self.assertIn(b"drive line 2: the pixel (30, 30) is FFFFFF, not FF0000", result.stderr)
 
     def test_program_ends_when_boxwatch_is_killed(self):
         with subprocess.Popen(["wine", self.boxwatch, "--timeout", "0", self.probe, "out",

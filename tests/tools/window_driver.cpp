@@ -1,6 +1,8 @@
 // The window driver: reads a script of user input and plays it to a program's windows.
 #include "window_driver.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -14,6 +16,7 @@ constexpr DWORD kWaitLimitMs = 10000;
 constexpr DWORD kFrontLimitMs = 2000;
 constexpr DWORD kHitTestMs = 2000;
 constexpr DWORD kRestMs = 100;
+constexpr int kDragStep = 6;  // pixels between the points of a drag
 
 bool ParseInt(const std::string& word, int* out) {
   char* end = nullptr;
@@ -46,29 +49,51 @@ HWND FindProgramWindow(DWORD process_id, const std::string& title) {
   return search.found;
 }
 
-// A left click at screen point `at`: the pointer moves there first and rests until the system
-// has it there, as a hand would, and the buttons carry the point too, so that the button
-// cannot go down where the pointer was before.
-void ClickAt(POINT at) {
-  SetCursorPos(at.x, at.y);
+// Mouse input at screen point `at` with the button flags (0 for a move alone). Every input
+// carries the point, so that a button cannot go down or up where the pointer was before.
+void SendMouse(POINT at, DWORD buttons) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input[3] = {};
-  const DWORD flags[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-  for (int i = 0; i < 3; ++i) {
-    input[i].type = INPUT_MOUSE;
-    // The system maps d to d * size / 65536, rounded down: round up here.
-    input[i].mi.dx = (at.x * 65536 + width - 1) / width;
-    input[i].mi.dy = (at.y * 65536 + height - 1) / height;
-    input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  }
-  SendInput(1, input, sizeof(INPUT));
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  // The system maps d to d * size / 65536, rounded down: round up here.
+  input.mi.dx = (at.x * 65536 + width - 1) / width;
+  input.mi.dy = (at.y * 65536 + height - 1) / height;
+  input.mi.dwFlags = buttons | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// Moves the pointer to screen point `at` and waits until the system has it there.
+void MovePointer(POINT at) {
+  SendMouse(at, 0);
   const ULONGLONG start = GetTickCount64();
   POINT now = {};
   while (GetCursorPos(&now) && (now.x != at.x || now.y != at.y) &&
          GetTickCount64() - start < kFrontLimitMs)
     Sleep(kPollMs);
+}
+
+// A click at screen point `at`: the pointer moves there first and rests, as a hand would.
+void ClickAt(POINT at, DWORD down, DWORD up) {
+  MovePointer(at);
   Sleep(kRestMs);
-  SendInput(2, input + 1, sizeof(INPUT));
+  SendMouse(at, down);
+  SendMouse(at, up);
+}
+
+// Presses the left button at `from`, moves to `to` a few pixels at a time, each move seen by
+// the system before the next, and lets the button go at `to`.
+void DragFromTo(POINT from, POINT to) {
+  MovePointer(from);
+  Sleep(kRestMs);
+  SendMouse(from, MOUSEEVENTF_LEFTDOWN);
+  const int steps =
+      (std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) + kDragStep - 1) / kDragStep;
+  for (int i = 1; i <= steps; ++i) {
+    MovePointer({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    Sleep(kPollMs);
+  }
+  Sleep(kRestMs);
+  SendMouse(to, MOUSEEVENTF_LEFTUP);
 }
 
 // Presses the keys in order and lets them go in the reverse order: 0x12 0x57 is Alt+W.
@@ -119,6 +144,79 @@ bool FindCloseBox(HWND window, POINT* at) {
   return false;
 }
 
+// "RRGGBB" as the COLORREF 0x00BBGGRR.
+bool ParseColour(const std::string& word, COLORREF* out) {
+  if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  const unsigned long rgb = std::strtoul(word.c_str(), nullptr, 16);
+  *out = RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  return true;
+}
+
+std::string ColourText(COLORREF colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                GetBValue(colour));
+  return text;
+}
+
+// The numbers after the verb into `out`; false unless there are exactly `count` of them.
+bool ParseInts(const std::vector<std::string>& words, std::size_t count, std::vector<int>* out) {
+  if (words.size() != count + 1) return false;
+  out->resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!ParseInt(words[i + 1], &(*out)[i])) return false;
+  return true;
+}
+
+// One step from the words of its line and the rest of the line after the verb.
+bool ParseStep(const std::vector<std::string>& words, const std::string& rest, DriveStep* step) {
+  using Kind = DriveStep::Kind;
+  const std::string& verb = words[0];
+  std::vector<int> n;
+  if (verb == "window" || verb == "caption") {
+    step->kind = verb == "window" ? Kind::kWindow : Kind::kCaption;
+    step->text = rest;
+    return !rest.empty();
+  }
+  if (verb == "click" || verb == "rightclick") {
+    step->kind = verb == "click" ? Kind::kClick : Kind::kRightClick;
+    if (!ParseInts(words, 2, &n)) return false;
+    step->x = n[0], step->y = n[1];
+    return true;
+  }
+  if (verb == "drag") {
+    step->kind = Kind::kDrag;
+    if (!ParseInts(words, 4, &n)) return false;
+    step->x = n[0], step->y = n[1], step->x2 = n[2], step->y2 = n[3];
+    return true;
+  }
+  if (verb == "pixel") {
+    step->kind = Kind::kPixel;
+    if (words.size() != 4 || !ParseColour(words[3], &step->colour)) return false;
+    return ParseInt(words[1], &step->x) && ParseInt(words[2], &step->y);
+  }
+  if (verb == "key") {
+    step->kind = Kind::kKey;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      step->keys.push_back(0);
+      if (!ParseInt(words[i], &step->keys.back()) || step->keys.back() <= 0 ||
+          step->keys.back() >= 256)
+        return false;
+    }
+    return !step->keys.empty();
+  }
+  if (verb == "wait") {
+    step->kind = Kind::kWait;
+    return ParseInts(words, 1, &n) && (step->x = n[0]) >= 0;
+  }
+  if (verb == "close" || verb == "gone") {
+    step->kind = verb == "close" ? Kind::kClose : Kind::kGone;
+    return words.size() == 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseDriveScript(const std::string& text, std::vector<DriveStep>* steps, std::string* error) {
@@ -128,41 +226,13 @@ bool ParseDriveScript(const std::string& text, std::vector<DriveStep>* steps, st
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
-    std::istringstream words(line.substr(start));
-    std::string verb, a, b, more;
-    words >> verb;
-    const std::size_t rest_at = line.find_first_not_of(" \t", start + verb.size());
-    const std::string rest = rest_at == std::string::npos ? "" : line.substr(rest_at);
-    words >> a >> b >> more;
+    std::istringstream split(line.substr(start));
+    std::vector<std::string> words;
+    for (std::string word; split >> word;) words.push_back(word);
+    const std::size_t rest_at = line.find_first_not_of(" \t", start + words[0].size());
     DriveStep step;
     step.line = number;
-    bool ok = more.empty();
-    if (verb == "window" || verb == "caption") {
-      step.kind = verb == "window" ? DriveStep::Kind::kWindow : DriveStep::Kind::kCaption;
-      step.text = rest;
-      ok = !rest.empty();
-    } else if (verb == "click") {
-      step.kind = DriveStep::Kind::kClick;
-      ok = ok && ParseInt(a, &step.x) && ParseInt(b, &step.y);
-    } else if (verb == "key") {
-      step.kind = DriveStep::Kind::kKey;
-      std::istringstream codes(rest);
-      for (std::string code; codes >> code;) {
-        step.keys.push_back(0);
-        ok = ParseInt(code, &step.keys.back()) && step.keys.back() > 0 && step.keys.back() < 256;
-        if (!ok) break;
-      }
-      ok = ok && !step.keys.empty();
-    } else if (verb == "wait") {
-      step.kind = DriveStep::Kind::kWait;
-      ok = ok && b.empty() && ParseInt(a, &step.x) && step.x >= 0;
-    } else if (verb == "close" || verb == "gone") {
-      step.kind = verb == "close" ? DriveStep::Kind::kClose : DriveStep::Kind::kGone;
-      ok = a.empty();
-    } else {
-      ok = false;
-    }
-    if (!ok) {
+    if (!ParseStep(words, rest_at == std::string::npos ? "" : line.substr(rest_at), &step)) {
       *error = "line " + std::to_string(number) + ": not a step: " + line;
       return false;
     }
@@ -227,28 +297,59 @@ bool WindowDriver::Step(const DriveStep& step) {
                   "the caption is \"" + WindowText(target_) + "\", not \"" + step.text + "\"");
     return true;
   }
-  POINT at = {step.x, step.y};
+  if (step.kind == Kind::kPixel) return CheckPixel(step);
+  POINT at = {step.x, step.y}, to = {step.x2, step.y2};
   if (step.kind == Kind::kClose && !FindCloseBox(target_, &at))
     return Fail(step, "the window has no close box");
-  if (step.kind == Kind::kClick) ClientToScreen(target_, &at);
-  // The input goes to the window in front: bring the target there first.
+  if (step.kind != Kind::kClose && step.kind != Kind::kKey) {
+    ClientToScreen(target_, &at);
+    ClientToScreen(target_, &to);
+  }
+  if (!BringToFront(step, at)) return false;
+  if (step.kind == Kind::kKey) {
+    SendKeys(step.keys);
+  } else if (step.kind == Kind::kDrag) {
+    DragFromTo(at, to);
+  } else if (step.kind == Kind::kRightClick) {
+    ClickAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  } else {
+    ClickAt(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  }
+  return true;
+}
+
+// Input goes to the window in front: brings the target there, so that keys reach it and a
+// point `at` of the mouse is on it rather than on a window that covers it.
+bool WindowDriver::BringToFront(const DriveStep& step, POINT at) {
+  const bool keys = step.kind == DriveStep::Kind::kKey;
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     SetForegroundWindow(target_);
-    if (step.kind == Kind::kKey ? GetForegroundWindow() == target_ : Reaches(target_, at)) break;
+    if (keys ? GetForegroundWindow() == target_ : Reaches(target_, at)) return true;
     if (GetTickCount64() - start >= kFrontLimitMs)
-      return Fail(step, step.kind == Kind::kKey
-                            ? "the window does not come to the front"
-                            : "another window covers the point (" + std::to_string(at.x) + ", " +
-                                  std::to_string(at.y) + ")");
+      return Fail(step, keys ? "the window does not come to the front"
+                             : "another window covers the point (" + std::to_string(at.x) + ", " +
+                                   std::to_string(at.y) + ")");
     Sleep(kPollMs);
   }
-  if (step.kind == Kind::kKey) {
-    SendKeys(step.keys);
-  } else {
-    ClickAt(at);
-  }
-  return true;
+}
+
+// Waits for the colour of a client pixel, read from the target's own context: what the
+// program has put on the screen there.
+bool WindowDriver::CheckPixel(const DriveStep& step) {
+  COLORREF seen = CLR_INVALID;
+  const auto matches = [&] {
+    HDC context = GetDC(target_);
+    if (!context) return false;
+    seen = GetPixel(context, step.x, step.y);
+    ReleaseDC(target_, context);
+    return seen == step.colour;
+  };
+  if (WaitFor(matches)) return true;
+  if (!IsWindow(target_)) return Fail(step, "the window is gone");
+  const std::string where = "the pixel (" + std::to_string(step.x) + ", " + std::to_string(step.y);
+  if (seen == CLR_INVALID) return Fail(step, where + ") is outside the window");
+  return Fail(step, where + ") is " + ColourText(seen) + ", not " + ColourText(step.colour));
 }
 
 }  // namespace quarn

@@ -7,16 +7,22 @@
 //                   of the line, as it is); that window is the target of the steps after it
 //   click X Y       move the mouse to client point (X, Y) of the target and click the left
 //                   button there
+//   rightclick X Y  the same with the right button
+//   drag X1 Y1 X2 Y2
+//                   press the left button at client point (X1, Y1), move the mouse to
+//                   (X2, Y2) a few pixels at a time, and let the button go there
 //   key CODE...     press the keys with these virtual-key codes (65 or 0x41) in order and
 //                   let them go in the reverse order: "key 0x12 0x57" is Alt+W
 //   caption TITLE   wait until the target's caption is TITLE
+//   pixel X Y RRGGBB
+//                   wait until client pixel (X, Y) of the target, read from the window's
+//                   own device context, has the colour RRGGBB (six hexadecimal digits)
 //   close           click the close box of the target, found by hit-testing its caption
 //   wait MS         pause for MS milliseconds
 //   gone            wait until the target window no longer exists
 //
-// Each wait gives up after 10 seconds. Input is real: the mouse moves (SetCursorPos) and the
-// buttons and keys go through SendInput, so that the system makes the messages a user's
-// hand would make.
+// Each wait gives up after 10 seconds. Input is real: the mouse moves and the buttons and keys
+// go through SendInput, so that the system makes the messages a user's hand would make.
 #pragma once
 #include <windows.h>
 
@@ -28,10 +34,23 @@
 namespace quarn {
 
 struct DriveStep {
-  enum class Kind { kWindow, kClick, kKey, kCaption, kClose, kWait, kGone };
+  enum class Kind {
+    kWindow,
+    kClick,
+    kRightClick,
+    kDrag,
+    kKey,
+    kCaption,
+    kPixel,
+    kClose,
+    kWait,
+    kGone
+  };
   Kind kind = Kind::kWait;
   std::string text;       // the title of window and caption
-  int x = 0, y = 0;       // click: the client point; wait: x is the pause
+  int x = 0, y = 0;       // click, drag, pixel: the client point; wait: x is the pause
+  int x2 = 0, y2 = 0;     // drag: where the button is let go
+  COLORREF colour = 0;    // pixel: the colour wanted
   std::vector<int> keys;  // key: the virtual-key codes
   int line = 0;
 };
@@ -54,6 +73,8 @@ class WindowDriver {
  private:
   void Run();
   bool Step(const DriveStep& step);
+  bool BringToFront(const DriveStep& step, POINT at);
+  bool CheckPixel(const DriveStep& step);
   bool Fail(const DriveStep& step, const std::string& why);
   template <typename Test>
   bool WaitFor(Test done);

@@ -362,6 +362,12 @@ TEST_F(ConsoleTest, WindowAsFirstArgumentBecomesThePrintTarget) {
   EXPECT_TRUE(RunLine(Cmd(0) + " \"a\", win, \"b\"", Print));  // elsewhere it prints nothing
   EXPECT_EQ(windowSeen, reinterpret_cast<CWnd*>(0x1234));
   EXPECT_EQ(windowText, "5 ab");
+  // A window that was closed (its variable 0) stops PRINT and keeps the target.
+  WriteCell(w->Data, 0);
+  EXPECT_FALSE(RunLine(Cmd(0) + " win, 6", Print));
+  EXPECT_EQ(q.ErrorCode, 25);
+  EXPECT_EQ(q.ModuleOf<ConsoleModule>().PrintTarget, reinterpret_cast<CWnd*>(0x1234));
+  EXPECT_EQ(windowText, "5 ab");
 }
 
 TEST_F(ConsoleTest, FailedArgumentWritesNothing) {
