@@ -22,15 +22,6 @@ constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | CCS_TOP;
 constexpr std::int32_t kBitmapIsHandle = 0x10000;
 constexpr LPARAM kButtonSize = MAKELPARAM(24, 23), kBitmapSize = MAKELPARAM(16, 15);
 
-// The control of `owner` whose program id is argument `index`: ErrorCode 30 when it has none.
-HWND ControlArgument(Quarn& q, ParsedLine& line, int index, CWnd* owner) {
-  Value id;
-  if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(owner->GetSafeHwnd(), id.Int + kProgramIdOffset);
-  if (!control) q.Fail(ERR_NO_CONTROL);
-  return control;
-}
-
 // The toolbar's style from its optional argument (whose failure is no error), and whether
 // its bitmap argument is a handle.
 DWORD ToolbarStyle(Quarn& q, ParsedLine& line, bool& bitmapIsHandle) {
@@ -98,7 +89,7 @@ bool SetControlColors(Quarn& q, ParsedLine& line) {
   CWnd* owner = nullptr;
   HWND control = nullptr;
   Value ink, fill;
-  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlArgument(q, line, 1, owner)) ||
+  if (!OwnerArgument(q, line, 0, owner) || !(control = ControlOf(q, owner, line, 1)) ||
       !NumberArgument(q, line, 2, ink) || !NumberArgument(q, line, 3, fill))
     return false;
   // A control a library call made has no wrapper and keeps its colours.

@@ -94,23 +94,15 @@ HWND ControlOf(Quarn& q, CWnd* window, ParsedLine& line, int index) {
 
 HWND ControlOf(Quarn& q, HWND window, ParsedLine& line, int index) {
   Value id;
-  if (!NumberArgument(q, line, index, id)) return nullptr;
-  HWND control = GetDlgItem(window, static_cast<int>(static_cast<UINT>(id.Int) + kProgramIdOffset));
-  if (!control) q.Fail(ERR_NO_CONTROL);
-  return control;
+  return NumberArgument(q, line, index, id) ? ControlById(q, window, id.Int) : nullptr;
 }
 
 bool StoreOutputs(Quarn& q, ParsedLine& line, int first, const std::int32_t* values, int count,
                   bool skipOthers) {
   for (int i = 0; i < count; ++i) {
-    if (line.Kinds[first + i] != kVariableRef) {
-      if (skipOthers) continue;
-      return q.Fail(ERR_WRONG_TYPE), false;
-    }
-    Variable* v = q.FindVariable(line.Args[first + i]);
-    if (!v) return q.Failed() ? false : (q.Fail(ERR_NO_VARIABLE), false);
-    if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(ERR_INTEGER_EXPECTED), false;
-    if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), false;
+    if (skipOthers && line.Kinds[first + i] != kVariableRef) continue;
+    Variable* v = OutputVariable(q, line, first + i);
+    if (!v) return false;
     WriteCell(v->Data, static_cast<std::uint32_t>(values[i]));
   }
   return true;
@@ -122,6 +114,25 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
   if (!q.EvalArg(value, line, index, kWindowOrDialog)) return false;
   window = Windows(q).LiveWindow(value.Object, needsSystemWindow);
   return window ? true : (q.Fail(ERR_WINDOW_NOT_OPEN), false);
+}
+
+HWND ControlById(Quarn& q, CWnd* owner, std::int32_t id) {
+  return ControlById(q, owner->GetSafeHwnd(), id);
+}
+
+HWND ControlById(Quarn& q, HWND owner, std::int32_t id) {
+  HWND control = GetDlgItem(owner, static_cast<int>(static_cast<UINT>(id) + kProgramIdOffset));
+  if (!control) q.Fail(ERR_NO_CONTROL);
+  return control;
+}
+
+Variable* OutputVariable(Quarn& q, ParsedLine& line, int index, ErrorNumber otherType) {
+  if (line.Kinds[index] != kVariableRef) return q.Fail(ERR_WRONG_TYPE), nullptr;
+  Variable* v = q.FindVariable(line.Args[index]);
+  if (!v) return q.Failed() ? nullptr : (q.Fail(ERR_NO_VARIABLE), nullptr);
+  if (v->Type != T_INT && v->Type != T_UINT) return q.Fail(otherType), nullptr;
+  if (!v->Data) return q.Fail(ERR_CANNOT_ASSIGN), nullptr;
+  return v;
 }
 
 bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner, bool needsSystemWindow) {

@@ -40,6 +40,16 @@ bool WindowArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window,
 bool OwnerArgument(Quarn& q, ParsedLine& line, int index, CWnd*& owner,
                    bool needsSystemWindow = true);
 
+// The control of `owner` whose program id is `id`: ErrorCode 30 when it has none.
+HWND ControlById(Quarn& q, CWnd* owner, std::int32_t id);
+HWND ControlById(Quarn& q, HWND owner, std::int32_t id);
+
+// The INT or UINT variable that argument `index` names, for a command to write into:
+// ErrorCode 14 for an argument that is no variable, `otherType` for a variable of another
+// type.
+Variable* OutputVariable(Quarn& q, ParsedLine& line, int index,
+                         ErrorNumber otherType = ERR_INTEGER_EXPECTED);
+
 // Adds a control's object to the controls of a window or dialog, which own it from then on.
 void AttachControl(CWnd* owner, std::unique_ptr<CWnd> control);
 

@@ -367,7 +367,7 @@ void RemoveExcludedCommands(std::string& image) {
     if (image[i] != '\xFF') continue;
     int code = ((static_cast<unsigned char>(image[i + 1]) - 0xE0) << 4) +
                (static_cast<unsigned char>(image[i + 2]) - 0xE0);
-    bool excluded = code == 24 || code == 36 || code == 120 ||
+    bool excluded = code == 24 || code == 36 || code == 51 || code == 120 || code == 212 ||
                     (code == 83 && NamesLibrary(RestOfLine(image, i + 3)));
     if (excluded) image.replace(i, 3, nop);
   }

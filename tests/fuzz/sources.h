@@ -29,8 +29,9 @@ std::string RandomInput(Random& random);
 
 // Commands that reach outside the process are turned into no-ops in every image: opening
 // documents and programs (36), calling library functions (120) and declaring them (83 with a
-// library name, which loads the library), and the system's file dialog (24), which takes
-// seconds to come up and go again, so that its runs would pass for hangs.
+// library name, which loads the library), and the system's file, colour and font dialogs (24,
+// 51, 212), which take seconds to come up and go again, so that their runs would pass for
+// hangs.
 void RemoveExcludedCommands(std::string& image);
 
 // One sample, its source chosen at random (mutations only when the corpus has images).
