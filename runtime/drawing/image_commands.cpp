@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "bitmap_printer.h"
 #include "drawing_context.h"
 #include "picture.h"
 #include "quarn/bitmap_check.h"
@@ -184,7 +185,17 @@ std::uintptr_t NumberOf(std::int32_t image) {
   return static_cast<std::uintptr_t>(static_cast<std::uint32_t>(image));
 }
 
+// While the window is printed its bitmaps are stretched onto the printer into their
+// rectangle, in the print's own coordinates.
+void PrintBitmap(HDC printer, const DrawRequest& r) {
+  GBitmapPrinter bitmap;
+  bitmap.SetImage(static_cast<HBITMAP>(HandleOf(r.image)), nullptr);
+  bitmap.SetTargetRect({r.x, r.y, Plus(r.x, r.width), Plus(r.y, r.height)});
+  bitmap.PrintOn(printer);
+}
+
 void DrawBitmap(CQuarnWnd& window, HDC dc, const DrawRequest& r) {
+  if (window.PrintDC) return PrintBitmap(dc, r);
   std::unique_ptr<CClientDC> screen;
   if (window.DxScreen) screen = std::make_unique<CClientDC>(nullptr);
   CMemoryDC memory(screen ? screen->Get() : dc);
