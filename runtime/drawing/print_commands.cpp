@@ -64,8 +64,7 @@ class PrintDialog {
     GlobalUnlock(dialog_.hDevNames);
     return name;
   }
-  // The device mode's orientation (DMORIENT_PORTRAIT when it gives none) and copies.
-  short Orientation() const { return DeviceMode(&DEVMODEA::dmOrientation, DMORIENT_PORTRAIT); }
+  // The device mode's copies, or `otherwise` without a device mode.
   short Copies(short otherwise) const { return DeviceMode(&DEVMODEA::dmCopies, otherwise); }
 
  private:
