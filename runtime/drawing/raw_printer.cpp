@@ -11,10 +11,16 @@ constexpr char kFormFeed = 0x0C;
 
 }  // namespace
 
+namespace {
+Spooler* installed = nullptr;
+}  // namespace
+
 Spooler& SystemSpooler() {
-  static Spooler spooler;
-  return spooler;
+  static Spooler system;
+  return installed ? *installed : system;
 }
+
+void UseSpooler(Spooler* spooler) { installed = spooler; }
 
 HANDLE OpenRawPrinter(Spooler& spooler, const std::string& printer, const std::string& document,
                       const std::string& dataType) {

@@ -34,8 +34,10 @@ class Spooler {
   virtual DWORD MajorVersion() { return LOBYTE(LOWORD(GetVersion())); }
 };
 
-// The spooler of the system.
+// The spooler the raw printer commands use: the system's, or the one a test installed.
 Spooler& SystemSpooler();
+// Installs a spooler in place of the system's; nullptr puts the system's back.
+void UseSpooler(Spooler* spooler);
 
 // A printer opened for raw output with a document and a page started, or nullptr.
 HANDLE OpenRawPrinter(Spooler& spooler, const std::string& printer, const std::string& document,

@@ -10,6 +10,7 @@
 
 #include "bitmap_printer.h"
 #include "gdi.h"
+#include "program_text.h"
 #include "raw_printer.h"
 
 namespace quarn {
@@ -271,6 +272,25 @@ TEST(RawPrinter, AFailedStartUndoesWhatWasStarted) {
   noPage.failPage = true;
   EXPECT_EQ(OpenRawPrinter(noPage, "P", "d", "RAW"), nullptr);
   EXPECT_EQ(noPage.calls, (Calls{"open P", "doc d", "page", "end doc", "close"}));
+}
+
+// The raw printer commands of a program, through a recording spooler.
+TEST(RawPrinter, TheCommandsWriteFormattedLinesAndPages) {
+  RecordingSpooler spooler;
+  UseSpooler(&spooler);
+  RecordingEngine engine;
+  ASSERT_TRUE(engine.Load());
+  std::string image = Program({Cmd(21) + "h:INT", "h=" + Cmd(192) + "(\"P\",\"raw test\",\"RAW\")",
+                               Cmd(195) + "h,5,\"x\"", Cmd(195) + "h,\"second\"", Cmd(195) + "h",
+                               Cmd(194) + "h", Cmd(193) + "h", Cmd(193) + "0", Cmd(194) + "0"}) +
+                      '\0';
+  engine.ProgramImage = reinterpret_cast<std::uint8_t*>(&image[0]);
+  EXPECT_TRUE(engine.Run());
+  UseSpooler(nullptr);
+  EXPECT_EQ(engine.boxCode, 0);
+  EXPECT_EQ(spooler.written, "5 x\nsecond\n\n");
+  EXPECT_EQ(spooler.calls, (Calls{"open P", "doc raw test", "page", "write", "write", "write",
+                                  "end page", "page", "end page", "end doc", "close"}));
 }
 
 }  // namespace
