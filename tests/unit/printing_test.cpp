@@ -127,6 +127,47 @@ TEST(BitmapPrinter, AWindowFitsThePageAtOneScale) {
   EXPECT_FLOAT_EQ(PrintScale(6600, 4800, 1024, 768), 6.25f);  // landscape: the height bounds
 }
 
+// A printer stand-in: a memory context with a 24-bit bitmap of 40 x 40 selected.
+struct PagePixels {
+  PagePixels() : dc(nullptr), bitmap(Screen(), 40, 40), selected(dc.Get(), bitmap.Get()) {
+    PatBlt(dc.Get(), 0, 0, 40, 40, WHITENESS);
+  }
+  static HDC Screen() {
+    static CClientDC screen(nullptr);
+    return screen.Get();
+  }
+  CMemoryDC dc;
+  CBitmap bitmap;
+  CSelection selected;
+};
+
+TEST(BitmapPrinter, ABitmapStillSelectedInItsContextPrintsStretched) {
+  // A 2 x 2 device bitmap (red, green over blue, white), selected in a context as a window's
+  // back buffer is, stretched onto a 20 x 20 rectangle of the page at (10, 10).
+  CBitmap image = ScreenBitmap(2, 2);
+  CMemoryDC holder(nullptr);
+  CSelection held(holder.Get(), image.Get());
+  SetPixelV(holder.Get(), 0, 0, RGB(255, 0, 0));
+  SetPixelV(holder.Get(), 1, 0, RGB(0, 255, 0));
+  SetPixelV(holder.Get(), 0, 1, RGB(0, 0, 255));
+  SetPixelV(holder.Get(), 1, 1, RGB(255, 255, 255));
+  GBitmapPrinter printer;
+  printer.SetImage(image.Get(), nullptr);
+  printer.SetTargetRect({10, 10, 30, 30});
+  PagePixels page;
+  printer.PrintOn(page.dc.Get());
+  EXPECT_EQ(GetPixel(page.dc.Get(), 12, 12), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(page.dc.Get(), 27, 12), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(page.dc.Get(), 12, 27), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(page.dc.Get(), 27, 27), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(page.dc.Get(), 9, 12), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(page.dc.Get(), 12, 30), RGB(255, 255, 255));
+  GBitmapPrinter empty;  // no image: nothing is drawn
+  empty.SetTargetRect({0, 0, 40, 40});
+  empty.PrintOn(page.dc.Get());
+  EXPECT_EQ(GetPixel(page.dc.Get(), 12, 12), RGB(255, 0, 0));
+}
+
 // A DIB section of 2 x 2 pixels of `bits`, with BI_BITFIELDS masks for 16 bits.
 CGdiObject DibSection(int bits, std::vector<std::uint8_t>& pixelsOut, void*& bitsOut) {
   struct {
