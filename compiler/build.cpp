@@ -81,8 +81,13 @@ Bytes MakeExecutable(const CompiledProgram& program, Bytes runtime, const BuildO
   table.RemoveAllLanguages(ImageResourceType(), ImageResourceName());
   table.Set(ImageResourceType(), ImageResourceName(), kLanguageNeutral,
             StoredImage(Bytes(program.image.begin(), program.image.end())));
-  for (const ResourceRequest& r : program.directives.resources)
-    AddResourceFile(table, r.type, r.name, Beside(options.source, r.file));
+  for (const ResourceRequest& r : program.directives.resources) {
+    try {
+      AddResourceFile(table, r.type, r.name, Beside(options.source, r.file));
+    } catch (const Error& e) {
+      throw Error(options.source + ":" + std::to_string(r.line) + ": " + e.what());
+    }
+  }
   for (const MenuResource& m : program.directives.menus)
     table.Set(ResourceId::Number(kRtMenu), ParseResourceId(m.name, false), kLanguageNeutral,
               m.menuTemplate);

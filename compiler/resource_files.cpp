@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "error.h"
+#include "quarn/bitmap_check.h"
 #include "file_io.h"
 #include "table_file.h"
 
@@ -73,6 +74,10 @@ void AddIconResource(ResourceTable& table, const ResourceId& name, const Bytes& 
 void AddBitmapResource(ResourceTable& table, const ResourceId& name, const Bytes& bmp) {
   if (bmp.size() <= kBitmapFileHeaderSize || bmp[0] != 'B' || bmp[1] != 'M')
     throw Error("not a bitmap file");
+  if (!IsSoundBitmap(bmp.data(), bmp.size(), true))
+    throw Error(
+        "a broken bitmap: its headers promise more than the file holds, or a format "
+        "no loader reads");
   table.Set(ResourceId::Number(kRtBitmap), name, kLanguageNeutral,
             Bytes(bmp.begin() + kBitmapFileHeaderSize, bmp.end()));
 }

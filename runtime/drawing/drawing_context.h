@@ -107,6 +107,11 @@ constexpr std::int32_t kWidestPen = 1000000;
 constexpr std::int32_t kWidestEllipsePen = 10000;
 constexpr std::int64_t kLargestEllipse = 1000000;
 
+// A sum of coordinates as GDI takes it: a 32-bit integer, wrapping as one.
+inline std::int32_t Plus(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // A new pen of the window's pen style and width (at most `widest` either way) and a colour:
 // the pen that drawing commands make.
 CPen DrawingPen(const CQuarnWnd& window, COLORREF colour, std::int32_t widest = kWidestPen);

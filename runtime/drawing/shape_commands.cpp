@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kMostShapeArguments = 7;
 
-// A sum of coordinates as GDI takes it: a 32-bit integer, wrapping as one.
-std::int32_t Plus(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // The window and every argument after it as numbers, evaluated before anything is drawn.
 struct ShapeArguments {
   CQuarnWnd* window = nullptr;

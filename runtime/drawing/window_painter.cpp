@@ -12,13 +12,6 @@ namespace {
 constexpr UINT kPaintEvent = WM_PAINT;
 constexpr UINT kEraseEvent = 0x800F;
 
-void DeliverDrawingEvent(CQuarnWnd& window, UINT message) {
-  MSG record = {};
-  record.hwnd = window.GetSafeHwnd();
-  record.message = message;
-  DeliverEvent(&window, record);
-}
-
 // A fresh memory context's state becomes the window's first state: copies of its pen and
 // font, its position, modes and colours.
 void RecordFirstState(CQuarnWnd& window, HDC memory) {
@@ -47,6 +40,13 @@ void CopyBackBuffer(CQuarnWnd& window, HDC paintDC, const RECT& update) {
 }
 
 }  // namespace
+
+void DeliverDrawingEvent(CQuarnWnd& window, UINT message) {
+  MSG record = {};
+  record.hwnd = window.GetSafeHwnd();
+  record.message = message;
+  DeliverEvent(&window, record);
+}
 
 void WindowPainter::WindowCreated(CQuarnWnd& window) {
   RECT screen = ScreenArea();

@@ -20,6 +20,9 @@ class WindowPainter : public WindowDrawing {
   ScreenDrawing* Screens = nullptr;
 };
 
+// Delivers an event of the window's (paint 15, erase 0x800F) to the program's handler.
+void DeliverDrawingEvent(CQuarnWnd& window, UINT message);
+
 // Installs the drawing layer into an engine whose windows layer is installed.
 void InstallDrawing(Quarn& q);
 

@@ -53,11 +53,16 @@ def undefined_symbols(nm, inputs):
     return symbols
 
 
+# Import libraries whose library is not named after them with .dll.
+_OTHER_NAMES = {"WINSPOOL": "WINSPOOL.DRV"}
+
+
 def dll_name(library):
-    """libuser32.a -> USER32.dll"""
+    """libuser32.a -> USER32.dll, libwinspool.a -> WINSPOOL.DRV"""
     stem = Path(library).name
     stem = stem[3:] if stem.startswith("lib") else stem
-    return stem.split(".")[0].upper() + ".dll"
+    stem = stem.split(".")[0].upper()
+    return _OTHER_NAMES.get(stem, stem + ".dll")
 
 
 def used_imports(nm, libraries, inputs):

@@ -24,6 +24,21 @@ namespace {
 namespace fs = std::filesystem;
 using quarn::Bytes;
 
+// A 24-bit BMP file of one pixel: file header, info header, one padded row.
+Bytes OnePixelBitmap() {
+  Bytes bmp(14 + 40 + 4, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  quarn::Write32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+  quarn::Write32(bmp, 10, 54);
+  quarn::Write32(bmp, 14, 40);
+  quarn::Write32(bmp, 18, 1);
+  quarn::Write32(bmp, 22, 1);
+  quarn::Write16(bmp, 26, 1);
+  quarn::Write16(bmp, 28, 24);
+  return bmp;
+}
+
 struct Outcome {
   int exit_code;
   std::string out;
@@ -203,14 +218,12 @@ TEST_F(QuarncSource, AWrongVersionIsAnErrorAtItsPlaceAndBadOptionsAreUsageErrors
 
 TEST_F(QuarncSource, IconAndResourcesBecomeResources) {
   const std::string runtime = Runtime();
-  // An icon file with one 4-byte image, and a bitmap whose 14-byte file header is dropped.
+  // An icon file with one 4-byte image, and a 1 x 1 bitmap whose 14-byte file header is
+  // dropped.
   Bytes ico = {0, 0, 1, 0, 1, 0,  16, 16, 0, 0,   1,   0,   32,
                0, 4, 0, 0, 0, 22, 0,  0,  0, 'I', 'M', 'G', '!'};
   dir_.Write("app.ico", ico);
-  Bytes bmp(14, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp.insert(bmp.end(), {'D', 'I', 'B'});
+  const Bytes bmp = OnePixelBitmap();
   dir_.Write("pic.bmp", bmp);
   dir_.Write("data.bin", Bytes{1, 2, 3});
   const std::string source = Source("r.bas", "#RESOURCE 10, \"blob\", \"data.bin\"\nEND\n");
@@ -229,12 +242,35 @@ TEST_F(QuarncSource, IconAndResourcesBecomeResources) {
   EXPECT_EQ(icon->bytes, (Bytes{'I', 'M', 'G', '!'}));
   const auto* bitmap = table.Find(ResourceId::Number(2), ResourceId::Number(7), 0);
   ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(bitmap->bytes, (Bytes{'D', 'I', 'B'}));
+  EXPECT_EQ(bitmap->bytes, Bytes(bmp.begin() + 14, bmp.end()));
   const auto* blob = table.Find(ResourceId::Number(10), ResourceId::Name(u"BLOB"), 0);
   ASSERT_NE(blob, nullptr);
   EXPECT_EQ(blob->bytes, (Bytes{1, 2, 3}));
   EXPECT_NE(table.Find(ResourceId::Name(u"RTIMAGE"), ResourceId::Number(3), 0), nullptr);
   EXPECT_EQ(Quarn({"build", source, "--runtime", runtime, "--resource", "10,x"}).exit_code, 2);
+}
+
+TEST_F(QuarncSource, ABrokenBitmapIsNoResource) {
+  const std::string runtime = Runtime();
+  Bytes bmp = OnePixelBitmap();
+  quarn::Write32(bmp, 18, 1000);  // 1000 x 1 pixels in a file that holds one
+  dir_.Write("bad.bmp", bmp);
+  const std::string source = Source("b.bas", "' a bitmap\n#RESOURCE 2, 7, \"bad.bmp\"\nEND\n");
+  const Outcome directive = Quarn({"build", source, "--runtime", runtime});
+  EXPECT_EQ(directive.exit_code, 1);
+  EXPECT_EQ(
+      directive.err.rfind(
+          "quarnc: error: " + source + ":2: " + dir_.File("bad.bmp") + ": a broken bitmap", 0),
+      0u)
+      << directive.err;
+  const std::string plain = Source("p.bas", "END\n");
+  const Outcome flag = Quarn(
+      {"build", plain, "--runtime", runtime, "--resource", "BITMAP,7," + dir_.File("bad.bmp")});
+  EXPECT_EQ(flag.exit_code, 1);
+  EXPECT_NE(flag.err.find(dir_.File("bad.bmp") + ": a broken bitmap"), std::string::npos)
+      << flag.err;
+  EXPECT_FALSE(fs::exists(dir_.File("b.exe")));
+  EXPECT_FALSE(fs::exists(dir_.File("p.exe")));
 }
 
 TEST_F(QuarncSource, DumpShowsTokensByNameWithSourceLineNumbers) {
