@@ -1,0 +1,59 @@
+// The DirectX layer's part of a running program: the screens of windows, and how windows with
+// a screen draw, paint and go.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "drawing_context.h"
+#include "module.h"
+#include "quarn.h"
+#include "screen.h"
+
+namespace quarn {
+
+class WindowPainter;
+
+class DirectXModule : public Module, public ScreenDrawing {
+ public:
+  static constexpr ModuleSlot kSlot = ModuleSlot::kDirectX;
+
+  explicit DirectXModule(WindowPainter& painter);
+  ~DirectXModule() override;
+
+  // Gives `window` a new screen made by `create` (the screen it had goes first); the
+  // creation's result, the screen kept only when it is 0.
+  template <class Create>
+  int OpenScreen(CQuarnWnd& window, Create create) {
+    CloseScreen(window);
+    auto screen = std::make_unique<Screen>();
+    int result = create(*screen);
+    if (result == 0) Attach(window, std::move(screen));
+    return result;
+  }
+  // The screen of a window, or nullptr.
+  static Screen* ScreenOf(CQuarnWnd& window) { return static_cast<Screen*>(window.DxScreen); }
+  void CloseScreen(CQuarnWnd& window);
+
+  void Reset(Quarn&) override;
+  void BeforeErrorBox(Quarn&) override;
+
+  HDC BackSurfaceDC(CQuarnWnd& window) override;
+  void ReleaseBackSurfaceDC(CQuarnWnd& window, HDC dc) override;
+  bool IsFullScreen(CQuarnWnd& window) override;
+  void HandlePaint(CQuarnWnd& window, HDC paintDC) override;
+  void WritePixel(CQuarnWnd& window, int x, int y, COLORREF colour) override;
+  std::uint32_t ReadPixel(CQuarnWnd& window, int x, int y) override;
+  void WindowDestroyed(CQuarnWnd& window) override;
+
+ private:
+  void Attach(CQuarnWnd& window, std::unique_ptr<Screen> screen);
+  void CloseAll();
+
+  WindowPainter& painter_;
+  std::map<CQuarnWnd*, std::unique_ptr<Screen>> screens_;
+};
+
+// Installs the DirectX layer into an engine whose drawing layer is installed.
+void InstallDirectX(Quarn& q);
+
+}  // namespace quarn
