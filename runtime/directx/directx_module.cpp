@@ -17,14 +17,24 @@ DirectXModule::~DirectXModule() {
 }
 
 void DirectXModule::Attach(CQuarnWnd& window, std::unique_ptr<Screen> screen) {
-  window.DxScreen = screen.get();
-  screens_[&window] = std::move(screen);
+  WindowScreen& owned = screens_[&window];
+  owned.screen = std::move(screen);
+  window.DxScreen = owned.screen.get();
+  window.SpriteList = &owned.sprites;
+}
+
+Sprite* DirectXModule::LiveSprite(std::uint32_t value) const {
+  for (const auto& entry : screens_)
+    for (const auto& sprite : entry.second.sprites)
+      if (reinterpret_cast<std::uintptr_t>(sprite.get()) == value) return sprite.get();
+  return nullptr;
 }
 
 void DirectXModule::CloseScreen(CQuarnWnd& window) {
   auto found = screens_.find(&window);
   if (found == screens_.end()) return;
   window.DxScreen = nullptr;
+  window.SpriteList = nullptr;
   screens_.erase(found);  // a full-screen screen restores the display mode as it goes
 }
 

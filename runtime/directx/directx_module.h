@@ -8,6 +8,7 @@
 #include "module.h"
 #include "quarn.h"
 #include "screen.h"
+#include "sprite.h"
 
 namespace quarn {
 
@@ -32,6 +33,12 @@ class DirectXModule : public Module, public ScreenDrawing {
   }
   // The screen of a window, or nullptr.
   static Screen* ScreenOf(CQuarnWnd& window) { return static_cast<Screen*>(window.DxScreen); }
+  // The sprites of a window with a screen.
+  static SpriteList& SpritesOf(CQuarnWnd& window) {
+    return *static_cast<SpriteList*>(window.SpriteList);
+  }
+  // The live sprite a program's value names, or nullptr.
+  Sprite* LiveSprite(std::uint32_t value) const;
   void CloseScreen(CQuarnWnd& window);
 
   void Reset(Quarn&) override;
@@ -50,7 +57,12 @@ class DirectXModule : public Module, public ScreenDrawing {
   void CloseAll();
 
   WindowPainter& painter_;
-  std::map<CQuarnWnd*, std::unique_ptr<Screen>> screens_;
+  // What a window with a screen owns; the sprites go before their screen.
+  struct WindowScreen {
+    std::unique_ptr<Screen> screen;
+    SpriteList sprites;
+  };
+  std::map<CQuarnWnd*, WindowScreen> screens_;
 };
 
 // Installs the DirectX layer into an engine whose drawing layer is installed.

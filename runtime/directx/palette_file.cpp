@@ -2,6 +2,8 @@
 // checked against what the bitmap holds.
 #include "palette_file.h"
 
+#include "image_loading.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -20,11 +22,9 @@ struct FileCloser {
 };
 
 bool FromResource(const std::string& name, Palette& palette) {
-  HRSRC found = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(2));  // RT_BITMAP
-  if (!found) return false;
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  auto* bytes = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
-  return bytes && PaletteFromInfo(bytes, SizeofResource(nullptr, found), palette);
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  return BitmapResource(name, data, size) && PaletteFromInfo(data, size, palette);
 }
 
 bool FromFile(const std::string& name, Palette& palette) {

@@ -104,6 +104,7 @@ int Screen::CreateFullScreen(HWND window, int width, int height, int bits) {
   caps.dwCaps = DDSCAPS_BACKBUFFER;
   if (front_->GetAttachedSurface(&caps, back_.Receive()) != DD_OK) return kScreenChainBack;
   format_ = PixelFormat::Of(back_.Get());
+  colours_.Set(format_, entries_);
   if (format_.Indexed()) {
     if (draw_->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries_.data(), palette_.Receive(),
                              nullptr) != DD_OK ||
@@ -173,6 +174,7 @@ void Screen::Fill(std::uint32_t pixel) {
 
 void Screen::SetPalette(const Palette& entries) {
   entries_ = entries;
+  colours_.Set(format_, entries_);
   if (!draw_ || !front_) return;
   if (palette_) {
     palette_->SetEntries(0, 0, 256, entries_.data());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "com_ptr.h"
+#include "colour_space.h"
 #include "surface.h"
 #include "windows_module.h"
 
@@ -24,8 +25,6 @@ constexpr int kScreenDisplayMode = -4, kScreenChain = -8, kScreenChainBack = -16
 // The widest and tallest surface a screen asks DirectDraw for: larger sizes fail as a back
 // surface DirectDraw cannot make, rather than as an allocation that takes the machine's memory.
 constexpr int kLargestSurface = 8192;
-
-using Palette = std::array<PALETTEENTRY, 256>;
 
 // The palette every new screen starts with: three bits of red, three of green, two of blue.
 Palette DefaultPalette();
@@ -55,6 +54,8 @@ class Screen {
   IDirectDraw7* Draw() const { return draw_.Get(); }
   IDirectDrawSurface7* Back() const { return back_.Get(); }
   const PixelFormat& Format() const { return format_; }
+  // The back surface's colours, through the palette at 8 bits.
+  ColourSpace& Colours() { return colours_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool FullScreen() const { return fullScreen_; }
@@ -72,6 +73,7 @@ class Screen {
   ComPtr<IDirectDrawPalette> palette_;
   Palette entries_ = DefaultPalette();
   PixelFormat format_;
+  ColourSpace colours_;
   HWND window_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullScreen_ = false, stretched_ = true;
