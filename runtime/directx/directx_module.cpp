@@ -7,13 +7,17 @@
 
 namespace quarn {
 
-DirectXModule::DirectXModule(WindowPainter& painter) : painter_(painter) {
-  painter_.Screens = this;
+DirectXModule::DirectXModule(Quarn& q, WindowPainter& painter) : engine_(q) {
+  painter.Screens = this;
 }
 
+// The painter is reached through the engine: the windows module that held the one this
+// module was installed into may have been replaced since.
 DirectXModule::~DirectXModule() {
   CloseAll();
-  painter_.Screens = nullptr;
+  if (!engine_.HasModule(ModuleSlot::kWindows)) return;
+  auto* painter = static_cast<WindowPainter*>(engine_.ModuleOf<WindowsModule>().Drawing.get());
+  if (painter && painter->Screens == this) painter->Screens = nullptr;
 }
 
 void DirectXModule::Attach(CQuarnWnd& window, std::unique_ptr<Screen> screen) {
@@ -21,6 +25,15 @@ void DirectXModule::Attach(CQuarnWnd& window, std::unique_ptr<Screen> screen) {
   owned.screen = std::move(screen);
   window.DxScreen = owned.screen.get();
   window.SpriteList = &owned.sprites;
+}
+
+void DirectXModule::ReplaceTiles(CQuarnWnd& window, std::unique_ptr<TileSet> tiles,
+                                 std::unique_ptr<TileMap> map) {
+  WindowScreen& owned = screens_[&window];
+  owned.tiles = std::move(tiles);
+  owned.map = std::move(map);
+  window.TileSet = owned.tiles.get();
+  window.TileMap = owned.map.get();
 }
 
 Sprite* DirectXModule::LiveSprite(std::uint32_t value) const {
@@ -35,6 +48,8 @@ void DirectXModule::CloseScreen(CQuarnWnd& window) {
   if (found == screens_.end()) return;
   window.DxScreen = nullptr;
   window.SpriteList = nullptr;
+  window.TileSet = nullptr;
+  window.TileMap = nullptr;
   screens_.erase(found);  // a full-screen screen restores the display mode as it goes
 }
 
@@ -96,7 +111,7 @@ void DirectXModule::WindowDestroyed(CQuarnWnd& window) { CloseScreen(window); }
 
 void InstallDirectX(Quarn& q) {
   auto& painter = static_cast<WindowPainter&>(*q.ModuleOf<WindowsModule>().Drawing);
-  q.InstallModule(ModuleSlot::kDirectX, std::make_unique<DirectXModule>(painter));
+  q.InstallModule(ModuleSlot::kDirectX, std::make_unique<DirectXModule>(q, painter));
 }
 
 }  // namespace quarn

@@ -9,6 +9,7 @@
 #include "quarn.h"
 #include "screen.h"
 #include "sprite.h"
+#include "tile_map.h"
 
 namespace quarn {
 
@@ -18,7 +19,7 @@ class DirectXModule : public Module, public ScreenDrawing {
  public:
   static constexpr ModuleSlot kSlot = ModuleSlot::kDirectX;
 
-  explicit DirectXModule(WindowPainter& painter);
+  DirectXModule(Quarn& q, WindowPainter& painter);
   ~DirectXModule() override;
 
   // Gives `window` a new screen made by `create` (the screen it had goes first); the
@@ -37,6 +38,12 @@ class DirectXModule : public Module, public ScreenDrawing {
   static SpriteList& SpritesOf(CQuarnWnd& window) {
     return *static_cast<SpriteList*>(window.SpriteList);
   }
+  // The tile set and map of a window, or nullptr before its first tile set.
+  static TileSet* TilesOf(CQuarnWnd& window) { return static_cast<TileSet*>(window.TileSet); }
+  static TileMap* MapOf(CQuarnWnd& window) { return static_cast<TileMap*>(window.TileMap); }
+  // Gives the window a new tile set and an empty map over it; the old ones go.
+  void ReplaceTiles(CQuarnWnd& window, std::unique_ptr<TileSet> tiles,
+                    std::unique_ptr<TileMap> map);
   // The live sprite a program's value names, or nullptr.
   Sprite* LiveSprite(std::uint32_t value) const;
   void CloseScreen(CQuarnWnd& window);
@@ -56,11 +63,13 @@ class DirectXModule : public Module, public ScreenDrawing {
   void Attach(CQuarnWnd& window, std::unique_ptr<Screen> screen);
   void CloseAll();
 
-  WindowPainter& painter_;
+  Quarn& engine_;
   // What a window with a screen owns; the sprites go before their screen.
   struct WindowScreen {
     std::unique_ptr<Screen> screen;
     SpriteList sprites;
+    std::unique_ptr<TileSet> tiles;
+    std::unique_ptr<TileMap> map;
   };
   std::map<CQuarnWnd*, WindowScreen> screens_;
 };

@@ -48,6 +48,15 @@ Screen::~Screen() {
   if (!fullScreen_ || !draw_) return;
   draw_->RestoreDisplayMode();
   draw_->SetCooperativeLevel(window_, DDSCL_NORMAL);
+  // Under load Wine can leave the full-screen mode in place after the calls above; the
+  // desktop is given its own mode back directly then.
+  DEVMODEA current = {};
+  current.dmSize = sizeof current;
+  if (!desktop_.dmSize || !EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) return;
+  if (current.dmPelsWidth != desktop_.dmPelsWidth ||
+      current.dmPelsHeight != desktop_.dmPelsHeight ||
+      current.dmBitsPerPel != desktop_.dmBitsPerPel)
+    ChangeDisplaySettingsA(nullptr, 0);
 }
 
 int Screen::MakeBackSurface() {
@@ -92,6 +101,8 @@ int Screen::CreateFullScreen(HWND window, int width, int height, int bits) {
     return kScreenCooperativeLevel;
   // From here on the destructor gives the desktop its mode and the normal level back.
   fullScreen_ = true;
+  desktop_.dmSize = sizeof desktop_;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop_)) desktop_.dmSize = 0;
   if (width <= 0 || height <= 0 || bits <= 0 ||
       draw_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
                             static_cast<DWORD>(bits), 0, 0) != DD_OK)

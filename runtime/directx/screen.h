@@ -75,6 +75,7 @@ class Screen {
   PixelFormat format_;
   ColourSpace colours_;
   HWND window_ = nullptr;
+  DEVMODEA desktop_ = {};  // the desktop's mode before a full-screen screen changed it
   int width_ = 0, height_ = 0;
   bool fullScreen_ = false, stretched_ = true;
   std::uint32_t frames_ = 0, framesCounted_ = 0, framesPerSecond_ = 0;

@@ -1,6 +1,7 @@
-// The window-with-a-screen argument of the DirectX commands.
+// The window-with-a-screen and sprite arguments of the DirectX commands.
 #include "screen_arguments.h"
 
+#include "arguments.h"
 #include "directx_module.h"
 #include "window_commands.h"
 
@@ -16,6 +17,14 @@ bool ScreenArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window, S
 bool ScreenArgument(Quarn& q, ParsedLine& line, int index, Screen*& screen) {
   CQuarnWnd* window = nullptr;
   return ScreenArgument(q, line, index, window, screen);
+}
+
+bool SpriteArgument(Quarn& q, ParsedLine& line, int index, Sprite*& sprite) {
+  std::int32_t value = 0;
+  if (!NumberArguments(q, line, index, 1, &value)) return false;
+  sprite = q.ModuleOf<DirectXModule>().LiveSprite(static_cast<std::uint32_t>(value));
+  if (!sprite) return q.Fail(ERR_SPRITE_ZERO), false;
+  return true;
 }
 
 }  // namespace quarn

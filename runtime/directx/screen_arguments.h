@@ -1,8 +1,9 @@
-// The window-with-a-screen argument that every DirectX command starts with.
+// The window-with-a-screen and sprite arguments of the DirectX commands.
 #pragma once
 #include "quarn.h"
 #include "quarn_wnd.h"
 #include "screen.h"
+#include "sprite.h"
 
 namespace quarn {
 
@@ -10,5 +11,8 @@ namespace quarn {
 // (ErrorCode 23 otherwise).
 bool ScreenArgument(Quarn& q, ParsedLine& line, int index, CQuarnWnd*& window, Screen*& screen);
 bool ScreenArgument(Quarn& q, ParsedLine& line, int index, Screen*& screen);
+
+// Argument `index` as a live sprite: ErrorCode 63 for 0 and for any number that names none.
+bool SpriteArgument(Quarn& q, ParsedLine& line, int index, Sprite*& sprite);
 
 }  // namespace quarn

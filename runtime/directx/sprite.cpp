@@ -17,11 +17,11 @@ bool Sprite::Cut(const Image& image, ColourSpace& colours, int width, int height
   return true;
 }
 
-bool Sprite::FramePixel(int fx, int fy, std::uint32_t& pixel) const {
-  if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight || frame < 0 || frame >= frames)
+bool Sprite::PixelOf(std::int32_t number, int fx, int fy, std::uint32_t& pixel) const {
+  if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight || number < 0 || number >= frames)
     return false;
   int across = imageWidth / frameWidth;
-  int left = frame % across * frameWidth + fx, top = frame / across * frameHeight + fy;
+  int left = number % across * frameWidth + fx, top = number / across * frameHeight + fy;
   if (left >= imageWidth || top >= imageHeight) return false;
   pixel = pixels[static_cast<std::size_t>(top) * imageWidth + left];
   return true;

@@ -27,7 +27,11 @@ struct Sprite {
   void Write(int index, double value);
 
   // The raw pixel at (fx, fy) of the current frame; false outside the sprite's frames.
-  bool FramePixel(int fx, int fy, std::uint32_t& pixel) const;
+  bool FramePixel(int fx, int fy, std::uint32_t& pixel) const {
+    return PixelOf(frame, fx, fy, pixel);
+  }
+  // The same of frame `number`.
+  bool PixelOf(std::int32_t number, int fx, int fy, std::uint32_t& pixel) const;
   bool Opaque(int fx, int fy) const;  // a pixel of the frame that is not the key
 
   CQuarnWnd* owner = nullptr;

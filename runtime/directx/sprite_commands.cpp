@@ -13,19 +13,8 @@
 namespace quarn {
 namespace {
 
-DirectXModule& DirectX(Quarn& q) { return q.ModuleOf<DirectXModule>(); }
-
 std::uint32_t Handle(const Sprite* sprite) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sprite));
-}
-
-// Argument `index` as a live sprite: ErrorCode 63 for 0 and for any number that names none.
-bool SpriteArgument(Quarn& q, ParsedLine& line, int index, Sprite*& sprite) {
-  std::int32_t value = 0;
-  if (!NumberArguments(q, line, index, 1, &value)) return false;
-  sprite = DirectX(q).LiveSprite(static_cast<std::uint32_t>(value));
-  if (!sprite) return q.Fail(ERR_SPRITE_ZERO), false;
-  return true;
 }
 
 bool PropertyArgument(Quarn& q, ParsedLine& line, int index, bool writing, int& property) {
