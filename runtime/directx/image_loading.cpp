@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::int64_t kMostPixels = 16 * 1024 * 1024;
+constexpr long kMostImageFile = 64L * 1024 * 1024;
 constexpr char kUnsupported[] = "Error: CDXImage - Unsupported Image type.";
 
 std::uint32_t Read32(const std::uint8_t* p) {
@@ -130,22 +131,19 @@ bool ReadPixels(const Layout& layout, const std::uint8_t* bits, std::size_t avai
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+}  // namespace
 
-// The whole file, or false when it cannot be read or is larger than any image it could hold.
-bool ReadFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes, long most) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
   if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   long size = std::ftell(file.get());
-  constexpr long kMostBytes = 64L * 1024 * 1024;
-  if (size < 0 || size > kMostBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+  if (size < 0 || size > most || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
   bytes.resize(static_cast<std::size_t>(size));
   return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
-
-}  // namespace
 
 bool BitmapResource(const std::string& name, const std::uint8_t*& data, std::size_t& size) {
   HRSRC found = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(2));  // RT_BITMAP
@@ -175,7 +173,7 @@ bool DecodeBmpFile(const std::uint8_t* data, std::size_t size, Image& image) {
 
 bool LoadImageNamed(const std::string& name, Image& image) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadFile(name, bytes)) {
+  if (!ReadWholeFile(name, bytes, kMostImageFile)) {
     const std::uint8_t* resource = nullptr;
     std::size_t size = 0;
     return BitmapResource(name, resource, size) && DecodePackedBitmap(resource, size, image);

@@ -1,6 +1,8 @@
 // Map files read with every count checked against the bytes the file holds, and written.
 #include "map_file.h"
 
+#include "image_loading.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,15 +39,6 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-bool ReadAll(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  File file(std::fopen(name.c_str(), "rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  long size = std::ftell(file.get());
-  if (size < 0 || size > kMostFile || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-}
-
 bool ReadRecords(Reader& reader, std::vector<std::vector<std::int32_t>>& records) {
   if (reader.AtEnd()) return true;  // no animation records
   std::int32_t count = 0;
@@ -76,7 +69,7 @@ bool Write(std::FILE* file, std::int32_t value) {
 
 bool LoadMapFile(const std::string& name, TileMap& map, TileSet& tiles) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadAll(name, bytes)) return false;
+  if (!ReadWholeFile(name, bytes, kMostFile)) return false;
   Reader reader(bytes);
   std::int32_t width = 0, height = 0;
   if (!reader.Next(width) || !reader.Next(height) || width <= 0 || height <= 0 ||
