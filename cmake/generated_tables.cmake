@@ -4,7 +4,7 @@
 # QUARN_LAYERS are the folders of runtime/ that register command handlers; each gets
 # quarn/LAYER_commands.h and .cpp, which that layer compiles; quarn/all_commands.cpp calls
 # every layer's registration (RegisterAllCommands, startup/commands.h).
-set(QUARN_LAYERS engine library windows controls drawing)
+set(QUARN_LAYERS engine library windows controls drawing directx)
 set(QUARN_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(_lists ${PROJECT_SOURCE_DIR}/compiler/keywords.txt ${PROJECT_SOURCE_DIR}/compiler/constants.txt
            ${PROJECT_SOURCE_DIR}/compiler/error_codes.txt)

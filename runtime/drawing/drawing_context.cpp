@@ -43,14 +43,16 @@ HDC OpenContext(CQuarnWnd& window, Canvas& canvas) {
   HDC target = screen ? screen->BackSurfaceDC(window) : GetDC(window.GetSafeHwnd());
   if (!target) return nullptr;
   HDC dc = target;
-  if (window.Buffered) {
+  // A screen's back surface is drawn on directly: the frame is shown when the program flips.
+  bool buffered = window.Buffered && !screen;
+  if (buffered) {
     canvas.Made = std::make_unique<CMemoryDC>(target);
     dc = canvas.Made->Get();
   }
   SaveDC(dc);
-  if (window.Buffered) SelectObject(dc, window.BackBuffer.Get());
+  if (buffered) SelectObject(dc, window.BackBuffer.Get());
   SelectDrawingState(window, dc);
-  if (window.Buffered) {
+  if (buffered) {
     if (screen)
       screen->ReleaseBackSurfaceDC(window, target);
     else
@@ -60,7 +62,7 @@ HDC OpenContext(CQuarnWnd& window, Canvas& canvas) {
 }
 
 void CloseContext(CQuarnWnd& window, Canvas& canvas, HDC dc) {
-  if (window.Buffered) {
+  if (window.Buffered && !window.DxScreen) {
     canvas.Made.reset();
   } else if (ScreenDrawing* screen = window.DxScreen ? ScreenDrawingOf(window) : nullptr) {
     screen->ReleaseBackSurfaceDC(window, dc);
@@ -241,7 +243,7 @@ void EndDrawing(CQuarnWnd& window, HDC dc, bool refresh, std::vector<CGdiObject>
   if (EndUnchanged(window, canvas, dc, refresh, left, changes)) return;
   ContextState state = ReadState(dc);
   StoreState(window, state);
-  bool buffered = refresh && window.Buffered;
+  bool buffered = refresh && window.Buffered && !window.DxScreen;
   RECT bounds = {};
   const RECT* changed = buffered && TakeBounds(dc, bounds) ? &bounds : nullptr;
   bool kept = UsesKeptContext(window, canvas) && dc == canvas.Kept->Get();

@@ -40,6 +40,9 @@ class ScreenDrawing {
   // A pixel of the back surface, written (converted to its format) or read raw.
   virtual void WritePixel(CQuarnWnd& window, int x, int y, COLORREF colour) = 0;
   virtual std::uint32_t ReadPixel(CQuarnWnd& window, int x, int y) = 0;
+  // The window is being destroyed: its screen goes first (a full-screen one giving the
+  // desktop its display mode back).
+  virtual void WindowDestroyed(CQuarnWnd& window) = 0;
 };
 
 // The drawing layer's part of a window: the contexts it keeps and the objects that commands

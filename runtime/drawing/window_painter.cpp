@@ -75,11 +75,13 @@ void WindowPainter::Paint(CQuarnWnd& window) {
   GetUpdateRect(self, &update, FALSE);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(self, &paint);
-  if (window.Buffered) {
+  // A screen shows its last frame again (a buffered window's back buffer is stale then).
+  bool screen = (window.DxScreen || window.Scene3D) && Screens;
+  if (screen) Screens->HandlePaint(window, dc);
+  if (window.Buffered && !screen) {
     ExcludeVisibleControls(window, dc);
     CopyBackBuffer(window, dc, update);
-  } else {
-    if (window.Scene3D && Screens) Screens->HandlePaint(window, dc);
+  } else if (!window.Buffered) {
     DeliverDrawingEvent(window, kPaintEvent);
   }
   if (IsWindow(self)) EndPaint(self, &paint);
@@ -102,6 +104,7 @@ LRESULT WindowPainter::EraseBackground(CQuarnWnd& window, HDC dc) {
 }
 
 void WindowPainter::WindowDestroyed(CQuarnWnd& window) {
+  if (Screens) Screens->WindowDestroyed(window);
   Canvas& canvas = CanvasOf(window);
   if (window.HeldDC && window.HoldCount) {
     std::vector<CGdiObject> none;

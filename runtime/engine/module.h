@@ -14,7 +14,7 @@ namespace quarn {
 class Quarn;
 
 // One slot per module, so that a module finds its own object without a search.
-enum class ModuleSlot : int { kConsole, kFiles, kDirectories, kWindows, kCount };
+enum class ModuleSlot : int { kConsole, kFiles, kDirectories, kWindows, kDirectX, kCount };
 
 class Module {
  public:

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "controls_module.h"
+#include "directx_module.h"
 #include "library_modules.h"
 #include "window_painter.h"
 #include "windows_module.h"
@@ -15,6 +16,7 @@ void InstallSubsystems(Quarn& q) {
   InstallWindows(q);
   InstallControls(q);
   InstallDrawing(q);
+  InstallDirectX(q);
 }
 
 }  // namespace quarn

@@ -17,6 +17,7 @@ constexpr UINT kCloseRequest = 0x8002;
 constexpr UINT kMenuEvent = 0x8003;
 constexpr UINT kControlEvent = 0x8004;
 constexpr UINT kSizeEvent = 0x8009;
+constexpr UINT kIdleEvent = 0x800C;       // a wait found no message: a screen's next frame
 constexpr UINT kNavigateEvent = 0x800D;   // before a browser navigates
 constexpr UINT kNavigatedEvent = 0x800E;  // a browser navigation completed
 // The difference between a program id and the system id of its control or menu item.

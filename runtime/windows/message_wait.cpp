@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "deliver_event.h"
 #include "dialog.h"
@@ -70,6 +71,34 @@ void HandleTaken(CWnd* window, const MSG& message) {
   if (message.message == kCloseRequest && runTime) DeliverEvent(runTime, message);
 }
 
+// A window with a DirectX screen takes part in the frame loop while it, or the top-level
+// window it is in, is active.
+bool WantsIdle(CQuarnWnd* window) {
+  if (!window || !window->DxScreen) return false;
+  if (window->Active) return true;
+  CQuarnWnd* top =
+      RunTimeWindow(CWnd::FromHandlePermanent(GetAncestor(window->GetSafeHwnd(), GA_ROOT)));
+  return top && top->Active;
+}
+
+// The idle event for every such window of the list; true when one was delivered. The
+// handlers may close windows: the list is walked as it was, each window only while open.
+bool DeliverIdleEvents(Quarn& q, WindowsModule& windows) {
+  bool delivered = false;
+  std::vector<CWnd*> list = windows.OpenWindows;
+  for (CWnd* window : list) {
+    if (q.Failed()) break;
+    CQuarnWnd* runTime = windows.IsOpen(window) ? RunTimeWindow(window) : nullptr;
+    if (!WantsIdle(runTime)) continue;
+    MSG idle = {};
+    idle.hwnd = runTime->GetSafeHwnd();
+    idle.message = kIdleEvent;
+    DeliverEvent(runTime, idle);
+    delivered = true;
+  }
+  return delivered;
+}
+
 // Blocks until a message arrives for the thread, `limitMs` pass, or the host asks the program
 // to stop.
 void BlockUntilMessage(Quarn& q, DWORD limitMs) {
@@ -97,7 +126,8 @@ bool WaitForEvent(Quarn& q, DWORD blockMs) {
   CWnd* taken = TakeProgramMessage(windows, message);
   if (!taken) {
     DispatchThreadQueue(q);
-    if (blockMs != 0 && !q.Failed()) BlockUntilMessage(q, blockMs);
+    bool idled = !q.Failed() && DeliverIdleEvents(q, windows);
+    if (blockMs != 0 && !idled && !q.Failed()) BlockUntilMessage(q, blockMs);
     if (!q.Failed()) taken = TakeProgramMessage(windows, message);
   }
   if (taken && !q.Failed()) HandleTaken(taken, message);

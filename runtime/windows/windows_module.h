@@ -36,6 +36,7 @@ class LoadedLibrary {
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
   ~LoadedLibrary();
   void Load(const char* name);
+  HMODULE Get() const { return module_; }
 
  private:
   HMODULE module_ = nullptr;

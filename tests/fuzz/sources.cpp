@@ -361,13 +361,24 @@ std::string RandomInput(Random& random) {
   }
 }
 
+namespace {
+
+bool FullScreenRequest(const std::string& arguments) {
+  return std::count(arguments.begin(), arguments.end(), ',') >= 3;
+}
+
+}  // namespace
+
 void RemoveExcludedCommands(std::string& image) {
   const std::string nop = CommandToken(57);
   for (std::size_t i = 0; i + 2 < image.size(); ++i) {
     if (image[i] != '\xFF') continue;
     int code = ((static_cast<unsigned char>(image[i + 1]) - 0xE0) << 4) +
                (static_cast<unsigned char>(image[i + 2]) - 0xE0);
+    // A full-screen screen (OPENSCREEN with four arguments, or what may be four) changes
+    // the display mode under every other test that runs meanwhile.
     bool excluded = code == 24 || code == 36 || code == 51 || code == 120 || code == 212 ||
+                    (code == 156 && FullScreenRequest(RestOfLine(image, i + 3))) ||
                     (code == 83 && NamesLibrary(RestOfLine(image, i + 3)));
     if (excluded) image.replace(i, 3, nop);
   }
