@@ -63,7 +63,7 @@ TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
       {Cmd(CMD_LEN) + " 1/0, 2", 56},   {Cmd(CMD_LEN), 56},  // before any argument
       {Cmd(CMD_OPEN) + " f, \"x\"", 1}, {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
       {Cmd(CMD_END) + " 1", 1},         {Cmd(CMD_RENDERQUALITY) + " 1, 2", 1},
-      {Cmd(CMD_RENDERQUALITY), 1},          {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
+      {Cmd(CMD_RENDERQUALITY), 1},      {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
   };
   for (const Case& c : cases) {
     q.ErrorCode = 0;
