@@ -89,7 +89,7 @@ bool RandomNumber(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-// With a seed (its whole part, as 32 bits) the generator's state is the seed, so the same
+// With a seed (truncated to a 32-bit integer) the generator's state is the seed, so the same
 // seed gives the same numbers; without one it is the clock's milliseconds, and one draw is
 // dropped as at load.
 bool SeedRandom(Quarn& q, ParsedLine& line) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "arguments.h"
-#include "control_spec.h"
+#include "control_description.h"
 #include "deliver_event.h"
 #include "events.h"
 #include "quarn/windows_commands.h"

@@ -1,6 +1,6 @@
 // Reading control descriptions: the kind letters, the title and the numbers, each number an
 // expression that the engine evaluates.
-#include "control_spec.h"
+#include "control_description.h"
 
 #include <cctype>
 
