@@ -124,7 +124,9 @@ bool ShowMessageBox(Quarn& q, ParsedLine& line) {
   UINT type = line.Count == 4 ? static_cast<UINT>(style.Int) : kDefaultBoxStyle;
   HWND window = OwnerWindow(q, owner);
   SystemDialogLoop loop(q);
-  return ReturnInt(q, line, ShowMessageBoxRetrying(window, text.c_str(), caption.c_str(), type));
+  return ReturnInt(
+      q, line,
+      ShowMessageBoxRetrying(window, text.c_str(), caption.c_str(), type, &q.StopRequested));
 }
 
 bool ProgramDirectory(Quarn& q, ParsedLine& line) {

@@ -2,6 +2,7 @@
 // automatic variable creation and the pointer and array queries.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -308,6 +309,16 @@ TEST(MessageBoxRetrying, ARefusedBoxIsTriedAgainThenReportedAsNotShown) {
   ULONGLONG start = GetTickCount64();
   EXPECT_LE(ShowMessageBoxRetrying(gone, "text", "caption", MB_OK), 0);  // -1 under Wine
   EXPECT_GE(GetTickCount64() - start, 600u);  // the pauses between the tries
+}
+
+TEST(MessageBoxRetrying, AStopRequestEndsTheTries) {
+  HWND gone = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  std::atomic<bool> stop{true};
+  ULONGLONG start = GetTickCount64();
+  EXPECT_LE(ShowMessageBoxRetrying(gone, "text", "caption", MB_OK, &stop), 0);
+  EXPECT_LT(GetTickCount64() - start, 300u);  // one try, no pauses
 }
 
 TEST(MessageBoxRetrying, ABoxThatNeverShowedGoesToStandardError) {
