@@ -282,6 +282,7 @@ class WorkerProcess {
       TerminateProcess(process_, 0);
       WaitForSingleObject(process_, 5000);
       CloseHandle(process_);
+      RestoreDesktopMode();  // a worker that died in full screen could not
     }
     for (HANDLE* h : {&jobs_, &replies_}) {
       if (*h) CloseHandle(*h);

@@ -227,6 +227,17 @@ class Watchdog {
 
 }  // namespace
 
+void RestoreDesktopMode() {
+  DEVMODEA current = {}, own = {};
+  current.dmSize = own.dmSize = sizeof(DEVMODEA);
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current) ||
+      !EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &own))
+    return;
+  if (current.dmPelsWidth != own.dmPelsWidth || current.dmPelsHeight != own.dmPelsHeight ||
+      current.dmBitsPerPel != own.dmBitsPerPel)
+    ChangeDisplaySettingsA(nullptr, 0);
+}
+
 void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
@@ -386,6 +397,7 @@ void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
   }
   watchdog.Release();
   engine.reset();  // closes the program's files
+  RestoreDesktopMode();
   if (gDigests) {
     std::string output = StandardOutputWritten();
     Digest out, files, boxes;
