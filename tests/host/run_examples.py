@@ -34,17 +34,26 @@ def case_text(source, stdin, stdout, drive="", files=None, boxes=""):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
     script = "== drive\n" + drive if drive else ""
-    beside = "".join(section("file " + name, text) for name, text in (files or {}).items())
+    beside = "".join(file_section(name, data) for name, data in (files or {}).items())
     shown = section("boxes", boxes) if boxes else ""
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
             + script + beside + shown + "== box\nnone\n")
+
+
+def file_section(name, data):
+    """A "== file" section holding DATA byte for byte: control and high bytes as {x:HH}."""
+    def line(part):
+        return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x7B else
+                       "{{" if b == 0x7B else "{x:%02X}" % b for b in part)
+    lines = data.split(b"\n")
+    return "== file %s\n%s{eol}\n" % (name, "\n".join(line(part) for part in lines))
 
 
 def assets(folder, source):
     """The files of FOLDER/assets, for an example that names that folder."""
     if "assets\\" not in source:
         return {}
-    return {"assets/" + p.name: p.read_text(encoding="latin-1")
+    return {"assets/" + p.name: p.read_bytes()
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
@@ -65,9 +74,16 @@ def run_with_pattern(build, name, source, stdin, pattern, drive="", files=None):
     return bool(re.fullmatch(pattern, actual, re.S)), report
 
 
+# Examples played with input that a drive script cannot give (a key held down), and checked
+# for the files they write: tests/host/directx_examples_test.py runs them.
+PLAYED_ELSEWHERE = {"coin-run", "map-editor"}
+
+
 def examples(build, folder):
     failures = 0
     for source in sorted(Path(folder).glob("*.bas")):
+        if source.stem in PLAYED_ELSEWHERE:
+            continue
         stdin_file = source.with_suffix(".input")
         stdin = stdin_file.read_text() if stdin_file.exists() else ""
         drive_file = source.with_suffix(".drive")
