@@ -17,14 +17,17 @@ int main(void) {
     y = (y + 2) % (MAP_HEIGHT * TILE_SIZE);
     for (int row = 0; row <= SCREEN_HEIGHT / TILE_SIZE; row++)
       for (int col = 0; col <= SCREEN_WIDTH / TILE_SIZE; col++) {
-        int cell_col = (x / TILE_SIZE + col) % MAP_WIDTH, cell_row = (y / TILE_SIZE + row) % MAP_HEIGHT;
+        int cell_col = (x / TILE_SIZE + col) % MAP_WIDTH,
+            cell_row = (y / TILE_SIZE + row) % MAP_HEIGHT;
         int tile = (cell_col + cell_row) % TILE_COUNT;
         int left = col * TILE_SIZE - x % TILE_SIZE, top = row * TILE_SIZE - y % TILE_SIZE;
         RECT from = {tile * TILE_SIZE, 0, tile * TILE_SIZE + TILE_SIZE, TILE_SIZE};
         if (left < 0) from.left -= left, left = 0;
         if (top < 0) from.top -= top, top = 0;
-        if (left + from.right - from.left > SCREEN_WIDTH) from.right = from.left + SCREEN_WIDTH - left;
-        if (top + from.bottom - from.top > SCREEN_HEIGHT) from.bottom = from.top + SCREEN_HEIGHT - top;
+        if (left + from.right - from.left > SCREEN_WIDTH)
+          from.right = from.left + SCREEN_WIDTH - left;
+        if (top + from.bottom - from.top > SCREEN_HEIGHT)
+          from.bottom = from.top + SCREEN_HEIGHT - top;
         if (from.right > from.left && from.bottom > from.top)
           IDirectDrawSurface7_BltFast(s.back, left, top, tiles, &from, DDBLTFAST_WAIT);
       }
