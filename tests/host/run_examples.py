@@ -9,7 +9,8 @@ their output.
                                              tests/tools/window_driver.h), NAME.boxes the
                                              dialogs it shows (caption|text a line)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
-                                             every runnable example of the reference
+                                             every runnable example of the reference, with
+                                             the files of examples/assets it names beside it
   run_examples.py --build BUILD --guide docs/drawing.md
                                              every program of a guide: each ```basic block,
                                              with the comments <!-- drive ... --> and
@@ -121,13 +122,24 @@ def runnable_examples(table):
     return runnable
 
 
+EXAMPLE_ASSETS = Path(__file__).resolve().parents[2] / "examples" / "assets"
+
+
+def reference_files(source):
+    """The pictures and maps of examples/assets that an example of the reference names in
+    quotes ("hero.bmp"), to lie beside it."""
+    return {p.name: p.read_bytes() for p in sorted(EXAMPLE_ASSETS.glob("*"))
+            if p.is_file() and '"%s"' % p.name in source}
+
+
 def reference(build, table):
     """Runs the examples of the reference that are marked to run, several at a time."""
     runnable = runnable_examples(table)
 
     def run(example):
         head, source, output = example
-        return head, run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output)
+        return head, run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output,
+                              files=reference_files(source))
 
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
