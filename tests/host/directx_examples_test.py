@@ -40,13 +40,17 @@ class Paths:
         self.env = run_case.read_wine_env(build / "wine.env")
 
 
-def packed(paths, name, folder):
-    """The example NAME built in FOLDER, with the files of examples/assets beside it."""
-    source = EXAMPLES / (name + ".bas")
+def packed_source(paths, name, source, folder):
+    """SOURCE built in FOLDER as NAME.exe, with the files of examples/assets beside it."""
     files = {"assets/" + p.name: p.read_bytes() for p in sorted((EXAMPLES / "assets").glob("*"))}
-    case = run_case.Case(name=name, image=b"", source=source.read_bytes(), stdin=b"", stdout=b"",
+    case = run_case.Case(name=name, image=b"", source=source, stdin=b"", stdout=b"",
                          fatal=None, boxes=[], files=files)
     return run_case.pack(case, paths.quarnc, paths.runtime, folder)
+
+
+def packed(paths, name, folder):
+    """The example NAME built in FOLDER, with the files of examples/assets beside it."""
+    return packed_source(paths, name, (EXAMPLES / (name + ".bas")).read_bytes(), folder)
 
 
 def xdotool(paths, *words):

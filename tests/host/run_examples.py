@@ -166,10 +166,13 @@ def guide_programs(text):
 
 
 def guide(build, path):
-    """Runs the programs of a guide one after the other: they may drive their windows."""
+    """Runs the programs of a guide one after the other: they may drive their windows, and
+    those that name the assets folder find the files of examples/assets there."""
     failures = 0
     for number, (source, drive, output) in enumerate(guide_programs(Path(path).read_text()), 1):
-        ok, report = run_case(build, "%s_%d" % (Path(path).stem, number), source, "", output, drive)
+        files = assets(EXAMPLE_ASSETS.parent, source)
+        ok, report = run_case(build, "%s_%d" % (Path(path).stem, number), source, "", output, drive,
+                              files)
         print("%s %s program %d" % ("ok  " if ok else "FAIL", Path(path).name, number))
         if not ok:
             failures += 1
