@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the benchmarks B0-B5 in Quarn BASIC (under Wine) and in the peer implementations,
-and the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, prints the tables and
-writes them to bench/results.md.
+the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, and the graphics
+benchmarks G0-G2 in Quarn and in C with DirectDraw under Wine, prints the tables and writes
+them to bench/results.md.
 
   run_bench.py --build BUILD [--runs N] [--results FILE] [--literal-runtime QUARNRT]
 
@@ -21,6 +22,7 @@ import platform
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -54,6 +56,24 @@ DRAWING_BENCHMARKS = list(DRAWING_EXPECTED)
 DRAWING_STARTUP = DRAWING_BENCHMARKS[0]
 DRAWING_WORK = DRAWING_BENCHMARKS[1:]
 DRAWING_RATIO_LIMIT = 1.5
+# The graphics benchmarks draw on a DirectX screen and print the colours of a few pixels of its
+# back surface. G0 opens the screen, loads the pictures and shows one frame: the start-up of
+# the other two.
+GRAPHICS_EXPECTED = {
+    "G0": "0",
+    "G1": "8421504 4235392",
+    "G2": "9183424 13113528",
+}
+GRAPHICS_BENCHMARKS = list(GRAPHICS_EXPECTED)
+GRAPHICS_STARTUP = GRAPHICS_BENCHMARKS[0]
+GRAPHICS_WORK = GRAPHICS_BENCHMARKS[1:]
+GRAPHICS_FRAMES = 300
+# What a frame draws: G1 200 sprites; G2 the tiles that cover the view (21 x 16 of them
+# when the view is not on a tile boundary, as it never is there).
+GRAPHICS_ITEMS = {"G1": 200, "G2": 21 * 16}
+GRAPHICS_UNITS = {"G1": "sprites per second", "G2": "tiles per second"}
+GRAPHICS_RATE_TARGET = 0.8
+GRAPHICS_C_LIBRARIES = ["-lddraw", "-ldxguid", "-lgdi32", "-luser32"]
 HELLO = "hello"
 HELLO_EXPECTED = "Hello, world!"
 
@@ -63,6 +83,7 @@ IMPLEMENTATIONS = [QUARN] + PEERS
 C_WINE = "C under Wine"  # the C hello.exe: the start-up and memory baseline of Wine
 C_USER32 = "C with USER32 under Wine"  # for comparison only: what loading USER32 adds
 C_GDI = "C with GDI under Wine"  # the peer of the drawing benchmarks
+C_DDRAW = "C with DirectDraw under Wine"  # the peer of the graphics benchmarks
 QUARN_LITERAL = "Quarn, literal protocol"  # the run-time of --literal-runtime
 DRAWING_IMPLEMENTATIONS = [QUARN, C_GDI, QUARN_LITERAL]
 
@@ -113,11 +134,13 @@ def normalized_output(text, implementation):
 def expected_output(bench):
     if bench == HELLO:
         return HELLO_EXPECTED
-    return EXPECTED[bench] if bench in EXPECTED else DRAWING_EXPECTED[bench]
+    return {**EXPECTED, **DRAWING_EXPECTED, **GRAPHICS_EXPECTED}[bench]
 
 
 def startup_of(bench):
     """The benchmark whose time is the start-up of BENCH."""
+    if bench in GRAPHICS_EXPECTED:
+        return GRAPHICS_STARTUP
     return DRAWING_STARTUP if bench in DRAWING_EXPECTED else "B0"
 
 
@@ -285,7 +308,100 @@ def render_tables(figures):
         "D0 opens a window and reads one pixel; D1 sets 100,000 pixels with PSET, D2 draws 100,000 "
         "short lines with LINE, each in a colour of its own. The C peer draws into a back buffer "
         "made once and copies the touched rectangle to the window after each command.",
+        render_graphics_tables(figures),
     ])
+
+
+# --- The graphics benchmarks: DirectX screens ------------------------------------------------
+
+
+def graphics_rate(figures, bench, impl):
+    """Sprites or tiles drawn per second of engine time (the median less G0's)."""
+    engine = figures.engine(bench, impl)
+    if engine is None or engine <= 0:
+        return None
+    return GRAPHICS_FRAMES * GRAPHICS_ITEMS[bench] / engine
+
+
+def graphics_rate_ratio(figures, bench):
+    """Quarn's rate over the C peer's: 1 is as fast, more is faster."""
+    ours, theirs = graphics_rate(figures, bench, QUARN), graphics_rate(figures, bench, C_DDRAW)
+    if ours is None or theirs is None:
+        return None
+    return ours / theirs
+
+
+def format_rate(rate):
+    return "-" if rate is None else "{:,.0f}".format(rate)
+
+
+def render_graphics_tables(figures):
+    impls = [QUARN, C_DDRAW]
+
+    def pairs(bench, impl):
+        return [(bench, impl), (GRAPHICS_STARTUP, impl)]
+
+    walls = [[bench] + [cell(figures, impl, figures.median(bench, impl), format_seconds, [(bench, impl)])
+                        for impl in impls] for bench in GRAPHICS_BENCHMARKS]
+    rates = [[bench, GRAPHICS_UNITS[bench]]
+             + [cell(figures, impl, graphics_rate(figures, bench, impl), format_rate, pairs(bench, impl))
+                for impl in impls]
+             + [cell(figures, QUARN, graphics_rate_ratio(figures, bench), format_ratio,
+                     pairs(bench, QUARN) + pairs(bench, C_DDRAW))]
+             for bench in GRAPHICS_WORK]
+    return "\n\n".join([
+        "### Graphics: median wall time (whole process)",
+        table(["benchmark"] + impls, walls),
+        "### Graphics: rates over the engine time (median less the same implementation's G0)",
+        table(["benchmark", "unit"] + impls + ["Quarn's rate ÷ C's"], rates),
+        "G0 opens a 640 × 480 windowed DirectX screen in a 640 × 480 window, loads a 32 × 32 sprite "
+        "and four 32 × 32 tiles and shows one frame; G1 draws 200 colour-keyed sprites a frame, G2 "
+        "a 640 × 480 view of a 40 × 30 map that wraps, scrolled 3 pixels right and 2 down a frame; "
+        "each 300 frames, cleared (G1) and shown with FLIP w, 1. The C peer does the same with "
+        "DirectDraw: BltFast of each sprite or tile (clipped by hand) and a Blt to the window.",
+    ])
+
+
+def check_graphics(figures, bench):
+    failure = quarn_failure(figures, bench, GRAPHICS_STARTUP)
+    if failure:
+        return False, failure
+    ratio = graphics_rate_ratio(figures, bench)
+    if ratio is None:
+        return None, "%s not measured" % bench
+    return ratio >= GRAPHICS_RATE_TARGET, "%s %s %s against %s (%s)" % (
+        bench, format_rate(graphics_rate(figures, bench, QUARN)), GRAPHICS_UNITS[bench],
+        format_rate(graphics_rate(figures, bench, C_DDRAW)), format_ratio(ratio))
+
+
+def graphics_pictures(work):
+    """Writes the BMP files that the Quarn graphics benchmarks load: the same colours as
+    peers/c/graphics.h makes in code."""
+    def bmp(rows):
+        stride = (len(rows[0]) * 3 + 3) // 4 * 4
+        body = b"".join(b"".join(bytes((c & 255, c >> 8 & 255, c >> 16 & 255)) for c in row).ljust(stride, b"\0")
+                        for row in reversed(rows))
+        info = struct.pack("<IiiHHIIiiII", 40, len(rows[0]), len(rows), 1, 24, 0, len(body), 2835, 2835, 0, 0)
+        return b"BM" + struct.pack("<IHHI", 54 + len(body), 0, 0, 54) + info + body
+
+    def sprite(x, y):
+        return 0xFF00FF if (x - 16) ** 2 + (y - 16) ** 2 > 225 else (x * 8) << 16 | (y * 8) << 8 | 128
+
+    def tile(x, y):
+        return (x // 32 * 60 + 20) << 16 | (x % 32 * 8) << 8 | y * 8
+
+    (work / "sprite.bmp").write_bytes(bmp([[sprite(x, y) for x in range(32)] for y in range(32)]))
+    (work / "tiles.bmp").write_bytes(bmp([[tile(x, y) for x in range(128)] for y in range(32)]))
+
+
+def graphics_programs(work, quarn_exe, wine_c_exe):
+    """The Quarn programs and C peers of G0-G2, their pictures beside the Quarn programs."""
+    graphics_pictures(work)
+    programs = {}
+    for bench in GRAPHICS_BENCHMARKS:
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+        programs[bench, C_DDRAW] = wine_c_exe(bench.lower(), GRAPHICS_C_LIBRARIES)
+    return programs
 
 
 def target_line(name, met, detail):
@@ -385,6 +501,9 @@ def render_targets(figures):
                [check_memory(figures, bench) for bench in BENCHMARKS]),
         target("(e) Quarn's engine time within 1.5× of %s on D1 and D2" % C_GDI,
                [check_drawing(figures, bench) for bench in DRAWING_WORK]),
+        target("(f) Quarn's sprites and tiles per second at least %.1f of those of %s on G1 and G2"
+               % (GRAPHICS_RATE_TARGET, C_DDRAW),
+               [check_graphics(figures, bench) for bench in GRAPHICS_WORK]),
     ])
 
 
@@ -450,6 +569,7 @@ def compile_programs(build, work, literal_runtime=None):
         if literal_runtime:
             programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),
                                                        bench.lower() + "-literal", literal_runtime)
+    programs.update(graphics_programs(work, quarn_exe, wine_c_exe))
     programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
     for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
         programs[HELLO, impl] = wine_c_exe(name, libraries)

@@ -130,7 +130,22 @@ void DrawSprite(const Sprite& s, SurfaceLock& surface, ColourSpace& colours, int
     case 10:
       return;  // stretched to a size of 0 x 0
     default:
-      return Map(s, Straight(s, false, false), surface, colours, keyed, Blend::kCopy);
+      return CopyFrame(s, s.frame, s.x, s.y, surface, keyed);
+  }
+}
+
+void CopyFrame(const Sprite& sheet, std::int32_t number, std::int64_t left, std::int64_t top,
+               SurfaceLock& surface, bool keyed) {
+  if (!surface.Pixels()) return;
+  std::int64_t from = std::max<std::int64_t>(left, 0);
+  std::int64_t to = std::min<std::int64_t>(left + sheet.frameWidth, surface.Width());
+  std::int64_t first = std::max<std::int64_t>(top, 0);
+  std::int64_t last = std::min<std::int64_t>(top + sheet.frameHeight, surface.Height());
+  if (from >= to) return;
+  for (std::int64_t y = first; y < last; ++y) {
+    const std::uint32_t* row = sheet.RowOf(number, int(y - top));
+    if (!row) return;  // the frame's rows end here, below the image
+    surface.PutRow(int(from), int(y), row + (from - left), int(to - from), keyed, sheet.key);
   }
 }
 

@@ -15,4 +15,10 @@ constexpr int kOwnMode = 300;
 // as 0 (or 100).
 void DrawSprite(const Sprite& sprite, SurfaceLock& surface, ColourSpace& colours, int mode);
 
+// Copies frame `number` of `sheet` with its top-left corner at (left, top), clipped to the
+// surface; with `keyed` the sheet's key pixels are left out. Sprites in modes 0 and 100 and
+// the tiles of a map are drawn this way, row by row.
+void CopyFrame(const Sprite& sheet, std::int32_t number, std::int64_t left, std::int64_t top,
+               SurfaceLock& surface, bool keyed);
+
 }  // namespace quarn

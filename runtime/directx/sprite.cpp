@@ -17,13 +17,18 @@ bool Sprite::Cut(const Image& image, ColourSpace& colours, int width, int height
   return true;
 }
 
-bool Sprite::PixelOf(std::int32_t number, int fx, int fy, std::uint32_t& pixel) const {
-  if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight || number < 0 || number >= frames)
-    return false;
+const std::uint32_t* Sprite::RowOf(std::int32_t number, int fy) const {
+  if (fy < 0 || fy >= frameHeight || number < 0 || number >= frames) return nullptr;
   int across = imageWidth / frameWidth;
-  int left = number % across * frameWidth + fx, top = number / across * frameHeight + fy;
-  if (left >= imageWidth || top >= imageHeight) return false;
-  pixel = pixels[static_cast<std::size_t>(top) * imageWidth + left];
+  int left = number % across * frameWidth, top = number / across * frameHeight + fy;
+  if (top >= imageHeight) return nullptr;
+  return &pixels[static_cast<std::size_t>(top) * imageWidth + left];
+}
+
+bool Sprite::PixelOf(std::int32_t number, int fx, int fy, std::uint32_t& pixel) const {
+  const std::uint32_t* row = fx < 0 || fx >= frameWidth ? nullptr : RowOf(number, fy);
+  if (!row) return false;
+  pixel = row[fx];
   return true;
 }
 

@@ -32,6 +32,8 @@ struct Sprite {
   }
   // The same of frame `number`.
   bool PixelOf(std::int32_t number, int fx, int fy, std::uint32_t& pixel) const;
+  // The frameWidth pixels of row fy of frame `number`; null outside the sprite's frames.
+  const std::uint32_t* RowOf(std::int32_t number, int fy) const;
   bool Opaque(int fx, int fy) const;  // a pixel of the frame that is not the key
 
   CQuarnWnd* owner = nullptr;

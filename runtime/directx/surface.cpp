@@ -82,4 +82,34 @@ void SurfaceLock::Put(int x, int y, std::uint32_t pixel) {
   std::memcpy(Address(x, y), &pixel, static_cast<std::size_t>(bytes_));
 }
 
+namespace {
+
+// A row of pixels stored as `Stored` (one, two or four bytes each).
+template <typename Stored>
+void StoreRow(std::uint8_t* to, const std::uint32_t* pixels, int count, bool keyed,
+              std::uint32_t key) {
+  auto* row = reinterpret_cast<Stored*>(to);
+  for (int i = 0; i < count; ++i)
+    if (!keyed || pixels[i] != key) row[i] = static_cast<Stored>(pixels[i]);
+}
+
+}  // namespace
+
+void SurfaceLock::PutRow(int x, int y, const std::uint32_t* pixels, int count, bool keyed,
+                         std::uint32_t key) {
+  std::uint8_t* to = Address(x, y);
+  switch (bytes_) {
+    case 4:
+      return keyed ? StoreRow<std::uint32_t>(to, pixels, count, true, key)
+                   : static_cast<void>(std::memcpy(to, pixels, std::size_t(count) * 4));
+    case 2:
+      return StoreRow<std::uint16_t>(to, pixels, count, keyed, key);
+    case 1:
+      return StoreRow<std::uint8_t>(to, pixels, count, keyed, key);
+    default:
+      for (int i = 0; i < count; ++i)
+        if (!keyed || pixels[i] != key) Put(x + i, y, pixels[i]);
+  }
+}
+
 }  // namespace quarn

@@ -40,6 +40,9 @@ class SurfaceLock {
   // The raw pixel at (x, y), inside the surface.
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
+  // `count` raw pixels from (x, y) to the right, all inside the surface; with `keyed`, those
+  // equal to `key` are left out.
+  void PutRow(int x, int y, const std::uint32_t* pixels, int count, bool keyed, std::uint32_t key);
 
  private:
   std::uint8_t* Address(int x, int y) const;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "draw_modes.h"
+
 namespace quarn {
 namespace {
 
@@ -65,13 +67,7 @@ void TileMap::Draw(const TileSet& tiles, SurfaceLock& surface, bool keyed) const
       if (col < 0 || row < 0 || col >= width || row >= height) continue;
       std::int32_t tile = cells[static_cast<std::size_t>(col + row * width)];
       if (tile < 0 || tile >= sheet.frames) continue;
-      int left = c * tw - shiftX, top = r * th - shiftY;
-      for (int fy = std::max(0, -top); fy < th && top + fy < surface.Height(); ++fy)
-        for (int fx = std::max(0, -left); fx < tw && left + fx < surface.Width(); ++fx) {
-          std::uint32_t pixel = 0;
-          if (!sheet.PixelOf(tile, fx, fy, pixel) || (keyed && pixel == sheet.key)) continue;
-          surface.Put(left + fx, top + fy, pixel);
-        }
+      CopyFrame(sheet, tile, c * tw - shiftX, r * th - shiftY, surface, keyed);
     }
 }
 

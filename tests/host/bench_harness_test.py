@@ -29,16 +29,23 @@ def summaries(wall_ms, peak_mib=None):
 # and 1500 ms (ratios 1.25 and 1.33), the literal protocol's 60 and 90 s.
 DRAWING_MS = {rb.QUARN: (300, 1800, 2300), rb.C_GDI: (200, 1400, 1700),
               rb.QUARN_LITERAL: (300, 60300, 90300)}
+# The graphics benchmarks' G0..G2: Quarn's engine times are 1000 ms each, the C peer's 900 and
+# 800 ms, so Quarn draws 0.90 and 0.80 of C's sprites and tiles per second.
+GRAPHICS_MS = {rb.QUARN: (1000, 2000, 2000), rb.C_DDRAW: (800, 1700, 1600)}
 
 
 def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50),
-            drawing_ms=None):
+            drawing_ms=None, graphics_ms=None):
     """Every pair with a wall time: Quarn's B0..B5 are QUARN_MS, each peer's are PEER_MS
     {peer: (B0..B5)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
-    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}."""
+    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}, the
+    graphics benchmarks GRAPHICS_MS {implementation: (G0..G2)}."""
     wall, peak = {}, {}
     for impl, times in (drawing_ms or DRAWING_MS).items():
         for bench, ms in zip(rb.DRAWING_BENCHMARKS, times):
+            wall[bench, impl] = ms
+    for impl, times in (graphics_ms or GRAPHICS_MS).items():
+        for bench, ms in zip(rb.GRAPHICS_BENCHMARKS, times):
             wall[bench, impl] = ms
     for bench, ms in zip(rb.BENCHMARKS, quarn_ms):
         wall[bench, rb.QUARN] = ms
@@ -125,7 +132,7 @@ class FiguresTest(unittest.TestCase):
 class TargetsTest(unittest.TestCase):
     def test_all_met(self):
         lines = target_lines(rb.Figures(fixture(QUARN_MS, PEERS_MS, quarn_peak_mib=16, baseline_mib=7)))
-        self.assertEqual(len(lines), 5)
+        self.assertEqual(len(lines), 6)
         for line in lines:
             self.assertIn("**met**", line)
         self.assertIn("B1 100 ms against 150 ms", lines[0])
@@ -133,6 +140,8 @@ class TargetsTest(unittest.TestCase):
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
         self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
         self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×)", lines[4])
+        self.assertIn("G1 60,000 sprites per second against 66,667 (0.90×); "
+                      "G2 100,800 tiles per second against 126,000 (0.80×)", lines[5])
 
     def test_each_target_misses_by_one_benchmark(self):
         # Each case changes one figure just past its limit; only that target goes to not met.
@@ -148,13 +157,19 @@ class TargetsTest(unittest.TestCase):
             # The window's start-up is taken off: a slow D0 alone makes D1 and D2 cheaper.
             ("D1 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
                                     drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700)})), 4),
+            ("G2 under 0.8 of C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                       graphics_ms=dict(GRAPHICS_MS, **{rb.QUARN: (1000, 2000, 2001)})), 5),
+            # A slow start-up of the C peer makes its drawing faster, not Quarn's.
+            ("G1 under 0.8 of C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                       graphics_ms=dict(GRAPHICS_MS, **{rb.C_DDRAW: (901, 1700, 1700)})), 5),
         ]
         for name, case, missed in cases:
             with self.subTest(name):
                 figures = rb.Figures(fixture(case["quarn_ms"], case["peers"], case.get("quarn_peak_mib", 15),
-                                             7, case.get("hello_ms", (60, 40, 50)), case.get("drawing_ms")))
+                                             7, case.get("hello_ms", (60, 40, 50)), case.get("drawing_ms"),
+                                             case.get("graphics_ms")))
                 states = ["**not met**" in line for line in target_lines(figures)]
-                self.assertEqual(states, [index == missed for index in range(5)], target_lines(figures))
+                self.assertEqual(states, [index == missed for index in range(6)], target_lines(figures))
 
     def test_faster_of_the_basic_peers_counts(self):
         # Brandy slower than Quarn, yabasic faster on B2: (a) is not met.
@@ -185,6 +200,9 @@ class TargetsTest(unittest.TestCase):
         self.assertIn("**met**", lines[4])
         data["D0", rb.QUARN] = rb.Summary(problem="exit code 1")
         self.assertIn("**not met**. D0 Quarn error: exit code 1", target_lines(rb.Figures(data))[4])
+        self.assertIn("**met**", target_lines(rb.Figures(data))[5])
+        data["G0", rb.QUARN] = rb.Summary(problem="wrong output '1'")
+        self.assertIn("**not met**. G0 Quarn error: wrong output '1'", target_lines(rb.Figures(data))[5])
 
 
 class ReportTest(unittest.TestCase):
@@ -303,15 +321,57 @@ class DrawingProgramsTest(unittest.TestCase):
                       (BENCH / "peers/c/d2.c").read_text())
 
     def test_c_peers_build_cleanly_for_windows(self):
+        """The drawing peers and the graphics peers (G0-G2, DirectDraw)."""
+        libraries = [(rb.DRAWING_BENCHMARKS, ["-lgdi32", "-luser32"]),
+                     (rb.GRAPHICS_BENCHMARKS, rb.GRAPHICS_C_LIBRARIES)]
         with tempfile.TemporaryDirectory() as folder:
-            for bench in rb.DRAWING_BENCHMARKS:
+            for bench, wanted in ((bench, wanted) for benches, wanted in libraries for bench in benches):
                 with self.subTest(bench=bench):
                     exe = Path(folder) / (bench + ".exe")
                     done = subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror",
-                                           "-o", str(exe), str(BENCH / "peers" / "c" / (bench.lower() + ".c")),
-                                           "-lgdi32", "-luser32"], capture_output=True, text=True)
+                                           "-o", str(exe), str(BENCH / "peers" / "c" / (bench.lower() + ".c"))]
+                                          + wanted, capture_output=True, text=True)
                     self.assertEqual(done.returncode, 0, done.stderr)
                     self.assertTrue(exe.read_bytes().startswith(b"MZ"))
+
+
+class GraphicsProgramsTest(unittest.TestCase):
+    """G1 and G2 print pixels of their last frame: worked out here from the pictures' colours
+    (a disc of x * 8, y * 8, 128 on magenta; tile t of t * 60 + 20, x * 8, y * 8) and where the
+    programs draw them."""
+
+    @staticmethod
+    def sprite(x, y):
+        return None if (x - 16) ** 2 + (y - 16) ** 2 > 225 else (x * 8) << 16 | (y * 8) << 8 | 128
+
+    def test_g1_colours_are_those_of_the_last_sprite(self):
+        left, top = (199 * 37 + 299 * 3) % 608, (199 * 53 + 299 * 2) % 448
+        colours = [self.sprite(x - left, y - top) for x, y in ((372, 409), (364, 413))]
+        self.assertNotIn(None, colours)  # both inside the disc, over whatever lies below
+        self.assertEqual(" ".join(map(str, colours)), rb.GRAPHICS_EXPECTED["G1"])
+
+    def test_g2_colours_are_those_of_the_map_under_the_corners(self):
+        x, y = 300 * 3 % (40 * 32), 300 * 2 % (30 * 32)
+        colours = []
+        for dx, dy in ((0, 0), (639, 479)):
+            mx, my = (x + dx) % (40 * 32), (y + dy) % (30 * 32)
+            tile = (mx // 32 + my // 32) % 4
+            colours.append((tile * 60 + 20) << 16 | (mx % 32 * 8) << 8 | (my % 32 * 8))
+        self.assertEqual(" ".join(map(str, colours)), rb.GRAPHICS_EXPECTED["G2"])
+
+    def test_pictures_hold_those_colours(self):
+        with tempfile.TemporaryDirectory() as folder:
+            rb.graphics_pictures(Path(folder))
+            sprite = (Path(folder) / "sprite.bmp").read_bytes()
+            tiles = (Path(folder) / "tiles.bmp").read_bytes()
+        def pixel(data, width, height, x, y):  # 24-bit, bottom-up, rows of 4-byte multiples
+            at = 54 + (height - 1 - y) * ((width * 3 + 3) // 4 * 4) + x * 3
+            b, g, r = data[at:at + 3]
+            return r << 16 | g << 8 | b
+        self.assertEqual(len(sprite), 54 + 32 * 96)
+        self.assertEqual(pixel(sprite, 32, 32, 16, 16), self.sprite(16, 16))
+        self.assertEqual(pixel(sprite, 32, 32, 0, 0), 0xFF00FF)
+        self.assertEqual(pixel(tiles, 128, 32, 100, 5), (3 * 60 + 20) << 16 | 4 * 8 << 8 | 5 * 8)
 
 
 class MeasureTest(unittest.TestCase):

@@ -9,7 +9,8 @@ their output.
                                              tests/tools/window_driver.h), NAME.boxes the
                                              dialogs it shows (caption|text a line)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
-                                             every runnable example of the reference
+                                             every runnable example of the reference, with
+                                             the files of examples/assets it names beside it
   run_examples.py --build BUILD --guide docs/drawing.md
                                              every program of a guide: each ```basic block,
                                              with the comments <!-- drive ... --> and
@@ -34,17 +35,26 @@ def case_text(source, stdin, stdout, drive="", files=None, boxes=""):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
     script = "== drive\n" + drive if drive else ""
-    beside = "".join(section("file " + name, text) for name, text in (files or {}).items())
+    beside = "".join(file_section(name, data) for name, data in (files or {}).items())
     shown = section("boxes", boxes) if boxes else ""
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
             + script + beside + shown + "== box\nnone\n")
+
+
+def file_section(name, data):
+    """A "== file" section holding DATA byte for byte: control and high bytes as {x:HH}."""
+    def line(part):
+        return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x7B else
+                       "{{" if b == 0x7B else "{x:%02X}" % b for b in part)
+    lines = data.split(b"\n")
+    return "== file %s\n%s{eol}\n" % (name, "\n".join(line(part) for part in lines))
 
 
 def assets(folder, source):
     """The files of FOLDER/assets, for an example that names that folder."""
     if "assets\\" not in source:
         return {}
-    return {"assets/" + p.name: p.read_text(encoding="latin-1")
+    return {"assets/" + p.name: p.read_bytes()
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
@@ -65,9 +75,16 @@ def run_with_pattern(build, name, source, stdin, pattern, drive="", files=None):
     return bool(re.fullmatch(pattern, actual, re.S)), report
 
 
+# Examples played with input that a drive script cannot give (a key held down), and checked
+# for the files they write: tests/host/directx_examples_test.py runs them.
+PLAYED_ELSEWHERE = {"coin-run", "map-editor"}
+
+
 def examples(build, folder):
     failures = 0
     for source in sorted(Path(folder).glob("*.bas")):
+        if source.stem in PLAYED_ELSEWHERE:
+            continue
         stdin_file = source.with_suffix(".input")
         stdin = stdin_file.read_text() if stdin_file.exists() else ""
         drive_file = source.with_suffix(".drive")
@@ -105,13 +122,24 @@ def runnable_examples(table):
     return runnable
 
 
+EXAMPLE_ASSETS = Path(__file__).resolve().parents[2] / "examples" / "assets"
+
+
+def reference_files(source):
+    """The pictures and maps of examples/assets that an example of the reference names in
+    quotes ("hero.bmp"), to lie beside it."""
+    return {p.name: p.read_bytes() for p in sorted(EXAMPLE_ASSETS.glob("*"))
+            if p.is_file() and '"%s"' % p.name in source}
+
+
 def reference(build, table):
     """Runs the examples of the reference that are marked to run, several at a time."""
     runnable = runnable_examples(table)
 
     def run(example):
         head, source, output = example
-        return head, run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output)
+        return head, run_case(build, "example_" + re.sub(r"\W", "_", head), source, "", output,
+                              files=reference_files(source))
 
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
@@ -138,10 +166,13 @@ def guide_programs(text):
 
 
 def guide(build, path):
-    """Runs the programs of a guide one after the other: they may drive their windows."""
+    """Runs the programs of a guide one after the other: they may drive their windows, and
+    those that name the assets folder find the files of examples/assets there."""
     failures = 0
     for number, (source, drive, output) in enumerate(guide_programs(Path(path).read_text()), 1):
-        ok, report = run_case(build, "%s_%d" % (Path(path).stem, number), source, "", output, drive)
+        files = assets(EXAMPLE_ASSETS.parent, source)
+        ok, report = run_case(build, "%s_%d" % (Path(path).stem, number), source, "", output, drive,
+                              files)
         print("%s %s program %d" % ("ok  " if ok else "FAIL", Path(path).name, number))
         if not ok:
             failures += 1

@@ -69,7 +69,9 @@ def programs_of(path, skip):
     found = []
     for head, source, _ in run_examples.runnable_examples(path):
         name = "example_" + re.sub(r"\W", "_", head)
-        found.append((name, sources_case(name, source.encode("latin-1"))))
+        case = sources_case(name, source.encode("latin-1"))
+        case.files = run_examples.reference_files(source)
+        found.append((name, case))
     return found
 
 

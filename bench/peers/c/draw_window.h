@@ -17,21 +17,28 @@ static inline void pump_messages(void) {
   while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-/* The window at 0, 0 of 640 x 480 pixels with its back buffer; 0 when the system cannot
- * make one of them. */
-static inline int open_draw_window(struct draw_window* w) {
+/* A visible window at 0, 0 of 640 x 480 pixels, painted once; NULL when the system cannot
+ * make it. */
+static inline HWND open_benchmark_window(const char* title) {
   WNDCLASSA class_info = {0};
   class_info.lpfnWndProc = DefWindowProcA;
   class_info.hInstance = GetModuleHandleA(NULL);
   class_info.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-  class_info.lpszClassName = "DrawPeer";
-  if (!RegisterClassA(&class_info)) return 0;
-  w->window = CreateWindowExA(0, "DrawPeer", "D",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, 0,
-                              0, 640, 480, NULL, NULL, class_info.hInstance, NULL);
-  if (!w->window) return 0;
-  UpdateWindow(w->window);
+  class_info.lpszClassName = "BenchmarkPeer";
+  if (!RegisterClassA(&class_info)) return NULL;
+  HWND window = CreateWindowExA(0, "BenchmarkPeer", title,
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE,
+                                0, 0, 640, 480, NULL, NULL, class_info.hInstance, NULL);
+  if (!window) return NULL;
+  UpdateWindow(window);
   pump_messages();
+  return window;
+}
+
+/* The window with its back buffer; 0 when the system cannot make one of them. */
+static inline int open_draw_window(struct draw_window* w) {
+  w->window = open_benchmark_window("D");
+  if (!w->window) return 0;
   HDC screen = GetDC(w->window);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   w->buffer = CreateCompatibleDC(screen);
