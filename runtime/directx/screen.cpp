@@ -2,6 +2,8 @@
 // palette.
 #include "screen.h"
 
+#include "display_mode.h"
+
 #include <algorithm>
 
 namespace quarn {
@@ -48,15 +50,8 @@ Screen::~Screen() {
   if (!fullScreen_ || !draw_) return;
   draw_->RestoreDisplayMode();
   draw_->SetCooperativeLevel(window_, DDSCL_NORMAL);
-  // Under load Wine can leave the full-screen mode in place after the calls above; the
-  // desktop is given its own mode back directly then.
-  DEVMODEA current = {};
-  current.dmSize = sizeof current;
-  if (!desktop_.dmSize || !EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) return;
-  if (current.dmPelsWidth != desktop_.dmPelsWidth ||
-      current.dmPelsHeight != desktop_.dmPelsHeight ||
-      current.dmBitsPerPel != desktop_.dmBitsPerPel)
-    ChangeDisplaySettingsA(nullptr, 0);
+  // Under load Wine can leave the full-screen mode in place after the calls above.
+  RestoreDisplayTo(desktop_);
 }
 
 int Screen::MakeBackSurface() {

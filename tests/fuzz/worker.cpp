@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "display_mode.h"
 #include "quarn.h"
 #include "subsystems.h"
 #include "thread.h"
@@ -228,14 +229,10 @@ class Watchdog {
 }  // namespace
 
 void RestoreDesktopMode() {
-  DEVMODEA current = {}, own = {};
-  current.dmSize = own.dmSize = sizeof(DEVMODEA);
-  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current) ||
-      !EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &own))
-    return;
-  if (current.dmPelsWidth != own.dmPelsWidth || current.dmPelsHeight != own.dmPelsHeight ||
-      current.dmBitsPerPel != own.dmBitsPerPel)
-    ChangeDisplaySettingsA(nullptr, 0);
+  DEVMODEA registry = {};
+  registry.dmSize = sizeof registry;
+  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &registry))
+    quarn::RestoreDisplayTo(registry);
 }
 
 void RemoveTree(const std::string& dir) {

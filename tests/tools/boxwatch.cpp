@@ -231,6 +231,18 @@ class BoxWatcher {
   std::size_t boxes_ = 0;
 };
 
+// A program killed in full screen cannot give the display its mode back, and every later test
+// of the session would see its 640 x 480 desktop.
+void RestoreDisplayAfterKill() {
+  DEVMODEA registry = {}, current = {};
+  registry.dmSize = current.dmSize = sizeof(DEVMODEA);
+  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &registry) &&
+      EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current) &&
+      (current.dmPelsWidth != registry.dmPelsWidth ||
+       current.dmPelsHeight != registry.dmPelsHeight))
+    ChangeDisplaySettingsA(nullptr, 0);
+}
+
 // Waits for the child while answering its boxes; returns boxwatch's exit code.
 int Watch(const Child& child, const Options& options) {
   BoxWatcher watcher(child.id, options);
@@ -243,6 +255,7 @@ int Watch(const Child& child, const Options& options) {
     if (timed_out || (driver && driver->Failed())) {
       TerminateProcess(child.process.get(), timed_out ? kExitTimeout : kExitDriveFailed);
       WaitForSingleObject(child.process.get(), 5000);
+      RestoreDisplayAfterKill();
       if (!timed_out) break;
       watcher.RecordTimeout();
       return kExitTimeout;
