@@ -7,7 +7,9 @@ their output.
                                              NAME.input as standard input and NAME.drive as
                                              the user's input to its windows (the script of
                                              tests/tools/window_driver.h), NAME.boxes the
-                                             dialogs it shows (caption|text a line)
+                                             dialogs it shows (caption|text a line) and
+                                             NAME.answers the watcher's answers to them
+                                             (N, or N TEXT to type TEXT first)
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference, with
                                              the files of examples/assets it names beside it
@@ -30,15 +32,21 @@ from pathlib import Path
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
 
 
-def case_text(source, stdin, stdout, drive="", files=None, boxes=""):
+def case_text(source, stdin, stdout, drive="", files=None, boxes="", answers=""):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
+    def file_section(name, data):
+        # A file that is not plain text goes in byte by byte, as escapes on one line.
+        if all(b in b"\n\t" or 0x20 <= b < 0x7F for b in data):
+            return section("file " + name, data.decode("ascii"))
+        return "== file %s\n%s{eol}\n" % (name, "".join("{x:%02X}" % b for b in data))
     script = "== drive\n" + drive if drive else ""
     beside = "".join(file_section(name, data) for name, data in (files or {}).items())
     shown = section("boxes", boxes) if boxes else ""
+    answered = section("answers", answers) if answers else ""
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
-            + script + beside + shown + "== box\nnone\n")
+            + script + beside + shown + answered + "== box\nnone\n")
 
 
 def file_section(name, data):
@@ -52,16 +60,17 @@ def file_section(name, data):
 
 def assets(folder, source):
     """The files of FOLDER/assets, for an example that names that folder."""
-    if "assets\\" not in source:
+    if "assets\\" not in source and "assets/" not in source:
         return {}
     return {"assets/" + p.name: p.read_bytes()
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
-def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes=""):
+def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes="", answers=""):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout, drive, files, boxes), encoding="latin-1")
+        path.write_text(case_text(source, stdin, stdout, drive, files, boxes, answers),
+                        encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode == 0, done.stdout.decode("latin-1")
@@ -95,9 +104,11 @@ def examples(build, folder):
         # NAME.boxes: the dialogs the example shows, which the watcher records and answers.
         boxes_file = source.with_suffix(".boxes")
         boxes = boxes_file.read_text() if boxes_file.exists() else ""
+        answers_file = source.with_suffix(".answers")
+        answers = answers_file.read_text() if answers_file.exists() else ""
         if expected.exists():
             ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
-                                  drive, files, boxes)
+                                  drive, files, boxes, answers)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
                                           pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),

@@ -19,7 +19,9 @@
 // answer 0 records the box and presses nothing: the program drives a dialog of its own.
 //
 // Drive: SCRIPT is a script of real user input for PROGRAM's windows (window_driver.h), played
-// while boxes are answered. A step that fails ends PROGRAM; the step is named on stderr.
+// while boxes are answered. A box whose title a dialog step of SCRIPT names is recorded but
+// left to the script, and takes no answer. A step that fails ends PROGRAM; the step is named
+// on stderr.
 //
 // Exit code: PROGRAM's exit code; 123 when a step of the script failed; 124 on timeout (PROGRAM is
 // terminated); 125 for a bad command line; 127 when PROGRAM cannot be started. PROGRAM also ends if
@@ -194,8 +196,11 @@ void TypeInto(HWND dialog, const std::string& text) {
 // Finds the dialog boxes of one process, records each once and answers it.
 class BoxWatcher {
  public:
-  BoxWatcher(DWORD process_id, const Options& options)
-      : process_id_(process_id), answers_(options.answers), sink_(options.boxes_path) {}
+  BoxWatcher(DWORD process_id, const Options& options, const quarn::WindowDriver* driver)
+      : process_id_(process_id),
+        answers_(options.answers),
+        sink_(options.boxes_path),
+        driver_(driver) {}
 
   void Poll() {
     const std::vector<HWND> found = quarn::DialogsOf(process_id_);
@@ -211,8 +216,9 @@ class BoxWatcher {
 
  private:
   void RecordAndAnswer(HWND window) {
-    sink_.Write(EscapeField(quarn::WindowText(window)) + "\t" +
-                EscapeField(quarn::MessageBoxText(window)));
+    const std::string title = quarn::WindowText(window);
+    sink_.Write(EscapeField(title) + "\t" + EscapeField(quarn::MessageBoxText(window)));
+    if (driver_ && driver_->Answers(title)) return;
     const Answer answer = NextAnswer();
     if (answer.types) TypeInto(window, answer.text);
     if (answer.id != 0) quarn::PressButton(window, answer.id);
@@ -227,6 +233,7 @@ class BoxWatcher {
   DWORD process_id_;
   std::vector<Answer> answers_;
   RecordSink sink_;
+  const quarn::WindowDriver* driver_;
   std::set<HWND> seen_;
   std::size_t boxes_ = 0;
 };
@@ -245,10 +252,10 @@ void RestoreDisplayAfterKill() {
 
 // Waits for the child while answering its boxes; returns boxwatch's exit code.
 int Watch(const Child& child, const Options& options) {
-  BoxWatcher watcher(child.id, options);
   std::unique_ptr<quarn::WindowDriver> driver;
   if (!options.drive.empty())
     driver = std::make_unique<quarn::WindowDriver>(options.drive, child.process.get(), child.id);
+  BoxWatcher watcher(child.id, options, driver.get());
   const ULONGLONG start = GetTickCount64();
   while (WaitForSingleObject(child.process.get(), kPollMs) == WAIT_TIMEOUT) {
     const bool timed_out = options.timeout_ms && GetTickCount64() - start >= options.timeout_ms;

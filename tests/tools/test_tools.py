@@ -297,7 +297,9 @@ class BoxwatchTests(WineToolTest):
                              ("window\n", 1), ("close now\n", 1), ("jump 1 2\n", 1),
                              ("drag 1 2 3\n", 1), ("rightclick 1 2 3\n", 1),
                              ("pixel 1 2 FFFFF\n", 1), ("pixel 1 2 00FFGG\n", 1),
-                             ("pixel 1 2\n", 1)):
+                             ("pixel 1 2\n", 1), ("press\n", 1), ("press 1 2\n", 1),
+                             ("dialog\n", 1), ("type\n", 1), ("menukey\n", 1),
+                             ("menukey 0x100\n", 1)):
             with self.subTest(script=script):
                 result = self.run_probe("out", "ran", drive=script)
                 self.assertEqual(result.exit_code, 125)
@@ -334,6 +336,15 @@ class BoxwatchTests(WineToolTest):
         self.assertEqual(result.stdout, b"down 20 40\r\nup 120 40\r\ndown 50 20\r\nup 50 140\r\n"
                                         b"right 200 150\r\nclosed\r\n")
         self.assertEqual(result.exit_code, 0)
+
+    def test_a_dialog_of_the_script_is_left_to_it(self):
+        # The script presses No in the first box, which the watcher records but does not
+        # answer; the second box takes the watcher's first answer, Yes.
+        result = self.run_probe("ask", "Q1", "one", "ask", "Q2", "two", answers=(6,),
+                                drive="dialog Q1\npress 7\n")
+        self.assertEqual(result.stderr.decode(errors="replace").count("drive"), 0, result.stderr)
+        self.assertEqual(result.stdout, b"answer 7\r\nanswer 6\r\n")
+        self.assertEqual(result.boxes, [("Q1", "one"), ("Q2", "two")])
 
     def test_pixel_of_another_colour_fails_with_both_colours(self):
         result = self.run_probe("scribble", "white", drive="window white\npixel 30 30 FF0000\n")

@@ -30,24 +30,58 @@ bool ParseInt(const std::string& word, int* out) {
 struct Search {
   DWORD process_id;
   const std::string* title;
+  bool dialog;  // only dialog boxes (class "#32770")
   HWND found;
 };
 
-BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
+bool HasClass(HWND window, const char* wanted) {
+  char name[16] = {};
+  return GetClassNameA(window, name, sizeof name) && std::strcmp(name, wanted) == 0;
+}
+
+bool OfProcess(HWND window, DWORD process_id) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if (owner != search->process_id || !IsWindowVisible(window) ||
-      WindowText(window) != *search->title)
+  return owner == process_id;
+}
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  if (!OfProcess(window, search->process_id) || !IsWindowVisible(window) ||
+      (search->dialog && !HasClass(window, "#32770")) || WindowText(window) != *search->title)
     return TRUE;
   search->found = window;
   return FALSE;
 }
 
-HWND FindProgramWindow(DWORD process_id, const std::string& title) {
-  Search search{process_id, &title, nullptr};
+HWND FindProgramWindow(DWORD process_id, const std::string& title, bool dialog) {
+  Search search{process_id, &title, dialog, nullptr};
   EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// An open menu window (class "#32768") of a process: a bar's drop-down or a popup.
+struct MenuSearch {
+  DWORD process_id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchMenu(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<MenuSearch*>(param);
+  if (!IsWindowVisible(window) || !HasClass(window, "#32768") ||
+      !OfProcess(window, search->process_id))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// Whether a menu of the process is open and the process has the keyboard: keys pressed now
+// reach that menu, and no other program's.
+bool MenuOpenInFront(DWORD process_id) {
+  MenuSearch search{process_id, nullptr};
+  EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&search));
+  HWND front = GetForegroundWindow();
+  return search.found && front && OfProcess(front, process_id);
 }
 
 // Mouse input at screen point `at` with the button flags (0 for a move alone). Every input
@@ -110,6 +144,22 @@ void SendKeys(const std::vector<int>& codes) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
+// Types `text` a character at a time, each with the Shift, Ctrl or Alt it needs on the
+// keyboard layout; false for a character that no key makes.
+bool TypeText(const std::string& text) {
+  for (char c : text) {
+    const SHORT key = VkKeyScanA(c);
+    if (key == -1) return false;
+    std::vector<int> codes;
+    if (key & 0x100) codes.push_back(VK_SHIFT);
+    if (key & 0x200) codes.push_back(VK_CONTROL);
+    if (key & 0x400) codes.push_back(VK_MENU);
+    codes.push_back(key & 0xFF);
+    SendKeys(codes);
+  }
+  return true;
+}
+
 // Whether a click at screen point `at` reaches `window` (or one of its children) and not a
 // window that covers it.
 bool Reaches(HWND window, POINT at) {
@@ -121,12 +171,8 @@ bool Reaches(HWND window, POINT at) {
 // `at`.
 bool MenuAt(POINT at, DWORD process_id) {
   HWND under = WindowFromPoint(at);
-  char name[16] = {};
-  DWORD owner = 0;
-  if (!under || !GetClassNameA(under, name, sizeof name) || std::strcmp(name, "#32768") != 0)
-    return false;
-  GetWindowThreadProcessId(under, &owner);
-  return owner == process_id && IsWindowVisible(under);
+  return under && HasClass(under, "#32768") && OfProcess(under, process_id) &&
+         IsWindowVisible(under);
 }
 
 // Whether screen point `at` is on the menu bar of `window`, and nothing covers it there.
@@ -194,10 +240,19 @@ bool ParseStep(const std::vector<std::string>& words, const std::string& rest, D
   using Kind = DriveStep::Kind;
   const std::string& verb = words[0];
   std::vector<int> n;
-  if (verb == "window" || verb == "caption") {
-    step->kind = verb == "window" ? Kind::kWindow : Kind::kCaption;
+  if (verb == "window" || verb == "dialog" || verb == "caption" || verb == "type") {
+    step->kind = verb == "window"   ? Kind::kWindow
+                 : verb == "dialog" ? Kind::kDialog
+                 : verb == "type"   ? Kind::kType
+                                    : Kind::kCaption;
     step->text = rest;
     return !rest.empty();
+  }
+  if (verb == "press") {
+    step->kind = Kind::kPress;
+    if (!ParseInts(words, 1, &n)) return false;
+    step->x = n[0];
+    return true;
   }
   if (verb == "click" || verb == "rightclick") {
     step->kind = verb == "click" ? Kind::kClick : Kind::kRightClick;
@@ -222,8 +277,8 @@ bool ParseStep(const std::vector<std::string>& words, const std::string& rest, D
     if (words.size() != 4 || !ParseColour(words[3], &step->colour)) return false;
     return ParseInt(words[1], &step->x) && ParseInt(words[2], &step->y);
   }
-  if (verb == "key") {
-    step->kind = Kind::kKey;
+  if (verb == "key" || verb == "menukey") {
+    step->kind = verb == "key" ? Kind::kKey : Kind::kMenuKey;
     for (std::size_t i = 1; i < words.size(); ++i) {
       step->keys.push_back(0);
       if (!ParseInt(words[i], &step->keys.back()) || step->keys.back() <= 0 ||
@@ -274,6 +329,12 @@ WindowDriver::WindowDriver(std::vector<DriveStep> steps, HANDLE process, DWORD p
 
 WindowDriver::~WindowDriver() { Finish(); }
 
+bool WindowDriver::Answers(const std::string& title) const {
+  return std::any_of(steps_.begin(), steps_.end(), [&](const DriveStep& step) {
+    return step.kind == DriveStep::Kind::kDialog && step.text == title;
+  });
+}
+
 std::string WindowDriver::Finish() {
   if (thread_.joinable()) thread_.join();
   return failure_;
@@ -304,9 +365,14 @@ bool WindowDriver::WaitFor(Test done) {
 bool WindowDriver::Step(const DriveStep& step) {
   using Kind = DriveStep::Kind;
   if (step.kind == Kind::kWait) return Sleep(static_cast<DWORD>(step.x)), true;
-  if (step.kind == Kind::kWindow) {
-    if (!WaitFor([&] { return (target_ = FindProgramWindow(process_id_, step.text)) != nullptr; }))
-      return Fail(step, "no window titled \"" + step.text + "\"");
+  if (step.kind == Kind::kWindow || step.kind == Kind::kDialog) {
+    const bool dialog = step.kind == Kind::kDialog;
+    const auto shown = [&] {
+      return (target_ = FindProgramWindow(process_id_, step.text, dialog)) != nullptr;
+    };
+    if (!WaitFor(shown))
+      return Fail(
+          step, std::string(dialog ? "no dialog" : "no window") + " titled \"" + step.text + "\"");
     return true;
   }
   if (!target_) return Fail(step, "no window yet: a window step comes first");
@@ -324,10 +390,13 @@ bool WindowDriver::Step(const DriveStep& step) {
     return true;
   }
   if (step.kind == Kind::kPixel) return CheckPixel(step);
+  if (step.kind == Kind::kPress) return PressControl(step);
+  if (step.kind == Kind::kMenuKey) return MenuKeys(step);
   POINT at = {step.x, step.y}, to = {step.x2, step.y2};
   if (step.kind == Kind::kClose && !FindCloseBox(target_, &at))
     return Fail(step, "the window has no close box");
-  if (step.kind != Kind::kClose && step.kind != Kind::kKey) {
+  const bool keys = step.kind == Kind::kKey || step.kind == Kind::kType;
+  if (step.kind != Kind::kClose && !keys) {
     ClientToScreen(target_, &at);
     ClientToScreen(target_, &to);
   }
@@ -347,6 +416,8 @@ bool WindowDriver::Step(const DriveStep& step) {
   if (!BringToFront(step, at)) return false;
   if (step.kind == Kind::kKey) {
     SendKeys(step.keys);
+  } else if (step.kind == Kind::kType) {
+    if (!TypeText(step.text)) return Fail(step, "no key types \"" + step.text + "\"");
   } else if (step.kind == Kind::kDrag) {
     DragFromTo(at, to);
   } else if (step.kind == Kind::kRightClick) {
@@ -360,7 +431,7 @@ bool WindowDriver::Step(const DriveStep& step) {
 // Input goes to the window in front: brings the target there, so that keys reach it and a
 // point `at` of the mouse is on it rather than on a window that covers it.
 bool WindowDriver::BringToFront(const DriveStep& step, POINT at) {
-  const bool keys = step.kind == DriveStep::Kind::kKey;
+  const bool keys = step.kind == DriveStep::Kind::kKey || step.kind == DriveStep::Kind::kType;
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     SetForegroundWindow(target_);
@@ -371,6 +442,33 @@ bool WindowDriver::BringToFront(const DriveStep& step, POINT at) {
                                    std::to_string(at.y) + ")");
     Sleep(kPollMs);
   }
+}
+
+// A click in the middle of the target's child with the step's id, as a hand presses a button
+// or ticks a box.
+bool WindowDriver::PressControl(const DriveStep& step) {
+  HWND control = nullptr;
+  const auto shown = [&] {
+    control = GetDlgItem(target_, step.x);
+    return control && IsWindowVisible(control);
+  };
+  RECT box;
+  if (!WaitFor(shown) || !GetWindowRect(control, &box))
+    return Fail(step, "no control with id " + std::to_string(step.x));
+  const POINT at = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  if (!BringToFront(step, at)) return false;
+  ClickAt(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  return true;
+}
+
+// Keys for an open menu, pressed only once a menu of the program is open in front: pressed
+// earlier they would reach the window instead, and a menu of another program must not get
+// them.
+bool WindowDriver::MenuKeys(const DriveStep& step) {
+  if (!WaitFor([&] { return MenuOpenInFront(process_id_); }))
+    return Fail(step, "no open menu of the program in front");
+  SendKeys(step.keys);
+  return true;
 }
 
 // Waits for the colour of a client pixel, read from the target's own context: what the

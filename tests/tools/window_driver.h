@@ -5,6 +5,8 @@
 //
 //   window TITLE    wait until the program shows a top-level window titled TITLE (the rest
 //                   of the line, as it is); that window is the target of the steps after it
+//   dialog TITLE    the same for a dialog box (class "#32770") titled TITLE, which the
+//                   watcher then records but leaves to the script to answer
 //   click X Y       move the mouse to client point (X, Y) of the target and click the left
 //                   button there
 //   rightclick X Y  the same with the right button
@@ -14,8 +16,14 @@
 //   drag X1 Y1 X2 Y2
 //                   press the left button at client point (X1, Y1), move the mouse to
 //                   (X2, Y2) a few pixels at a time, and let the button go there
+//   press ID        click the middle of the target's child control with id ID (a control of
+//                   the program has its program id + 2024; a dialog's OK button is 1)
 //   key CODE...     press the keys with these virtual-key codes (65 or 0x41) in order and
 //                   let them go in the reverse order: "key 0x12 0x57" is Alt+W
+//   menukey CODE... wait until a menu of the program is open (a drop-down of the bar or a
+//                   popup, shown in front), then press the keys as key does
+//   type TEXT       type TEXT (the rest of the line) key by key, with Shift where a
+//                   character needs it
 //   caption TITLE   wait until the target's caption is TITLE
 //   pixel X Y RRGGBB
 //                   wait until client pixel (X, Y) of the target, read from the window's
@@ -48,11 +56,16 @@ struct DriveStep {
     kClose,
     kWait,
     kGone,
-    kMenuClick
+    kMenuClick,
+    kDialog,
+    kPress,
+    kMenuKey,
+    kType
   };
   Kind kind = Kind::kWait;
-  std::string text;       // the title of window and caption
-  int x = 0, y = 0;       // click, drag, pixel: the client point; wait: x is the pause
+  std::string text;       // the title of window, dialog and caption; the text of type
+  int x = 0, y = 0;       // click, drag, pixel: the client point; wait: x is the pause;
+                          // press: x is the control id
   int x2 = 0, y2 = 0;     // drag: where the button is let go
   COLORREF colour = 0;    // pixel: the colour wanted
   std::vector<int> keys;  // key: the virtual-key codes
@@ -71,6 +84,9 @@ class WindowDriver {
   ~WindowDriver();
 
   bool Failed() const { return failed_; }
+  // Whether a dialog step of the script names a dialog box with this title: the script
+  // answers it, not the watcher.
+  bool Answers(const std::string& title) const;
   // Waits for the script to end; the failure, or "" when every step was done.
   std::string Finish();
 
@@ -78,6 +94,8 @@ class WindowDriver {
   void Run();
   bool Step(const DriveStep& step);
   bool BringToFront(const DriveStep& step, POINT at);
+  bool PressControl(const DriveStep& step);
+  bool MenuKeys(const DriveStep& step);
   bool CheckPixel(const DriveStep& step);
   bool Fail(const DriveStep& step, const std::string& why);
   template <typename Test>
