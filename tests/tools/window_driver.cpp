@@ -13,6 +13,8 @@ namespace quarn {
 namespace {
 
 constexpr DWORD kPollMs = 20;
+// How long a key pressed in a menu may take to show; a key that shows nothing goes on after it.
+constexpr ULONGLONG kMenuKeyTakenMs = 3000;
 constexpr DWORD kWaitLimitMs = 10000;
 constexpr DWORD kFrontLimitMs = 2000;
 constexpr DWORD kHitTestMs = 2000;
@@ -73,6 +75,52 @@ BOOL CALLBACK MatchMenu(HWND window, LPARAM param) {
     return TRUE;
   search->found = window;
   return FALSE;
+}
+
+// What the open menus of a process show: how many are open, the newest (the topmost), and
+// the first row of it drawn in the highlight colour (menu handles of another process cannot
+// be asked under Wine, its pixels can). Every key this driver presses in a menu changes it.
+struct MenuState {
+  int open = 0;
+  HWND newest = nullptr;
+  int highlightRow = -1;
+  bool operator==(const MenuState& other) const {
+    return open == other.open && newest == other.newest && highlightRow == other.highlightRow;
+  }
+};
+
+int HighlightRow(HWND menu) {
+  RECT box;
+  HDC context = GetWindowDC(menu);
+  if (!context || !GetWindowRect(menu, &box)) return -1;
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  const int x = (box.right - box.left) / 2;
+  int row = -1;
+  for (int y = 0; y < box.bottom - box.top && row < 0; ++y)
+    if (GetPixel(context, x, y) == highlight) row = y;
+  ReleaseDC(menu, context);
+  return row;
+}
+
+struct MenuStateSearch {
+  DWORD process_id;
+  MenuState state;
+};
+
+BOOL CALLBACK CountMenu(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<MenuStateSearch*>(param);
+  if (!IsWindowVisible(window) || !HasClass(window, "#32768") ||
+      !OfProcess(window, search->process_id))
+    return TRUE;
+  if (search->state.open++ == 0) search->state.newest = window;
+  return TRUE;
+}
+
+MenuState MenuStateOf(DWORD process_id) {
+  MenuStateSearch search{process_id, {}};
+  EnumWindows(CountMenu, reinterpret_cast<LPARAM>(&search));
+  if (search.state.newest) search.state.highlightRow = HighlightRow(search.state.newest);
+  return search.state;
 }
 
 // Whether a menu of the process is open and the process has the keyboard: keys pressed now
@@ -467,7 +515,13 @@ bool WindowDriver::PressControl(const DriveStep& step) {
 bool WindowDriver::MenuKeys(const DriveStep& step) {
   if (!WaitFor([&] { return MenuOpenInFront(process_id_); }))
     return Fail(step, "no open menu of the program in front");
+  // The next key waits until the menu has taken this one: on a busy machine keys pressed
+  // faster than the menu moves are lost.
+  const MenuState before = MenuStateOf(process_id_);
   SendKeys(step.keys);
+  const ULONGLONG sent = GetTickCount64();
+  while (MenuStateOf(process_id_) == before && GetTickCount64() - sent < kMenuKeyTakenMs)
+    Sleep(kPollMs);
   return true;
 }
 
