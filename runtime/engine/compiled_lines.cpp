@@ -217,8 +217,11 @@ class CompiledAssignment : public CompiledLine {
       if (source && q.StoreNumberOfVariable(target->Type, element, source)) return Outcome::kGoOn;
     }
     CompiledExpression* join = target->Type == T_STRING ? value_->Joining() : nullptr;
-    if (join && join->Evaluate(q, number) == Evaluated::kValue)
+    if (join && join->AppendInPlace(q, element, shape.capacity)) return Outcome::kGoOn;
+    if (join && join->Evaluate(q, number) == Evaluated::kValue) {
+      q.StringsMayChange();
       return Ended(StoreJoined(q, element, shape.capacity, join->LastJoined()));
+    }
     if (value_->Kind() == kNumberLiteral)
       return Ended(q.StoreNumberText(target, element, value_->Text()));
     if (value_->Kind() == kEmptyArg) return q.Fail(ERR_MALFORMED), Outcome::kStop;

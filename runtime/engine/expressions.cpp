@@ -986,6 +986,7 @@ bool Quarn::VariableValue(const char* text, Value& value) {
 }
 
 void Quarn::FillValueFromVariable(Variable* v, Value& value) {
+  if (v == SystemString) PayStringResult();
   value.Type = v->Type;
   value.DataPtr = v->Data;
   value.Var = v;

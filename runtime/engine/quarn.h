@@ -14,6 +14,7 @@
 #include "quarn/command_info.h"
 #include "quarn/error_codes.h"
 #include "quarn/image_format.h"
+#include "text_appends.h"
 #include "types.h"
 #include "variable.h"
 
@@ -74,8 +75,23 @@ class Quarn {
   // before the handler runs. False when the line failed or asked to stop.
   bool RunCommand(ParsedLine& line) {
     if (!CountAccepted(line)) return Fail(kCommandInfo[line.Code].CountError), false;
-    return CommandTable[line.Code](*this, line);
+    if (LeavesStringsAlone(line.Code)) return CommandTable[line.Code](*this, line);
+    // Before and after: the command may write into strings, or run what does.
+    StringsMayChange();
+    bool goOn = CommandTable[line.Code](*this, line);
+    StringsMayChange();
+    return goOn;
   }
+  // Appends to the end of a string (text_appends.h): what every step that may write into
+  // strings, or read SYSTEM_STRING0 as a variable, calls first.
+  TextAppends Appends;
+  void StringsMayChange() { Appends.MayChange(SystemString ? SystemString->Base : nullptr); }
+  void PayStringResult() {
+    if (SystemString) Appends.Pay(SystemString->Base);
+  }
+  // The characters of a STRING value's text, at most `most`, from the length the last
+  // append left where it is that text's, else read as TextLength reads them.
+  std::size_t KnownTextLength(const Value& value, std::size_t most) const;
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
   // The source line that the fatal error box names: the failing line's, or for a line of the
   // compiler's helpers (before kProgramStartLabel) that of the innermost call from the program.

@@ -303,6 +303,8 @@ bool Quarn::CallSub(ParsedLine& line) {
   if (line.Count == 0) return Fail(ERR_MALFORMED), false;
   if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
     return Fail(ERR_STACK_FULL), false;
+  // Parameters get storage, and the call's locals are freed when it ends.
+  StringsMayChange();
   Variable* sub = callee ? callee : FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
@@ -319,6 +321,7 @@ bool Quarn::CallSub(ParsedLine& line) {
   if (head) head->Prev = &DecimalPrec;
   ChainsChanged();
   bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
+  StringsMayChange();
   Variable* saved = ScopeStack.back();
   ScopeStack.pop_back();
   RestoreScope(*this, saved);

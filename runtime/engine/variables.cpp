@@ -243,6 +243,7 @@ static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::
 }
 
 Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* chain) {
+  if (v == SystemString) PayStringResult();  // also when a pointer led here
   if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
   if (!v->IsArray) return v;
   if (!subscripts) {
@@ -273,6 +274,7 @@ static std::size_t PlainNameLength(const char* text) {
 Variable* Quarn::LookUpName(const char* name, std::size_t length, std::uint32_t key) {
   Variable* v = FindInChain(&StdOut, name, length, key);
   if (!v && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, length, key);
+  if (v == SystemString) PayStringResult();  // the program reads or writes it next
   return v;
 }
 
