@@ -74,6 +74,11 @@ DRAWING_BENCHMARKS = list(DRAWING_EXPECTED)
 DRAWING_STARTUP = DRAWING_BENCHMARKS[0]
 DRAWING_WORK = DRAWING_BENCHMARKS[1:]
 DRAWING_RATIO_LIMIT = 1.5
+# E1 delivers 100,000 messages that its window posts itself to its handler, against a C
+# program with the same window and message loop under Wine; its start-up is D0's.
+EVENT_EXPECTED = {"E1": "100000"}
+EVENT_BENCHMARKS = list(EVENT_EXPECTED)
+EVENT_RATIO_LIMIT = 3.0
 HELLO = "hello"
 HELLO_EXPECTED = "Hello, world!"
 
@@ -135,12 +140,14 @@ def expected_output(bench, quick=False):
         return HELLO_EXPECTED
     if bench in EXPECTED:
         return (QUICK_EXPECTED if quick else EXPECTED)[bench]
+    if bench in EVENT_EXPECTED:
+        return EVENT_EXPECTED[bench]
     return DRAWING_EXPECTED[bench]
 
 
 def startup_of(bench):
     """The benchmark whose time is the start-up of BENCH."""
-    return DRAWING_STARTUP if bench in DRAWING_EXPECTED else "B0"
+    return DRAWING_STARTUP if bench in DRAWING_EXPECTED or bench in EVENT_EXPECTED else "B0"
 
 
 def check_output(text, implementation, expected):
@@ -415,13 +422,48 @@ def render_targets(figures):
     ])
 
 
+# --- Event delivery (E1) ---------------------------------------------------------------
+
+
+def check_events(figures, bench):
+    failure = quarn_failure(figures, bench, DRAWING_STARTUP)
+    if failure:
+        return False, failure
+    ours, theirs = figures.engine(bench, QUARN), figures.engine(bench, C_GDI)
+    if ours is None or theirs is None or theirs <= 0:
+        return None, "%s not measured" % bench
+    return ours <= EVENT_RATIO_LIMIT * theirs, "%s %s against %s (%s)" % (
+        bench, format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
+
+
+def render_events(figures):
+    """The table of event delivery and its target."""
+    def row(bench):
+        pairs = lambda impl: [(bench, impl), (DRAWING_STARTUP, impl)]
+        return [bench] + [cell(figures, impl, value, fmt, pairs(impl)) for impl, value, fmt in (
+            (QUARN, figures.median(bench, QUARN), format_seconds),
+            (C_GDI, figures.median(bench, C_GDI), format_seconds),
+            (QUARN, figures.engine(bench, QUARN), format_seconds),
+            (C_GDI, figures.engine(bench, C_GDI), format_seconds),
+            (QUARN, figures.ratio(bench, C_GDI), format_ratio))]
+    return "\n\n".join([
+        "### Event delivery: Quarn and %s" % C_GDI,
+        table(["benchmark", "Quarn, wall time", "C, wall time", "Quarn, engine time", "C, engine time",
+               "Quarn ÷ C"], [row(bench) for bench in EVENT_BENCHMARKS]),
+        "E1's window posts itself 100,000 messages, one after the other, and its handler counts "
+        "them; engine times are less the same implementation's D0 (a window opened).",
+        target("(g) Quarn's engine time at most %.0f× of %s on E1" % (EVENT_RATIO_LIMIT, C_GDI),
+               [check_events(figures, bench) for bench in EVENT_BENCHMARKS])])
+
+
 def render_report(figures, date, machine, runs):
     return "\n\n".join([
         "# Benchmark results",
         "Latest `./quarn bench` run: %s, median of %d runs a pair.\n\nMachine: %s" % (date, runs, machine),
         "## Figures",
         render_tables(figures),
-        render_targets(figures)]) + "\n"
+        render_targets(figures),
+        render_events(figures)]) + "\n"
 
 
 def write_results(path, report):
@@ -495,6 +537,9 @@ def compile_programs(build, work, literal_runtime=None, quick=False):
         if literal_runtime:
             programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),
                                                        bench.lower() + "-literal", literal_runtime)
+    for bench in EVENT_BENCHMARKS:
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+        programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-luser32"])
     programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
     for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
         programs[HELLO, impl] = wine_c_exe(name, libraries)

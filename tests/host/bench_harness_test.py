@@ -430,6 +430,31 @@ class QuickSizesTest(unittest.TestCase):
         self.assertEqual(rb.expected_output("D1", quick=True), rb.DRAWING_EXPECTED["D1"])
 
 
+class EventsTest(unittest.TestCase):
+    def events(self, quarn_seconds, c_seconds):
+        data = fixture(QUARN_MS, PEERS_MS)  # D0: Quarn 300 ms, C with GDI 200 ms
+        data["E1", rb.QUARN] = rb.Summary(median=quarn_seconds, peak_kib=1000)
+        data["E1", rb.C_GDI] = rb.Summary(median=c_seconds, peak_kib=1000)
+        return rb.render_events(rb.Figures(data))
+
+    def test_ratio_within_the_limit(self):
+        text = self.events(1.2, 0.6)
+        self.assertIn("| E1 | 1200 ms | 600 ms | 900 ms | 400 ms | 2.25× |", text)
+        self.assertIn("on E1: **met**. E1 900 ms against 400 ms (2.25×).", text)
+
+    def test_ratio_over_the_limit(self):
+        self.assertIn("**not met**. E1 1300 ms against 400 ms (3.25×)", self.events(1.6, 0.6))
+
+    def test_a_failed_run_misses(self):
+        data = fixture(QUARN_MS, PEERS_MS)
+        data["E1", rb.QUARN] = rb.Summary(problem="wrong output '99999'")
+        data["E1", rb.C_GDI] = rb.Summary(median=0.6, peak_kib=1000)
+        text = rb.render_events(rb.Figures(data))
+        self.assertIn("**not met**. E1 Quarn error: wrong output '99999'", text)
+        self.assertEqual(rb.expected_output("E1"), "100000")
+        self.assertEqual(rb.startup_of("E1"), "D0")
+
+
 class RoundsTest(unittest.TestCase):
     def test_rounds_interleave_pairs_and_drop_the_warm_up(self):
         calls = []
