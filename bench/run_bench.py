@@ -61,9 +61,11 @@ QUICK_SIZES = {
 }
 QUICK_EXPECTED = dict(EXPECTED, B1="1999999", B2="333333", B3="20000 20000",
                       B4="4044148 2147139625", B5="46368", B6="36000 8000", B7="1918938")
-# B3's growth: one round of each number of appends, in Quarn alone; doubling the appends
-# should at most multiply the engine time by GROWTH_LIMIT (appending is constant time).
+# B3's growth: its ten rounds with each number of appends a round, in Quarn alone; doubling
+# the appends should at most multiply the engine time by GROWTH_LIMIT (appending is constant
+# time). B3's string holds 40,000 characters.
 GROWTH_APPENDS = [10000, 20000, 40000]
+GROWTH_ROUNDS = 10
 GROWTH_LIMIT = 2.3
 DRAWING_EXPECTED = {
     "D0": "16777215",
@@ -625,18 +627,19 @@ def run_rounds(measure, programs, runs, quick=False):
 
 
 def growth_programs(build, work, quarn_b0):
-    """Quarn's B3 at each of GROWTH_APPENDS appends in one round, and its B0 (QUARN_B0), by
-    name; each with the output it must print."""
+    """Quarn's B3 at each of GROWTH_APPENDS appends a round, and its B0 (QUARN_B0), by name;
+    each with the output it must print."""
     quarnc = build / "compiler" / "quarnc"
     source = (BENCH_DIR / "b3.bas").read_text(encoding="utf-8")
     programs = {"B0": (quarn_b0, EXPECTED["B0"])}
     for appends in GROWTH_APPENDS:
-        text = source.replace("rounds = 10", "rounds = 1").replace("TO 20000", "TO %d" % appends)
+        text = source.replace("TO 20000", "TO %d" % appends)
         bas, exe = work / ("b3-%d.bas" % appends), work / ("b3-%d.exe" % appends)
         bas.write_text(text, encoding="utf-8")
         subprocess.run([str(quarnc), "build", str(bas), "-o", str(exe), "--runtime", str(runtime_of(build))],
                        check=True)
-        programs[appends] = (Program(["wine", str(exe)], quarn_b0.env), "%d %d" % (appends, appends))
+        programs[appends] = (Program(["wine", str(exe)], quarn_b0.env),
+                             "%d %d" % (appends, appends * GROWTH_ROUNDS))
     return programs
 
 
@@ -675,7 +678,7 @@ def render_growth(engine_times):
     if not checks:
         checks.append((None, "not measured"))
     return "\n\n".join([
-        "### B3's growth: one round of each number of appends, Quarn's engine time",
+        "### B3's growth: its ten rounds with each number of appends a round, Quarn's engine time",
         table(["appends", "engine time", "÷ the engine time of half as many"], rows),
         target("(f) doubling B3's appends multiplies Quarn's engine time by at most %.1f" % GROWTH_LIMIT,
                checks)])
