@@ -469,7 +469,7 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
                      false,
                      0};
   }
-  if (!q.CallFromExpression(site.callee, args, count, calls.results[index])) {
+  if (!q.CallFromExpression(site.callee, args, count, calls.results[index], &site.found)) {
     calls.failed = true;
     return false;
   }

@@ -82,6 +82,7 @@ class CompiledExpression {
   struct CallSite {
     std::string callee;
     std::vector<std::pair<char, int>> args;
+    mutable Quarn::CalleeCache found;  // the subroutine the callee names
   };
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions

@@ -181,8 +181,23 @@ class Quarn {
   }
   // Counts every change to the chains' links, so that a variable found earlier can be
   // reused as long as the count is the same.
-  void ChainsChanged() { ++ChainEpoch; }
+  void ChainsChanged() {
+    ++ChainEpoch;
+    ++GlobalsEpoch;
+  }
   std::uint64_t ChainEpoch = 1;
+  // A change that leaves the program's globals as they were: a call's scope entered or
+  // left, its parameters and locals made or freed. GlobalsEpoch counts the others.
+  void ScopeChanged() { ++ChainEpoch; }
+  std::uint64_t GlobalsEpoch = 1;
+  // The subroutine or function a plain name finds, as FindVariable finds it, with the label
+  // of the globals it found kept in `cache`: while the globals stay as they were, and no
+  // name of the current call's scope is the same, the name finds that label again.
+  struct CalleeCache {
+    Variable* label = nullptr;
+    std::uint64_t epoch = 0;
+  };
+  Variable* FindCallee(const std::string& name, CalleeCache& cache);
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
   bool CopyInstance(Variable* destination, const Variable* source);
 
@@ -199,8 +214,9 @@ class Quarn {
   // A call of a command or subroutine named `callee` inside an expression: the arguments
   // become argument texts of a call line, as the text evaluator writes its slots. False
   // with ErrorCode set when the callee is none or the call failed.
+  // With `cache`, a subroutine is found through FindCallee.
   bool CallFromExpression(const std::string& callee, const CallArgument* args, int count,
-                          CallResult& result);
+                          CallResult& result, CalleeCache* cache = nullptr);
 
   // Declarations and assignment (engine/declarations.cpp, engine/assignment.cpp).
   // A user type by name (case ignored; type names keep 16 characters), or nullptr.

@@ -221,7 +221,7 @@ bool FillParameters(Quarn& q, ParsedLine& line, Variable* head) {
 // Puts `chain` back after DECIMAL_PREC and frees the call's parameters and locals.
 void RestoreScope(Quarn& q, Variable* saved) {
   Variable* current = q.DecimalPrec.Next;
-  q.ChainsChanged();
+  q.ScopeChanged();
   if (current) current->Prev = nullptr;
   q.DecimalPrec.Next = saved;
   if (saved) saved->Prev = &q.DecimalPrec;
@@ -308,18 +308,18 @@ bool Quarn::CallSub(ParsedLine& line) {
   Variable* sub = callee ? callee : FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
-  ChainsChanged();
+  ScopeChanged();
   Variable* head = sub->Params ? CopyTemplates(*this, sub->Params) : nullptr;
   if (sub->Params && (!head || !FillParameters(*this, line, head))) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
-    ChainsChanged();
+    ScopeChanged();
     if (!Failed()) Fail(ERR_OUT_OF_MEMORY);
     return false;
   }
   DecimalPrec.Next = head;
   if (head) head->Prev = &DecimalPrec;
-  ChainsChanged();
+  ScopeChanged();
   bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
   StringsMayChange();
   Variable* saved = ScopeStack.back();
