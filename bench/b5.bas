@@ -3,4 +3,4 @@ SUB fib(n AS INT)
   IF n < 2 THEN RETURN n
   RETURN fib(n - 1) + fib(n - 2)
 END SUB
-PRINT fib(24)
+PRINT fib(27)

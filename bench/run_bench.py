@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the benchmarks B0-B5 in Quarn BASIC (under Wine) and in the peer implementations,
-the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, and the graphics
-benchmarks G0-G2 in Quarn and in C with DirectDraw under Wine, prints the tables and writes
-them to bench/results.md.
+"""Runs the benchmarks B0-B7 in Quarn BASIC (under Wine) and in the peer implementations,
+the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, the event benchmark E1
+against C under Wine, and the graphics benchmarks G0-G2 in Quarn and in C with DirectDraw
+under Wine, prints the tables and writes them to bench/results.md.
 
-  run_bench.py --build BUILD [--runs N] [--results FILE] [--literal-runtime QUARNRT]
+  run_bench.py --build BUILD [--runs N] [--quick] [--results FILE] [--literal-runtime QUARNRT]
 
 QUARNRT is a run-time built with QUARN_LITERAL_DRAWING, which draws with the literal drawing
 protocol (./quarn bench --literal builds it); its D figures are shown beside the others.
@@ -37,16 +37,38 @@ NOTES_MARKER = "<!-- notes -->"
 
 EXPECTED = {
     "B0": "0",
-    "B1": "1999999",
-    "B2": "333333",
-    "B3": "20000 20000",
-    "B4": "4044148 2147139625",
-    "B5": "46368",
+    "B1": "10000003",
+    "B2": "1333334",
+    "B3": "20000 200000",
+    "B4": "310570 2147139625",
+    "B5": "196418",
+    "B6": "180000 40000",
+    "B7": "9599502",
 }
 BENCHMARKS = list(EXPECTED)
 WORK_BENCHMARKS = BENCHMARKS[1:]  # those with an engine time: all but the start-up
 # The drawing benchmarks print the colours of a few pixels. D0 opens the window and reads one
 # pixel: the start-up of the other two, which draw.
+# --quick runs the benchmarks at the sizes they had before they were scaled up: each source
+# is copied with these texts replaced (every pair must occur in every source of its
+# benchmark, in one of its spellings), and prints these results.
+QUICK_SIZES = {
+    "B1": [("5000000", "1000000"), ("5000001", "1000001")],
+    "B2": [("2000", "1000"), ("2001", "1001")],
+    "B3": [("rounds = 10", "rounds = 1"), ("rounds% = 10", "rounds% = 1")],
+    "B4": [("1999", "999"), ("1998", "998"), ("2000", "1000")],
+    "B5": [("fib(27)", "fib(24)")],
+    "B6": [("20000", "4000")],
+    "B7": [("200000", "40000"), ("200001", "40001")],
+}
+QUICK_EXPECTED = dict(EXPECTED, B1="1999999", B2="333333", B3="20000 20000",
+                      B4="4044148 2147139625", B5="46368", B6="36000 8000", B7="1918938")
+# B3's growth: its ten rounds with each number of appends a round, in Quarn alone; doubling
+# the appends should at most multiply the engine time by GROWTH_LIMIT (appending is constant
+# time). B3's string holds 40,000 characters.
+GROWTH_APPENDS = [10000, 20000, 40000]
+GROWTH_ROUNDS = 10
+GROWTH_LIMIT = 2.3
 DRAWING_EXPECTED = {
     "D0": "16777215",
     "D1": "0 16642719 3037563 6713400",
@@ -74,6 +96,11 @@ GRAPHICS_ITEMS = {"G1": 200, "G2": 21 * 16}
 GRAPHICS_UNITS = {"G1": "sprites per second", "G2": "tiles per second"}
 GRAPHICS_RATE_TARGET = 0.8
 GRAPHICS_C_LIBRARIES = ["-lddraw", "-ldxguid", "-lgdi32", "-luser32"]
+# E1 delivers 100,000 messages that its window posts itself to its handler, against a C
+# program with the same window and message loop under Wine; its start-up is D0's.
+EVENT_EXPECTED = {"E1": "100000"}
+EVENT_BENCHMARKS = list(EVENT_EXPECTED)
+EVENT_RATIO_LIMIT = 3.0
 HELLO = "hello"
 HELLO_EXPECTED = "Hello, world!"
 
@@ -131,17 +158,23 @@ def normalized_output(text, implementation):
     return " ".join(" ".join(lines).split())
 
 
-def expected_output(bench):
+def expected_output(bench, quick=False):
     if bench == HELLO:
         return HELLO_EXPECTED
-    return {**EXPECTED, **DRAWING_EXPECTED, **GRAPHICS_EXPECTED}[bench]
+    if bench in EXPECTED:
+        return (QUICK_EXPECTED if quick else EXPECTED)[bench]
+    if bench in EVENT_EXPECTED:
+        return EVENT_EXPECTED[bench]
+    if bench in GRAPHICS_EXPECTED:
+        return GRAPHICS_EXPECTED[bench]
+    return DRAWING_EXPECTED[bench]
 
 
 def startup_of(bench):
     """The benchmark whose time is the start-up of BENCH."""
     if bench in GRAPHICS_EXPECTED:
         return GRAPHICS_STARTUP
-    return DRAWING_STARTUP if bench in DRAWING_EXPECTED else "B0"
+    return DRAWING_STARTUP if bench in DRAWING_EXPECTED or bench in EVENT_EXPECTED else "B0"
 
 
 def check_output(text, implementation, expected):
@@ -443,6 +476,10 @@ def check_basic_peers(figures, bench):
     return ours <= min(theirs), "%s %s against %s" % (bench, format_seconds(ours), format_seconds(min(theirs)))
 
 
+# How many times Python's engine time Quarn's may take, by benchmark.
+PYTHON_LIMITS = {"B1": 1.0, "B2": 1.0, "B3": 2.0, "B4": 1.0, "B5": 2.0, "B6": 1.0, "B7": 2.0}
+
+
 def check_python(figures, bench):
     failure = quarn_failure(figures, bench, "B0")
     if failure:
@@ -450,7 +487,7 @@ def check_python(figures, bench):
     ours, theirs = figures.engine(bench, QUARN), figures.engine(bench, "Python")
     if ours is None or theirs is None or theirs <= 0:
         return None, "%s not measured" % bench
-    return ours <= 1.5 * theirs, "%s %s against %s (%s)" % (
+    return ours <= PYTHON_LIMITS[bench] * theirs, "%s %s against %s (%s)" % (
         bench, format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
 
 
@@ -491,9 +528,10 @@ def check_memory(figures, bench):
 def render_targets(figures):
     return "\n".join([
         "## Targets", "",
-        target("(a) Quarn's engine time at most the faster of yabasic and Brandy on B1-B5",
+        target("(a) Quarn's engine time at most the faster of yabasic and Brandy on B1-B7",
                [check_basic_peers(figures, bench) for bench in WORK_BENCHMARKS]),
-        target("(b) Quarn's engine time within 1.5× of Python's on B1-B5",
+        target("(b) Quarn's engine time at most Python's on B1, B2, B4 and B6, and within 2× of it on "
+               "B3, B5 and B7",
                [check_python(figures, bench) for bench in WORK_BENCHMARKS]),
         target("(c) a packed hello.exe starts and ends within 1.5× of a C hello.exe under Wine",
                [check_startup(figures)]),
@@ -507,13 +545,48 @@ def render_targets(figures):
     ])
 
 
+# --- Event delivery (E1) ---------------------------------------------------------------
+
+
+def check_events(figures, bench):
+    failure = quarn_failure(figures, bench, DRAWING_STARTUP)
+    if failure:
+        return False, failure
+    ours, theirs = figures.engine(bench, QUARN), figures.engine(bench, C_GDI)
+    if ours is None or theirs is None or theirs <= 0:
+        return None, "%s not measured" % bench
+    return ours <= EVENT_RATIO_LIMIT * theirs, "%s %s against %s (%s)" % (
+        bench, format_seconds(ours), format_seconds(theirs), format_ratio(ours / theirs))
+
+
+def render_events(figures):
+    """The table of event delivery and its target."""
+    def row(bench):
+        pairs = lambda impl: [(bench, impl), (DRAWING_STARTUP, impl)]
+        return [bench] + [cell(figures, impl, value, fmt, pairs(impl)) for impl, value, fmt in (
+            (QUARN, figures.median(bench, QUARN), format_seconds),
+            (C_GDI, figures.median(bench, C_GDI), format_seconds),
+            (QUARN, figures.engine(bench, QUARN), format_seconds),
+            (C_GDI, figures.engine(bench, C_GDI), format_seconds),
+            (QUARN, figures.ratio(bench, C_GDI), format_ratio))]
+    return "\n\n".join([
+        "### Event delivery: Quarn and %s" % C_GDI,
+        table(["benchmark", "Quarn, wall time", "C, wall time", "Quarn, engine time", "C, engine time",
+               "Quarn ÷ C"], [row(bench) for bench in EVENT_BENCHMARKS]),
+        "E1's window posts itself 100,000 messages, one after the other, and its handler counts "
+        "them; engine times are less the same implementation's D0 (a window opened).",
+        target("(g) Quarn's engine time at most %.0f× of %s on E1" % (EVENT_RATIO_LIMIT, C_GDI),
+               [check_events(figures, bench) for bench in EVENT_BENCHMARKS])])
+
+
 def render_report(figures, date, machine, runs):
     return "\n\n".join([
         "# Benchmark results",
         "Latest `./quarn bench` run: %s, median of %d runs a pair.\n\nMachine: %s" % (date, runs, machine),
         "## Figures",
         render_tables(figures),
-        render_targets(figures)]) + "\n"
+        render_targets(figures),
+        render_events(figures)]) + "\n"
 
 
 def write_results(path, report):
@@ -543,10 +616,27 @@ def runtime_of(build):
     return build / "win" / "runtime" / RUNTIME_FILE
 
 
-def compile_programs(build, work, literal_runtime=None):
+def scaled_source(source, bench, quick, work):
+    """SOURCE of BENCH as it runs: itself, or with --quick a copy in WORK at the quick size."""
+    if not quick or bench not in QUICK_SIZES:
+        return source
+    text = source.read_text(encoding="utf-8")
+    found = False
+    for full, small in QUICK_SIZES[bench]:
+        found = found or full in text
+        text = text.replace(full, small)
+    if not found:
+        raise RuntimeError("%s holds none of the sizes of %s" % (source, bench))
+    copy = work / "quick" / source.parent.name / source.name
+    copy.parent.mkdir(parents=True, exist_ok=True)
+    copy.write_text(text, encoding="utf-8")
+    return copy
+
+
+def compile_programs(build, work, literal_runtime=None, quick=False):
     """Makes every executable; returns the programs by (benchmark, implementation) and the
     implementations that are not installed. With LITERAL_RUNTIME, the drawing benchmarks are
-    also packed into that run-time."""
+    also packed into that run-time; with QUICK, B1-B7 are made at their quick sizes."""
     quarnc = build / "compiler" / "quarnc"
     wine_env = wine_environment(build)
     programs, missing = {}, set()
@@ -563,13 +653,17 @@ def compile_programs(build, work, literal_runtime=None):
         return Program(["wine", str(exe)], wine_env)
 
     for bench in BENCHMARKS + DRAWING_BENCHMARKS:
-        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+        source = scaled_source(BENCH_DIR / (bench.lower() + ".bas"), bench, quick, work)
+        programs[bench, QUARN] = quarn_exe(source, bench.lower())
     for bench in DRAWING_BENCHMARKS:
         programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-lgdi32", "-luser32"])
         if literal_runtime:
             programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),
                                                        bench.lower() + "-literal", literal_runtime)
     programs.update(graphics_programs(work, quarn_exe, wine_c_exe))
+    for bench in EVENT_BENCHMARKS:
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"), bench.lower())
+        programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-luser32"])
     programs[HELLO, QUARN] = quarn_exe(TOP / "examples" / "hello.bas", HELLO)
     for impl, name, libraries in ((C_WINE, "hello", []), (C_USER32, "hello_user32", ["-luser32"])):
         programs[HELLO, impl] = wine_c_exe(name, libraries)
@@ -581,16 +675,19 @@ def compile_programs(build, work, literal_runtime=None):
             continue
         for bench in BENCHMARKS:
             name = bench.lower()
+
+            def peer_source(folder, extension):
+                return str(scaled_source(PEERS_DIR / folder / (name + extension), bench, quick, work))
             if peer == "C":
                 exe = work / ("c-" + name)
-                subprocess.run(["gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / (name + ".c"))], check=True)
+                subprocess.run(["gcc", "-O2", "-o", str(exe), peer_source("c", ".c")], check=True)
                 programs[bench, peer] = Program([str(exe)])
             elif peer == "Python":
-                programs[bench, peer] = Program([PYTHON, str(PEERS_DIR / "python" / (name + ".py"))])
+                programs[bench, peer] = Program([PYTHON, peer_source("python", ".py")])
             elif peer == "yabasic":
-                programs[bench, peer] = Program(["yabasic", str(PEERS_DIR / "yabasic" / (name + ".yab"))])
+                programs[bench, peer] = Program(["yabasic", peer_source("yabasic", ".yab")])
             else:
-                programs[bench, peer] = Program(["brandy", "-quit", str(PEERS_DIR / "brandy" / (name + ".bbc"))],
+                programs[bench, peer] = Program(["brandy", "-quit", peer_source("brandy", ".bbc")],
                                                 brandy_env, stream="stderr")
     return programs, missing
 
@@ -634,7 +731,7 @@ def run_once(measure, program, implementation, expected):
     return Run(seconds, peak_kib, problem)
 
 
-def run_rounds(measure, programs, runs):
+def run_rounds(measure, programs, runs, quick=False):
     """One warm-up round, then RUNS rounds; each round runs every pair once."""
     pairs = list(programs)
     measured = {pair: [] for pair in pairs}
@@ -642,10 +739,71 @@ def run_rounds(measure, programs, runs):
         print("bench: round %d of %d%s" % (round_number, runs, " (warm-up)" if round_number == 0 else ""),
               file=sys.stderr, flush=True)
         for bench, impl in pairs:
-            run = run_once(measure, programs[bench, impl], impl, expected_output(bench))
+            run = run_once(measure, programs[bench, impl], impl, expected_output(bench, quick))
             if round_number > 0:
                 measured[bench, impl].append(run)
     return {pair: summarize(runs_of_pair) for pair, runs_of_pair in measured.items()}
+
+
+# --- B3's growth ---------------------------------------------------------------------------
+
+
+def growth_programs(build, work, quarn_b0):
+    """Quarn's B3 at each of GROWTH_APPENDS appends a round, and its B0 (QUARN_B0), by name;
+    each with the output it must print."""
+    quarnc = build / "compiler" / "quarnc"
+    source = (BENCH_DIR / "b3.bas").read_text(encoding="utf-8")
+    programs = {"B0": (quarn_b0, EXPECTED["B0"])}
+    for appends in GROWTH_APPENDS:
+        text = source.replace("TO 20000", "TO %d" % appends)
+        bas, exe = work / ("b3-%d.bas" % appends), work / ("b3-%d.exe" % appends)
+        bas.write_text(text, encoding="utf-8")
+        subprocess.run([str(quarnc), "build", str(bas), "-o", str(exe), "--runtime", str(runtime_of(build))],
+                       check=True)
+        programs[appends] = (Program(["wine", str(exe)], quarn_b0.env),
+                             "%d %d" % (appends, appends * GROWTH_ROUNDS))
+    return programs
+
+
+def run_growth(measure, programs, runs):
+    """Engine times (median less B0) by number of appends, or the problem of a run; the
+    programs run round-robin as the other pairs do."""
+    measured = {name: [] for name in programs}
+    for round_number in range(runs + 1):
+        for name, (program, expected) in programs.items():
+            run = run_once(measure, program, QUARN, expected)
+            if round_number > 0:
+                measured[name].append(run)
+    summaries = {name: summarize(runs_of) for name, runs_of in measured.items()}
+    startup = summaries["B0"]
+    return {appends: summaries[appends].problem or startup.problem or
+            summaries[appends].median - startup.median for appends in GROWTH_APPENDS}
+
+
+def render_growth(engine_times):
+    """The table of B3's growth and its target line; ENGINE_TIMES by number of appends holds
+    seconds or the text of a problem."""
+    rows, checks, previous = [], [], None
+    for appends in GROWTH_APPENDS:
+        value = engine_times.get(appends)
+        if isinstance(value, str):
+            rows.append(["{:,}".format(appends), "error: %s" % value, "-"])
+            checks.append((False, "%d appends: %s" % (appends, value)))
+            previous = None
+            continue
+        ratio = value / previous if previous and value is not None and previous > 0 else None
+        rows.append(["{:,}".format(appends), format_seconds(value), format_ratio(ratio)])
+        if ratio is not None:
+            checks.append((ratio <= GROWTH_LIMIT, "%s appends %s (%s)" % (
+                "{:,}".format(appends), format_seconds(value), format_ratio(ratio))))
+        previous = value
+    if not checks:
+        checks.append((None, "not measured"))
+    return "\n\n".join([
+        "### B3's growth: its ten rounds with each number of appends a round, Quarn's engine time",
+        table(["appends", "engine time", "÷ the engine time of half as many"], rows),
+        target("(h) doubling B3's appends multiplies Quarn's engine time by at most %.1f" % GROWTH_LIMIT,
+               checks)])
 
 
 def command_output(argv):
@@ -687,6 +845,8 @@ def main():
     parser.add_argument("--results", type=Path, default=BENCH_DIR / "results.md")
     parser.add_argument("--literal-runtime", type=Path,
                         help="a run-time built to draw with the literal protocol")
+    parser.add_argument("--quick", action="store_true",
+                        help="B1-B7 at their small sizes, without B3's growth table")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
@@ -695,13 +855,22 @@ def main():
         measure = Path(work) / "measure"
         subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
         literal = args.literal_runtime.resolve() if args.literal_runtime else None
-        programs, missing = compile_programs(args.build.resolve(), Path(work), literal)
+        programs, missing = compile_programs(args.build.resolve(), Path(work), literal, args.quick)
         sizes = file_sizes(runtime_of(args.build.resolve()), Path(work) / HELLO_FILE)
         for name, size in sizes.items():
             print("bench: %s is %s" % (name, format_size(size)), file=sys.stderr, flush=True)
-        summaries = run_rounds(measure, programs, args.runs)
+        os.chdir(work)  # B7 writes its file into the current directory
+        summaries = run_rounds(measure, programs, args.runs, args.quick)
+        growth = None
+        if not args.quick:
+            print("bench: B3's growth", file=sys.stderr, flush=True)
+            growth = run_growth(measure, growth_programs(args.build.resolve(), Path(work),
+                                                         programs["B0", QUARN]), args.runs)
+        os.chdir(TOP)
     figures = Figures(summaries, missing, sizes, unmeasured=() if literal else {QUARN_LITERAL})
     report = render_report(figures, datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine, args.runs)
+    if growth is not None:
+        report += "\n" + render_growth(growth) + "\n"
     print(report)
     write_results(args.results, report)
     print("bench: written to %s" % args.results, file=sys.stderr)

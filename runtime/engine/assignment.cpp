@@ -281,6 +281,7 @@ bool StoreArgument(Quarn& q, ParsedLine& line, int index, Variable* target, std:
 bool Quarn::StoreValue(Variable* target, std::uint8_t* element, std::int32_t capacity,
                        const Value& value) {
   if (!element) return Fail(ERR_CANNOT_ASSIGN), false;
+  if (!IsNumericType(target->Type)) StringsMayChange();
   switch (target->Type) {
     case T_STRING:
       return StoreIntoString(*this, element, capacity, value);

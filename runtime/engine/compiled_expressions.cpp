@@ -469,7 +469,7 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
                      false,
                      0};
   }
-  if (!q.CallFromExpression(site.callee, args, count, calls.results[index])) {
+  if (!q.CallFromExpression(site.callee, args, count, calls.results[index], &site.found)) {
     calls.failed = true;
     return false;
   }
@@ -477,40 +477,101 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
   return true;
 }
 
-// Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is. Every
-// variable is found and checked first; none may be SYSTEM_STRING0 itself, which is written.
-bool CompiledExpression::Join(Quarn& q) {
-  Variable* found[kMaxOperands];
+// Finds and checks every variable of a joining into `found`; none may be SYSTEM_STRING0
+// itself, which the joining writes.
+bool CompiledExpression::FindJoined(Quarn& q, Variable** found) {
   for (std::size_t i = 0; i < operands_.size(); ++i) {
     if (operands_[i].kind != OperandKind::kVariable) continue;
     Variable* v = LocateVariable(q, *variables_[static_cast<std::size_t>(operands_[i].index)]);
     if (!v || v->Type != T_STRING || v == q.SystemString) return false;
     found[i] = v;
   }
+  return true;
+}
+
+// The text of operand `i` of a joining and its length, as the joining reads it.
+void CompiledExpression::JoinedPart(std::size_t i, Variable* const* found, const char*& text,
+                                    std::size_t& length) const {
+  if (operands_[i].kind == OperandKind::kText) {
+    const std::string& literal = texts_[static_cast<std::size_t>(operands_[i].index)];
+    text = literal.data();
+    length = literal.size();
+    return;
+  }
+  // A string parameter that got no argument has no storage: its text is empty.
+  const Variable* v = found[i];
+  text = reinterpret_cast<const char*>(v->Data);
+  length =
+      text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)) : 0;
+}
+
+// Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is.
+bool CompiledExpression::Join(Quarn& q) {
+  Variable* found[kMaxOperands];
+  if (!FindJoined(q, found)) return false;
   char* out = reinterpret_cast<char*>(q.SystemString->Base);
   std::size_t room = static_cast<std::size_t>(q.SystemString->Dims[0]) - 1, used = 0;
   for (std::size_t i = 0; i < operands_.size() && used < room; ++i) {
     const char* text;
     std::size_t length;
-    if (operands_[i].kind == OperandKind::kText) {
-      const std::string& literal = texts_[static_cast<std::size_t>(operands_[i].index)];
-      text = literal.data();
-      length = literal.size();
-    } else {
-      // A string parameter that got no argument has no storage: its text is empty.
-      const Variable* v = found[i];
-      text = reinterpret_cast<const char*>(v->Data);
-      length =
-          text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0))
-               : 0;
-    }
+    JoinedPart(i, found, text, length);
     length = std::min(length, room - used);
     std::memcpy(out + used, text, length);
     if (i == 0) joined_ = {operands_[0].kind == OperandKind::kVariable ? text : nullptr, length, 0};
     used += length;
   }
   out[used] = 0;
+  q.Appends.ResultWritten(used);
   joined_.used = used;
+  return true;
+}
+
+namespace {
+bool Overlap(const void* a, std::size_t aSize, const void* b, std::size_t bSize) {
+  auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  return x < y + bSize && y < x + aSize;
+}
+}  // namespace
+
+// `s = s + ...` where the first operand is the text at `element`: the other parts are
+// written after its end, and SYSTEM_STRING0 is owed the joined text (text_appends.h). Only
+// where that is all the joining and the store would do: the joined text fits into both
+// without a cut, and no other part lies in the target's storage or the result's. False,
+// with nothing changed, otherwise.
+bool CompiledExpression::AppendInPlace(Quarn& q, std::uint8_t* element, std::int32_t capacity) {
+  if (capacity <= 0 || operands_.size() < 2 ||
+      operands_.size() > static_cast<std::size_t>(kMaxOperands) ||
+      operands_[0].kind != OperandKind::kVariable)
+    return false;
+  std::uint8_t* result = q.SystemString->Base;
+  std::size_t resultSize = static_cast<std::size_t>(q.SystemString->Dims[0]);
+  auto room = static_cast<std::size_t>(capacity);
+  if (Overlap(element, room, result, resultSize)) return false;
+  Variable* found[kMaxOperands];
+  if (!FindJoined(q, found) || found[0]->Data != element) return false;
+  const Variable* first = found[0];
+  std::size_t bound = static_cast<std::size_t>(first->Capacity > 0 ? first->Capacity : 0), used;
+  if (!q.Appends.KnownLength(element, used) || used >= bound)
+    used = BoundedLength(reinterpret_cast<const char*>(element), bound);
+  const char* parts[kMaxOperands];
+  std::size_t lengths[kMaxOperands], total = used;
+  for (std::size_t i = 1; i < operands_.size(); ++i) {
+    JoinedPart(i, found, parts[i], lengths[i]);
+    if (operands_[i].kind == OperandKind::kVariable &&
+        Overlap(parts[i], lengths[i] + 1, element, room))
+      return false;
+    total += lengths[i];
+  }
+  if (total > resultSize - 1 || total > room - 1) return false;
+  q.Appends.BeforeAppend(result, element);
+  for (std::size_t i = 1; i < operands_.size(); ++i) {
+    std::memcpy(element + used, parts[i], lengths[i]);
+    used += lengths[i];
+  }
+  element[used] = 0;
+  q.Appends.Appended(element, used);
+  q.StringResult = true;
+  q.WideResult = false;
   return true;
 }
 

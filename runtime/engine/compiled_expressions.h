@@ -51,6 +51,7 @@ Variable* LocateArrayOrString(Quarn& q, Variable* v, VariableRef& ref);
 inline Variable* LocateVariable(Quarn& q, VariableRef& ref) {
   Variable* v = ref.Record(q);
   if (!v || (!v->IsArray && v->Type != T_STRING)) return v;
+  if (v == q.SystemString) q.PayStringResult();  // the program reads or writes it next
   return LocateArrayOrString(q, v, ref);
 }
 
@@ -81,6 +82,7 @@ class CompiledExpression {
   struct CallSite {
     std::string callee;
     std::vector<std::pair<char, int>> args;
+    mutable Quarn::CalleeCache found;  // the subroutine the callee names
   };
 
   // The compiled form of `text`, or nullptr when the text is not one compiled expressions
@@ -102,6 +104,10 @@ class CompiledExpression {
     std::size_t firstLength = 0, used = 0;
   };
   const Joined& LastJoined() const { return joined_; }
+  // A joining that starts with the text at `element` appended to its end in place, when
+  // that is what the joining and storing it there into `capacity` bytes would leave (see
+  // compiled_expressions.cpp); false, with nothing changed, when it is not.
+  bool AppendInPlace(Quarn& q, std::uint8_t* element, std::int32_t capacity);
   bool Partial() const { return partial_; }
   // Calls are made when it is evaluated: a second evaluation would make them again.
   bool HasCalls() const { return !calls_.empty(); }
@@ -139,6 +145,9 @@ class CompiledExpression {
   bool MakeCall(Quarn& q, int index, const double* groups, CallState& calls) const;
   bool Run(Quarn& q, double* groups, CallState* calls);
   bool Join(Quarn& q);
+  bool FindJoined(Quarn& q, Variable** found);
+  void JoinedPart(std::size_t i, Variable* const* found, const char*& text,
+                  std::size_t& length) const;
 
   std::vector<Operand> operands_;
   std::vector<int> ops_;  // while compiling: the operator after each operand

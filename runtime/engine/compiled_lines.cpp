@@ -176,11 +176,19 @@ class CompiledCondition {
 
 std::unique_ptr<CompiledLine> CompileParsed(Quarn& q, const ParsedLine& parsed);
 
+// Whether a line's text is parsed into the same command every time it runs: a coded line,
+// or one without a command token that holds '=', which is always an assignment (with or
+// without the assignment's token, a line takes the same compiled form). A call line
+// depends on the labels known when it runs.
+bool ParsedAlike(const char* text) {
+  return static_cast<unsigned char>(*text) == kCommandByte || std::strchr(text, '=') != nullptr;
+}
+
 // A statement text run by a one-line conditional: parsed afresh each time, like the text
 // path does, so its compiled form comes from a fresh copy as well.
 std::unique_ptr<CompiledLine> CompileStatement(Quarn& q, const std::string& statement) {
   std::string copy(SkipBlanks(statement.c_str()));
-  if (static_cast<unsigned char>(copy[0]) != kCommandByte) return nullptr;
+  if (!ParsedAlike(copy.c_str())) return nullptr;
   auto lease = q.Lines.Take();
   std::uint8_t saved = q.ErrorCode;
   bool parsed = q.ParseLine(*lease, &copy[0]) == 0;
@@ -217,8 +225,11 @@ class CompiledAssignment : public CompiledLine {
       if (source && q.StoreNumberOfVariable(target->Type, element, source)) return Outcome::kGoOn;
     }
     CompiledExpression* join = target->Type == T_STRING ? value_->Joining() : nullptr;
-    if (join && join->Evaluate(q, number) == Evaluated::kValue)
+    if (join && join->AppendInPlace(q, element, shape.capacity)) return Outcome::kGoOn;
+    if (join && join->Evaluate(q, number) == Evaluated::kValue) {
+      q.StringsMayChange();
       return Ended(StoreJoined(q, element, shape.capacity, join->LastJoined()));
+    }
     if (value_->Kind() == kNumberLiteral)
       return Ended(q.StoreNumberText(target, element, value_->Text()));
     if (value_->Kind() == kEmptyArg) return q.Fail(ERR_MALFORMED), Outcome::kStop;
@@ -502,7 +513,7 @@ void LineCache::Reset(std::uint32_t lineCount) {
 CompiledLine* LineCache::Compile(Quarn& q, std::uint32_t index) {
   lines_[index] = nullptr;  // text only, unless it compiles
   char* text = q.LineTable[index];
-  if (static_cast<unsigned char>(*SkipBlanks(text)) != kCommandByte) return nullptr;
+  if (!ParsedAlike(SkipBlanks(text))) return nullptr;
   // Parsing may rewrite the line once (an argument list's parentheses); the line is
   // compiled only when a second parse finds nothing more to change.
   std::string first(text), second;

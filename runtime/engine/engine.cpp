@@ -106,6 +106,7 @@ bool Quarn::Run() {
   ProgramEnded = false;
   if (!Loaded || !ProgramImage) return false;
   BeginRun();
+  Appends.Reset();
   LineIndex = 0;
   LineCount = 0;
   if (!BuildLineTable()) return ErrorCode == 0;
@@ -181,6 +182,7 @@ void Quarn::ReportError() {
 
 void Quarn::Cleanup() {
   ChainsChanged();
+  Appends.Reset();
   if (!ScopeStack.empty()) {
     // The innermost call's chain is current; the outer calls' chains wait on the stack
     // above the program's globals.
@@ -263,8 +265,30 @@ void Quarn::SetPointerResult(ParsedLine& line, std::uint32_t address, Variable* 
 }
 
 void Quarn::SetSystemString(const char* text) {
-  CopyCut(reinterpret_cast<char*>(SystemString->Base), text,
-          static_cast<std::size_t>(SystemString->Dims[0]));
+  char* result = reinterpret_cast<char*>(SystemString->Base);
+  std::size_t n = BoundedLength(text, static_cast<std::size_t>(SystemString->Dims[0]) - 1);
+  std::memmove(result, text, n);
+  result[n] = 0;
+  Appends.ResultWritten(n);
+}
+
+std::size_t Quarn::KnownTextLength(const Value& value, std::size_t most) const {
+  std::size_t known;
+  if (value.Var && value.Var->Type == T_STRING && value.Str &&
+      Appends.KnownLength(value.Str, known) &&
+      known < static_cast<std::size_t>(std::max(value.Var->Capacity, 0)))
+    return std::min(known, most);
+  return StoredTextLength(value, most);
+}
+
+std::size_t StoredTextLength(const Value& value, std::size_t most) {
+  if (!value.Str) return 0;
+  const Variable* v = value.Var;
+  if (v && v->Type == T_STRING && v->Capacity > 0)
+    most = std::min(most, static_cast<std::size_t>(v->Capacity));
+  else if (v && v->Type == T_MEMORY && v->Extra > 0)
+    most = std::min(most, static_cast<std::size_t>(v->Extra));
+  return BoundedLength(value.Str, most);
 }
 
 }  // namespace quarn

@@ -44,6 +44,7 @@ void ForEachRegister(Quarn& q, std::uint8_t* saved, Step step) {
 }  // namespace
 
 InterruptedState::InterruptedState(Quarn& q) : epoch_(q.ChainEpoch) {
+  q.StringsMayChange();  // the result is saved whole, and the handler may write strings
   for (int i = 0; i < kEventEntryCount; ++i) entries_[i] = q.ConstantTable[kEventEntries[i]];
   ForEachRegister(q, numbers_, [](std::uint8_t* data, std::uint8_t* saved, std::size_t size) {
     std::memcpy(saved, data, size);
@@ -83,6 +84,7 @@ void InterruptedState::Restore(Quarn& q) {
     std::memcpy(data, saved, size);
   });
   if (q.SystemPointer) q.SystemPointer->Target = pointerTarget_;
+  q.StringsMayChange();
   if (q.SystemString) q.SetSystemString(text_.c_str());
   q.StringResult = stringResult_;
   for (const Element& e : elements_) {

@@ -841,7 +841,7 @@ double Quarn::ResumeExpression(const char* text, std::size_t length, const doubl
 }
 
 bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* args, int count,
-                               CallResult& result) {
+                               CallResult& result, CalleeCache* cache) {
   auto lease = Lines.Take();
   ParsedLine& line = *lease;
   int arg = 0;
@@ -852,7 +852,7 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
     if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
     line.Code = static_cast<std::uint16_t>(code);
   } else {
-    Variable* sub = FindVariable(callee.c_str());
+    Variable* sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
     line.Code = sub->IsExternal ? CMD_CALLDLL : CMD_CALL;
     if (!sub->IsExternal) line.Callee = sub;
@@ -986,6 +986,7 @@ bool Quarn::VariableValue(const char* text, Value& value) {
 }
 
 void Quarn::FillValueFromVariable(Variable* v, Value& value) {
+  if (v == SystemString) PayStringResult();
   value.Type = v->Type;
   value.DataPtr = v->Data;
   value.Var = v;

@@ -14,6 +14,7 @@
 #include "quarn/command_info.h"
 #include "quarn/error_codes.h"
 #include "quarn/image_format.h"
+#include "text_appends.h"
 #include "types.h"
 #include "variable.h"
 
@@ -74,8 +75,23 @@ class Quarn {
   // before the handler runs. False when the line failed or asked to stop.
   bool RunCommand(ParsedLine& line) {
     if (!CountAccepted(line)) return Fail(kCommandInfo[line.Code].CountError), false;
-    return CommandTable[line.Code](*this, line);
+    if (LeavesStringsAlone(line.Code)) return CommandTable[line.Code](*this, line);
+    // Before and after: the command may write into strings, or run what does.
+    StringsMayChange();
+    bool goOn = CommandTable[line.Code](*this, line);
+    StringsMayChange();
+    return goOn;
   }
+  // Appends to the end of a string (text_appends.h): what every step that may write into
+  // strings, or read SYSTEM_STRING0 as a variable, calls first.
+  TextAppends Appends;
+  void StringsMayChange() { Appends.MayChange(SystemString ? SystemString->Base : nullptr); }
+  void PayStringResult() {
+    if (SystemString) Appends.Pay(SystemString->Base);
+  }
+  // The characters of a STRING value's text, at most `most`, from the length the last
+  // append left where it is that text's, else read as TextLength reads them.
+  std::size_t KnownTextLength(const Value& value, std::size_t most) const;
   std::uint32_t SourceLineOf(std::uint32_t lineIndex) const;
   // The source line that the fatal error box names: the failing line's, or for a line of the
   // compiler's helpers (before kProgramStartLabel) that of the innermost call from the program.
@@ -165,8 +181,23 @@ class Quarn {
   }
   // Counts every change to the chains' links, so that a variable found earlier can be
   // reused as long as the count is the same.
-  void ChainsChanged() { ++ChainEpoch; }
+  void ChainsChanged() {
+    ++ChainEpoch;
+    ++GlobalsEpoch;
+  }
   std::uint64_t ChainEpoch = 1;
+  // A change that leaves the program's globals as they were: a call's scope entered or
+  // left, its parameters and locals made or freed. GlobalsEpoch counts the others.
+  void ScopeChanged() { ++ChainEpoch; }
+  std::uint64_t GlobalsEpoch = 1;
+  // The subroutine or function a plain name finds, as FindVariable finds it, with the label
+  // of the globals it found kept in `cache`: while the globals stay as they were, and no
+  // name of the current call's scope is the same, the name finds that label again.
+  struct CalleeCache {
+    Variable* label = nullptr;
+    std::uint64_t epoch = 0;
+  };
+  Variable* FindCallee(const std::string& name, CalleeCache& cache);
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
   bool CopyInstance(Variable* destination, const Variable* source);
 
@@ -183,8 +214,9 @@ class Quarn {
   // A call of a command or subroutine named `callee` inside an expression: the arguments
   // become argument texts of a call line, as the text evaluator writes its slots. False
   // with ErrorCode set when the callee is none or the call failed.
+  // With `cache`, a subroutine is found through FindCallee.
   bool CallFromExpression(const std::string& callee, const CallArgument* args, int count,
-                          CallResult& result);
+                          CallResult& result, CalleeCache* cache = nullptr);
 
   // Declarations and assignment (engine/declarations.cpp, engine/assignment.cpp).
   // A user type by name (case ignored; type names keep 16 characters), or nullptr.

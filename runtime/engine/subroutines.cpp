@@ -221,7 +221,7 @@ bool FillParameters(Quarn& q, ParsedLine& line, Variable* head) {
 // Puts `chain` back after DECIMAL_PREC and frees the call's parameters and locals.
 void RestoreScope(Quarn& q, Variable* saved) {
   Variable* current = q.DecimalPrec.Next;
-  q.ChainsChanged();
+  q.ScopeChanged();
   if (current) current->Prev = nullptr;
   q.DecimalPrec.Next = saved;
   if (saved) saved->Prev = &q.DecimalPrec;
@@ -303,22 +303,25 @@ bool Quarn::CallSub(ParsedLine& line) {
   if (line.Count == 0) return Fail(ERR_MALFORMED), false;
   if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
     return Fail(ERR_STACK_FULL), false;
+  // Parameters get storage, and the call's locals are freed when it ends.
+  StringsMayChange();
   Variable* sub = callee ? callee : FindLabel(line.Args[0]);
   if (!sub) return false;
   ScopeStack.push_back(DecimalPrec.Next);
-  ChainsChanged();
+  ScopeChanged();
   Variable* head = sub->Params ? CopyTemplates(*this, sub->Params) : nullptr;
   if (sub->Params && (!head || !FillParameters(*this, line, head))) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
-    ChainsChanged();
+    ScopeChanged();
     if (!Failed()) Fail(ERR_OUT_OF_MEMORY);
     return false;
   }
   DecimalPrec.Next = head;
   if (head) head->Prev = &DecimalPrec;
-  ChainsChanged();
+  ScopeChanged();
   bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
+  StringsMayChange();
   Variable* saved = ScopeStack.back();
   ScopeStack.pop_back();
   RestoreScope(*this, saved);

@@ -105,4 +105,9 @@ struct Value {
   bool WideInteger = false;
 };
 
+// Characters of an evaluated STRING value, at most `most`: a string variable's text ends
+// at its element's capacity, a memory block read as text at the block's recorded size. 0
+// without a text.
+std::size_t StoredTextLength(const Value& value, std::size_t most);
+
 }  // namespace quarn

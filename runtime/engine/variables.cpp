@@ -93,6 +93,10 @@ Variable* Quarn::GlobalsChain() const {
   return ScopeStack.empty() ? DecimalPrec.Next : ScopeStack.front();
 }
 
+// The head record of a chain of parameters (a call's or a template chain), which is never
+// a record of the globals' chain; a subroutine's label is marked as a parameter too.
+static bool IsParameterHead(const Variable* v) { return v->IsParam && v->Type != LABEL_0; }
+
 Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate, Variable* head) {
   declaration = SkipBlanks(declaration);
   const char* bracket = FindTopLevel(declaration, '[');
@@ -187,7 +191,11 @@ Variable* Quarn::CreateVariable(const char* declaration, int type, bool allocate
   }
   v->Prev = last;
   last->Next = v.get();
-  ChainsChanged();
+  // The record joins the globals unless it is a parameter or, while a call runs, a local.
+  if ((head && IsParameterHead(head)) || (!head && !ScopeStack.empty()))
+    ScopeChanged();
+  else
+    ChainsChanged();
   return v.release();
 }
 
@@ -243,6 +251,7 @@ static bool EvaluateSubscript(Quarn& q, const char* text, Variable* chain, std::
 }
 
 Variable* Quarn::ResolveElement(Variable* v, const char* subscripts, Variable* chain) {
+  if (v == SystemString) PayStringResult();  // also when a pointer led here
   if (v->Limit == 1 && v->Type == T_STRING) v->Capacity = v->Dims[0];
   if (!v->IsArray) return v;
   if (!subscripts) {
@@ -273,6 +282,7 @@ static std::size_t PlainNameLength(const char* text) {
 Variable* Quarn::LookUpName(const char* name, std::size_t length, std::uint32_t key) {
   Variable* v = FindInChain(&StdOut, name, length, key);
   if (!v && !ScopeStack.empty()) v = FindInChain(GlobalsChain(), name, length, key);
+  if (v == SystemString) PayStringResult();  // the program reads or writes it next
   return v;
 }
 
@@ -323,6 +333,19 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
     Variable* members = v->Data ? CellPointer<Variable>(v->Data) : nullptr;
     return members ? FindVariable(dot + 1, members, true) : nullptr;
   }
+  return v;
+}
+
+Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
+  std::size_t plain = PlainNameLength(name.c_str());
+  if (plain == 0) return FindVariable(name.c_str());
+  // The names of the call's own scope come before the globals (the built-in names are
+  // never a label's).
+  bool inScope = !ScopeStack.empty() && FindInChain(DecimalPrec.Next, name.c_str(), plain);
+  if (cache.label && cache.epoch == GlobalsEpoch && !inScope) return cache.label;
+  Variable* v = FindVariable(name.c_str());
+  bool global = v && v->Type == LABEL_0 && !inScope;
+  cache = {global ? v : nullptr, GlobalsEpoch};
   return v;
 }
 
@@ -425,7 +448,10 @@ static void ReleaseOwned(Quarn& q, Variable* v) {
 
 void Quarn::FreeChain(Variable* record, bool keepParams) {
   if (!record) return;
-  ChainsChanged();
+  if (IsParameterHead(record))
+    ScopeChanged();  // a call's parameters and locals, or a template chain
+  else
+    ChainsChanged();
   Variable* last = record;
   while (last->Next) last = last->Next;
   for (Variable* v = last;; v = v->Prev) {

@@ -31,13 +31,7 @@ bool TextArgument(Quarn& q, ParsedLine& line, int index, std::string& text) {
 std::size_t TextLength(const Value& value) { return TextLength(value, SIZE_MAX); }
 
 std::size_t TextLength(const Value& value, std::size_t most) {
-  if (!value.Str) return 0;
-  const Variable* v = value.Var;
-  if (v && v->Type == T_STRING && v->Capacity > 0)
-    most = std::min(most, static_cast<std::size_t>(v->Capacity));
-  else if (v && v->Type == T_MEMORY && v->Extra > 0)
-    most = std::min(most, static_cast<std::size_t>(v->Extra));
-  return BoundedLength(value.Str, most);
+  return StoredTextLength(value, most);
 }
 
 std::size_t StringResultRoom(const Quarn& q) {

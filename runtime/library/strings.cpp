@@ -55,7 +55,7 @@ bool StorageLength(Quarn& q, ParsedLine& line, const Value& value, std::int64_t&
 bool LengthOfValue(Quarn& q, ParsedLine& line, const Value& value, std::int64_t& length) {
   switch (value.Type) {
     case T_STRING:
-      length = static_cast<std::int64_t>(TextLength(value));
+      length = static_cast<std::int64_t>(q.KnownTextLength(value, SIZE_MAX));
       return true;
     case T_MEMORY:
       length = value.Var ? value.Var->Extra : 0;
@@ -273,7 +273,7 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
   std::uint64_t end =
       static_cast<std::uint64_t>(start.Int - 1) + static_cast<std::uint64_t>(length.Int);
   std::size_t size =
-      TextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
+      q.KnownTextLength(text, static_cast<std::size_t>(std::min<std::uint64_t>(end, SIZE_MAX)));
   std::size_t from = std::min(static_cast<std::size_t>(start.Int - 1), size);
   std::size_t n = std::min(static_cast<std::size_t>(length.Int), size - from);
   return ReturnText(q, line, std::string(text.Str ? text.Str + from : "", text.Str ? n : 0));

@@ -36,8 +36,8 @@ GRAPHICS_MS = {rb.QUARN: (1000, 2000, 2000), rb.C_DDRAW: (800, 1700, 1600)}
 
 def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50),
             drawing_ms=None, graphics_ms=None):
-    """Every pair with a wall time: Quarn's B0..B5 are QUARN_MS, each peer's are PEER_MS
-    {peer: (B0..B5)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
+    """Every pair with a wall time: Quarn's B0..B7 are QUARN_MS, each peer's are PEER_MS
+    {peer: (B0..B7)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
     BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}, the
     graphics benchmarks GRAPHICS_MS {implementation: (G0..G2)}."""
     wall, peak = {}, {}
@@ -59,13 +59,13 @@ def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 
     return summaries(wall, peak)
 
 
-# Quarn's engine times are 100, 200, 300, 400, 500 ms on B1..B5 (its B0 takes 50 ms).
-QUARN_MS = (50, 150, 250, 350, 450, 550)
+# Quarn's engine times are 100, 200, ..., 700 ms on B1..B7 (its B0 takes 50 ms).
+QUARN_MS = (50, 150, 250, 350, 450, 550, 650, 750)
 PEERS_MS = {
-    "C": (1, 2, 2, 2, 3, 2),
-    "Python": (20, 120, 220, 320, 420, 520),    # engine 100..500: Quarn 1.0×
-    "yabasic": (2, 152, 252, 352, 452, 552),    # engine 150..550: Quarn faster
-    "Brandy": (40, 240, 340, 440, 540, 640),    # engine 200..600: Quarn faster
+    "C": (1, 2, 2, 2, 3, 2, 2, 3),
+    "Python": (20, 130, 230, 330, 430, 530, 630, 730),    # engine 110..710: Quarn faster
+    "yabasic": (2, 152, 252, 352, 452, 552, 652, 752),    # engine 150..750: Quarn faster
+    "Brandy": (40, 240, 340, 440, 540, 640, 740, 840),    # engine 200..800: Quarn faster
 }
 
 
@@ -109,7 +109,7 @@ class FiguresTest(unittest.TestCase):
 
     def test_engine_time_is_less_own_startup(self):
         figures = rb.Figures(fixture(QUARN_MS, PEERS_MS))
-        for bench, quarn, python, brandy in (("B1", 0.1, 0.1, 0.2), ("B3", 0.3, 0.3, 0.4), ("B5", 0.5, 0.5, 0.6)):
+        for bench, quarn, python, brandy in (("B1", 0.1, 0.11, 0.2), ("B3", 0.3, 0.31, 0.4), ("B5", 0.5, 0.51, 0.6)):
             with self.subTest(bench=bench):
                 self.assertAlmostEqual(figures.engine(bench, rb.QUARN), quarn)
                 self.assertAlmostEqual(figures.engine(bench, "Python"), python)
@@ -136,7 +136,7 @@ class TargetsTest(unittest.TestCase):
         for line in lines:
             self.assertIn("**met**", line)
         self.assertIn("B1 100 ms against 150 ms", lines[0])
-        self.assertIn("B5 500 ms against 500 ms (1.00×)", lines[1])
+        self.assertIn("B5 500 ms against 510 ms (0.98×)", lines[1])
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
         self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
         self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×)", lines[4])
@@ -145,11 +145,11 @@ class TargetsTest(unittest.TestCase):
 
     def test_each_target_misses_by_one_benchmark(self):
         # Each case changes one figure just past its limit; only that target goes to not met.
-        slower_b3 = (50, 150, 250, 401, 450, 550)           # B3 engine 351 ms
+        slower_b3 = (50, 150, 250, 401, 450, 550, 650, 750)  # B3 engine 351 ms
         cases = [
-            ("B3 slower than yabasic", dict(quarn_ms=slower_b3, peers=dict(PEERS_MS, yabasic=(2, 152, 252, 352, 452, 552),
-                                                                            Python=(1, 1000, 1000, 1000, 1000, 1000))), 0),
-            ("B4 over 1.5x Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 120, 220, 320, 286, 520))), 1),
+            ("B3 slower than yabasic", dict(quarn_ms=slower_b3, peers=dict(PEERS_MS, Python=(1,) + (1000,) * 7)), 0),
+            ("B4 over Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 130, 230, 330, 419, 530, 630, 730))), 1),
+            ("B7 over 2x Python", dict(quarn_ms=QUARN_MS, peers=dict(PEERS_MS, Python=(20, 130, 230, 330, 430, 530, 630, 369))), 1),
             ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
             ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=16.01), 3),
             ("D2 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
@@ -173,7 +173,7 @@ class TargetsTest(unittest.TestCase):
 
     def test_faster_of_the_basic_peers_counts(self):
         # Brandy slower than Quarn, yabasic faster on B2: (a) is not met.
-        peers = dict(PEERS_MS, yabasic=(2, 152, 152, 352, 452, 552))
+        peers = dict(PEERS_MS, yabasic=(2, 152, 152, 352, 452, 552, 652, 752))
         line = target_lines(rb.Figures(fixture(QUARN_MS, peers)))[0]
         self.assertIn("**not met**", line)
         self.assertIn("B2 200 ms against 150 ms", line)
@@ -214,9 +214,9 @@ class ReportTest(unittest.TestCase):
         data["B4", "Brandy"] = rb.Summary(problem="exit code 1")
         text = self.report(rb.Figures(data, missing={"yabasic"}))
         wall = next(line for line in text.splitlines() if line.startswith("| B4 |"))
-        self.assertEqual(wall, "| B4 | 450 ms | 3.0 ms | 420 ms | not installed | error: Brandy B4 exit code 1 |")
+        self.assertEqual(wall, "| B4 | 450 ms | 3.0 ms | 430 ms | not installed | error: Brandy B4 exit code 1 |")
         ratio_rows = [line for line in text.splitlines() if line.startswith("| B1 |")]
-        self.assertIn("| B1 | 100× | 1.00× | not installed | 0.50× |", ratio_rows)
+        self.assertIn("| B1 | 100× | 0.91× | not installed | 0.50× |", ratio_rows)
         self.assertIn("| B0 | 20.0 MiB | 13.0 MiB | 2.0 MiB | 2.0 MiB | not installed | 2.0 MiB |", text)
         self.assertIn("| Quarn | 60.0 ms | 20.0 MiB |\n| C under Wine | 40.0 ms | 7.0 MiB |\n"
                       "| C with USER32 under Wine | 50.0 ms | 15.0 MiB |", text)
@@ -258,7 +258,7 @@ class ReportTest(unittest.TestCase):
         data["B0", "Python"] = rb.Summary(problem="timed out after 120 s")
         text = self.report(rb.Figures(data))
         engine = text.split("### Engine time")[1].split("###")[0]
-        self.assertEqual(engine.count("error: Python B0 timed out after 120 s"), 5)
+        self.assertEqual(engine.count("error: Python B0 timed out after 120 s"), len(rb.WORK_BENCHMARKS))
 
     def test_notes_are_kept_across_runs(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -427,6 +427,94 @@ class MeasureTest(unittest.TestCase):
         self.assertLess(run.seconds, 5)
 
 
+class TargetLimitsTest(unittest.TestCase):
+    def test_python_limit_by_benchmark(self):
+        # Quarn's engine time is 1.9x Python's on every benchmark: within 2x on B3, B5 and
+        # B7 only.
+        python = (20,) + tuple(20 + round((ms - 50) / 1.9) for ms in QUARN_MS[1:])
+        line = target_lines(rb.Figures(fixture(QUARN_MS, dict(PEERS_MS, Python=python))))[1]
+        self.assertIn("**not met**", line)
+        for bench in ("B1", "B2", "B3", "B4", "B5", "B6", "B7"):
+            self.assertIn(bench + " ", line)
+        self.assertEqual(rb.PYTHON_LIMITS, {"B1": 1.0, "B2": 1.0, "B3": 2.0, "B4": 1.0, "B5": 2.0,
+                                            "B6": 1.0, "B7": 2.0})
+        within = (20, 1000, 1000, python[3], 1000, python[5], 1000, python[7])
+        self.assertIn("**met**", target_lines(rb.Figures(fixture(QUARN_MS, dict(PEERS_MS, Python=within))))[1])
+
+
+class GrowthTest(unittest.TestCase):
+    def test_doubling_within_the_limit(self):
+        text = rb.render_growth({10000: 0.100, 20000: 0.230, 40000: 0.460})
+        self.assertIn("| 20,000 | 230 ms | 2.30× |", text)
+        self.assertIn("| 10,000 | 100 ms | - |", text)
+        self.assertIn("(h) doubling B3's appends multiplies Quarn's engine time by at most 2.3: **met**", text)
+
+    def test_quadratic_growth_misses(self):
+        text = rb.render_growth({10000: 0.100, 20000: 0.200, 40000: 0.800})
+        self.assertIn("**not met**", text)
+        self.assertIn("40,000 appends 800 ms (4.00×)", text)
+
+    def test_an_error_misses(self):
+        text = rb.render_growth({10000: 0.100, 20000: "wrong output '7'", 40000: 0.400})
+        self.assertIn("| 20,000 | error: wrong output '7' | - |", text)
+        self.assertIn("**not met**", text)
+
+
+class QuickSizesTest(unittest.TestCase):
+    def test_every_source_has_its_quick_sizes(self):
+        # Every benchmark source of Quarn and the peers holds one of its sizes, so --quick
+        # makes each of them smaller.
+        with tempfile.TemporaryDirectory() as folder:
+            for bench in rb.QUICK_SIZES:
+                name = bench.lower()
+                sources = [rb.BENCH_DIR / (name + ".bas")] + [
+                    rb.PEERS_DIR / peer / (name + extension)
+                    for peer, extension in (("c", ".c"), ("python", ".py"), ("yabasic", ".yab"),
+                                            ("brandy", ".bbc"))]
+                for source in sources:
+                    with self.subTest(source=source.name, peer=source.parent.name):
+                        copy = rb.scaled_source(source, bench, True, Path(folder))
+                        self.assertNotEqual(copy.read_text(), source.read_text())
+                        self.assertIs(rb.scaled_source(source, bench, False, Path(folder)), source)
+
+    def test_a_source_without_its_sizes_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = Path(folder) / "b5.bas"
+            source.write_text("PRINT fib(30)\n")
+            with self.assertRaises(RuntimeError):
+                rb.scaled_source(source, "B5", True, Path(folder))
+
+    def test_quick_results(self):
+        self.assertEqual(rb.expected_output("B1", quick=True), "1999999")
+        self.assertEqual(rb.expected_output("B1"), "10000003")
+        self.assertEqual(rb.expected_output("D1", quick=True), rb.DRAWING_EXPECTED["D1"])
+
+
+class EventsTest(unittest.TestCase):
+    def events(self, quarn_seconds, c_seconds):
+        data = fixture(QUARN_MS, PEERS_MS)  # D0: Quarn 300 ms, C with GDI 200 ms
+        data["E1", rb.QUARN] = rb.Summary(median=quarn_seconds, peak_kib=1000)
+        data["E1", rb.C_GDI] = rb.Summary(median=c_seconds, peak_kib=1000)
+        return rb.render_events(rb.Figures(data))
+
+    def test_ratio_within_the_limit(self):
+        text = self.events(1.2, 0.6)
+        self.assertIn("| E1 | 1200 ms | 600 ms | 900 ms | 400 ms | 2.25× |", text)
+        self.assertIn("on E1: **met**. E1 900 ms against 400 ms (2.25×).", text)
+
+    def test_ratio_over_the_limit(self):
+        self.assertIn("**not met**. E1 1300 ms against 400 ms (3.25×)", self.events(1.6, 0.6))
+
+    def test_a_failed_run_misses(self):
+        data = fixture(QUARN_MS, PEERS_MS)
+        data["E1", rb.QUARN] = rb.Summary(problem="wrong output '99999'")
+        data["E1", rb.C_GDI] = rb.Summary(median=0.6, peak_kib=1000)
+        text = rb.render_events(rb.Figures(data))
+        self.assertIn("**not met**. E1 Quarn error: wrong output '99999'", text)
+        self.assertEqual(rb.expected_output("E1"), "100000")
+        self.assertEqual(rb.startup_of("E1"), "D0")
+
+
 class RoundsTest(unittest.TestCase):
     def test_rounds_interleave_pairs_and_drop_the_warm_up(self):
         calls = []
@@ -449,7 +537,7 @@ class RoundsTest(unittest.TestCase):
         finally:
             rb.run_once = real
         self.assertEqual([argv for argv, _ in calls], ["q1", "c5", "hello"] * 4)
-        self.assertEqual(calls[:3], [("q1", "1999999"), ("c5", "46368"), ("hello", "Hello, world!")])
+        self.assertEqual(calls[:3], [("q1", "10000003"), ("c5", "196418"), ("hello", "Hello, world!")])
         # Runs 1..3 were the warm-up; B1 got 4, 7, 10 ms.
         self.assertAlmostEqual(result["B1", rb.QUARN].median, 0.007)
         self.assertAlmostEqual(result["B5", "C"].median, 0.008)

@@ -2,19 +2,19 @@
 #include <stdio.h>
 
 int main(void) {
-  static long long a[1000];
+  static long long a[2000];
   long long st = 42;
-  for (int n = 0; n < 1000; n++) {
+  for (int n = 0; n < 2000; n++) {
     st = (st * 1103515245 + 12345) % 2147483648LL;
     a[n] = st;
   }
-  for (int n = 0; n < 999; n++)
-    for (int k = 0; k < 999 - n; k++)
+  for (int n = 0; n < 1999; n++)
+    for (int k = 0; k < 1999 - n; k++)
       if (a[k] > a[k + 1]) {
         long long t = a[k];
         a[k] = a[k + 1];
         a[k + 1] = t;
       }
-  printf("%lld %lld\n", a[0], a[999]);
+  printf("%lld %lld\n", a[0], a[1999]);
   return 0;
 }

@@ -4,6 +4,6 @@
 static int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 
 int main(void) {
-  printf("%d\n", fib(24));
+  printf("%d\n", fib(27));
   return 0;
 }

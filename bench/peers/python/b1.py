@@ -2,7 +2,7 @@
 # variables are locals, which Python reads much faster than globals.
 def main():
     s = 0
-    for i in range(1, 1000001):
+    for i in range(1, 5000001):
         s = s + (i * i) % 7
     print(s)
 

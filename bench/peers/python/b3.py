@@ -1,11 +1,13 @@
-# B3: a growing string and a substring test.
+# B3: a growing string and a substring test, in rounds.
 def main():
-    s = ""
+    rounds = 10
     c = 0
-    for i in range(20000):
-        s = s + "x"
-        if s[len(s) // 2] == "x":
-            c = c + 1
+    for r in range(rounds):
+        s = ""
+        for i in range(20000):
+            s = s + "x"
+            if s[len(s) // 2] == "x":
+                c = c + 1
     print(len(s), c)
 
 
