@@ -25,17 +25,17 @@ def summaries(wall_ms, peak_mib=None):
             for pair, ms in wall_ms.items()}
 
 
-# The drawing benchmarks' D0..D2: Quarn's engine times are 1500 and 2000 ms, the C peer's 1200
-# and 1500 ms (ratios 1.25 and 1.33), the literal protocol's 60 and 90 s.
-DRAWING_MS = {rb.QUARN: (300, 1800, 2300), rb.C_GDI: (200, 1400, 1700),
-              rb.QUARN_LITERAL: (300, 60300, 90300)}
+# The drawing benchmarks' D0..D3: Quarn's engine times are 1500, 2000 and 1000 ms, the C peer's
+# 1200, 1500 and 800 ms (ratios 1.25, 1.33 and 1.25), the literal protocol's 60, 90 and 30 s.
+DRAWING_MS = {rb.QUARN: (300, 1800, 2300, 1300), rb.C_GDI: (200, 1400, 1700, 1000),
+              rb.QUARN_LITERAL: (300, 60300, 90300, 30300)}
 
 
 def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 40, 50),
             drawing_ms=None):
     """Every pair with a wall time: Quarn's B0..B5 are QUARN_MS, each peer's are PEER_MS
     {peer: (B0..B5)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
-    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}."""
+    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D3)}."""
     wall, peak = {}, {}
     for impl, times in (drawing_ms or DRAWING_MS).items():
         for bench, ms in zip(rb.DRAWING_BENCHMARKS, times):
@@ -132,7 +132,8 @@ class TargetsTest(unittest.TestCase):
         self.assertIn("B5 500 ms against 500 ms (1.00×)", lines[1])
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
         self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
-        self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×)", lines[4])
+        self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×); "
+                      "D3 1000 ms against 800 ms (1.25×)", lines[4])
 
     def test_each_target_misses_by_one_benchmark(self):
         # Each case changes one figure just past its limit; only that target goes to not met.
@@ -144,10 +145,12 @@ class TargetsTest(unittest.TestCase):
             ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
             ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=16.01), 3),
             ("D2 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
-                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2551)})), 4),
-            # The window's start-up is taken off: a slow D0 alone makes D1 and D2 cheaper.
+                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2551, 1300)})), 4),
+            ("D3 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2300, 1501)})), 4),
+            # The window's start-up is taken off: a slow D0 alone makes D1 to D3 cheaper.
             ("D1 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
-                                    drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700)})), 4),
+                                    drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700, 1000)})), 4),
         ]
         for name, case, missed in cases:
             with self.subTest(name):
@@ -222,9 +225,10 @@ class ReportTest(unittest.TestCase):
         self.assertIn("| benchmark | Quarn | C with GDI under Wine | Quarn, literal protocol |", drawing)
         self.assertIn("| D0 | 300 ms | 200 ms | 300 ms |", drawing)
         engine = drawing.split("### Drawing: engine time (")[1]
-        self.assertIn("| D1 | 1500 ms | 1200 ms | 60000 ms |\n| D2 | 2000 ms | 1500 ms | 90000 ms |", engine)
+        self.assertIn("| D1 | 1500 ms | 1200 ms | 60000 ms |\n| D2 | 2000 ms | 1500 ms | 90000 ms |\n"
+                      "| D3 | 1000 ms | 800 ms | 30000 ms |", engine)
         ratio = drawing.split("### Drawing: engine time ÷")[1]
-        self.assertIn("| D1 | 1.25× | 50.0× |\n| D2 | 1.33× | 60.0× |", ratio)
+        self.assertIn("| D1 | 1.25× | 50.0× |\n| D2 | 1.33× | 60.0× |\n| D3 | 1.25× | 37.5× |", ratio)
 
     def test_drawing_without_the_literal_build(self):
         data = fixture(QUARN_MS, PEERS_MS, drawing_ms={rb.QUARN: DRAWING_MS[rb.QUARN],
@@ -233,7 +237,7 @@ class ReportTest(unittest.TestCase):
         drawing = text.split("### Drawing: median wall time")[1]
         self.assertIn("| D0 | 300 ms | 200 ms | not measured |", drawing)
         self.assertIn("| D2 | 1.33× | not measured |", drawing)
-        self.assertIn("(e) Quarn's engine time within 1.5× of C with GDI under Wine on D1 and D2: **met**", text)
+        self.assertIn("(e) Quarn's engine time within 1.5× of C with GDI under Wine on D1 to D3: **met**", text)
 
     def test_startup_error_spreads_to_engine_times(self):
         data = fixture(QUARN_MS, PEERS_MS)
