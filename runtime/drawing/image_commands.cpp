@@ -194,13 +194,20 @@ void PrintBitmap(HDC printer, const DrawRequest& r) {
   bitmap.PrintOn(printer);
 }
 
+// The memory context that bitmaps are copied from, compatible with the screen and made once
+// for the thread: making one for every copy costs more than copying a small bitmap. A bitmap
+// is selected into it only while it is copied, so it stays free for a program's own GDI
+// calls and FREEIMAGE can delete it.
+HDC BitmapSource() {
+  thread_local CMemoryDC source(nullptr);
+  return source.Get();
+}
+
 void DrawBitmap(CQuarnWnd& window, HDC dc, const DrawRequest& r) {
   if (window.PrintDC) return PrintBitmap(dc, r);
-  std::unique_ptr<CClientDC> screen;
-  if (window.DxScreen) screen = std::make_unique<CClientDC>(nullptr);
-  CMemoryDC memory(screen ? screen->Get() : dc);
-  CSelection selected(memory.Get(), HandleOf(r.image));
-  BitBlt(dc, r.x, r.y, r.width, r.height, memory.Get(), 0, 0, r.operation);
+  HDC source = BitmapSource();
+  CSelection selected(source, HandleOf(r.image));
+  BitBlt(dc, r.x, r.y, r.width, r.height, source, 0, 0, r.operation);
 }
 
 void DrawImageOn(CQuarnWnd& window, HDC dc, const DrawRequest& r) {

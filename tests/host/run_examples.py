@@ -7,7 +7,10 @@ their output.
                                              NAME.input as standard input and NAME.drive as
                                              the user's input to its windows (the script of
                                              tests/tools/window_driver.h), NAME.boxes the
-                                             dialogs it shows (caption|text a line)
+                                             dialogs it shows (caption|text a line),
+                                             NAME.answers how they are answered (as in a
+                                             program case), NAME.fixtures the pictures of
+                                             tests/tools/image_fixtures.py written beside it
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference
   run_examples.py --build BUILD --guide docs/drawing.md
@@ -27,17 +30,22 @@ import tempfile
 from pathlib import Path
 
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
+sys.path.insert(0, str(RUN_CASE.parent))
+import image_fixtures  # noqa: E402
 
 
-def case_text(source, stdin, stdout, drive="", files=None, boxes=""):
+def case_text(source, stdin, stdout, drive="", files=None, boxes="", answers="", fixtures=()):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
     script = "== drive\n" + drive if drive else ""
     beside = "".join(section("file " + name, text) for name, text in (files or {}).items())
     shown = section("boxes", boxes) if boxes else ""
+    answered = section("answers", answers) if answers else ""
+    made = "".join("== file %s\n%s\n" % (name, image_fixtures.escaped(image_fixtures.FIXTURES[name]()))
+                   for name in fixtures)
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
-            + script + beside + shown + "== box\nnone\n")
+            + script + beside + made + shown + answered + "== box\nnone\n")
 
 
 def assets(folder, source):
@@ -48,10 +56,11 @@ def assets(folder, source):
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
-def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes=""):
+def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes="", answers="", fixtures=()):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout, drive, files, boxes), encoding="latin-1")
+        path.write_text(case_text(source, stdin, stdout, drive, files, boxes, answers, fixtures),
+                        encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode == 0, done.stdout.decode("latin-1")
@@ -78,9 +87,13 @@ def examples(build, folder):
         # NAME.boxes: the dialogs the example shows, which the watcher records and answers.
         boxes_file = source.with_suffix(".boxes")
         boxes = boxes_file.read_text() if boxes_file.exists() else ""
+        answers_file = source.with_suffix(".answers")
+        answers = answers_file.read_text() if answers_file.exists() else ""
+        fixtures_file = source.with_suffix(".fixtures")
+        fixtures = fixtures_file.read_text().split() if fixtures_file.exists() else []
         if expected.exists():
             ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
-                                  drive, files, boxes)
+                                  drive, files, boxes, answers, fixtures)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
                                           pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),
