@@ -307,6 +307,15 @@ class PrinterTest(unittest.TestCase):
         self.assertEqual(page_count(pdf), 1)
         self.assertEqual(page_text(pdf, 1).strip(), "")
 
+    def test_printout_example_prints_its_page_and_its_lines(self):
+        source = (TOP / "examples" / "printout.bas").read_text()
+        out, boxes, jobs = self.print_jobs(source, 2, [1])
+        self.assertEqual(out, (TOP / "examples" / "printout.expected").read_text())
+        (page_job, page_pdf), (lines_job, _) = jobs
+        # The red rule under the three items: from 20 to 250 across, 135 to 139 down.
+        self.assert_square(Page(page_pdf, keep_as="printout"), 20, 135, 250, 139, red, "the rule")
+        self.assertEqual(spooled(lines_job), b"Report\nPaper 12 \nInk 30 \nStamps 8 \nTotal 50 \n")
+
     def test_without_a_printer_nothing_is_found(self):
         out, boxes = run('PRINT "[", DEFAULTPRINTER$, "] ", OPENPRINTER("CupsPDF", "x", "RAW")\n',
                          printer=False)
