@@ -294,6 +294,31 @@ class DrawingProgramsTest(unittest.TestCase):
             colours.append(last * 167)
         self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D2"])
 
+    def test_d3_colours_are_those_of_the_last_copy_there(self):
+        # Copy i puts the bitmap at ((i * 7) MOD 600, (i * 13) MOD 440); bitmap_file's pixel
+        # (x, y) is RGB(8x, 8y, 128), read here from the file it writes (rows bottom-up, BGR).
+        with tempfile.TemporaryDirectory() as folder:
+            bmp = Path(folder) / "d3.bmp"
+            rb.bitmap_file(bmp)
+            data = bmp.read_bytes()
+        size = rb.BITMAP_SIZE
+
+        def pixel(x, y):
+            at = 54 + ((size - 1 - y) * size + x) * 3
+            blue, green, red = data[at:at + 3]
+            return red + green * 256 + blue * 65536
+
+        self.assertEqual(pixel(1, 2), 8 + 16 * 256 + 128 * 65536)
+        colours = []
+        for px, py in ((393, 187), (424, 218), (403, 197), (620, 470)):
+            colour = 0xFFFFFF  # the window's colour where no copy reaches
+            for i in range(10000):
+                x, y = i * 7 % 600, i * 13 % 440
+                if x <= px < x + size and y <= py < y + size:
+                    colour = pixel(px - x, py - y)
+            colours.append(colour)
+        self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D3"])
+
     def test_sources_draw_what_the_figures_say(self):
         # The formulas above are the programs' own, in BASIC and in C.
         d1 = (BENCH / "d1.bas").read_text()
@@ -305,6 +330,10 @@ class DrawingProgramsTest(unittest.TestCase):
             self.assertIn(text, d2)
         self.assertIn("x = i * 7 % 390, y = i * 13 % 290, x2 = x + 1 + i % 10, y2 = y + i % 7",
                       (BENCH / "peers/c/d2.c").read_text())
+        self.assertIn("DRAWIMAGE w, b, 0, (i * 7) MOD 600, (i * 13) MOD 440, 32, 32", (BENCH / "d3.bas").read_text())
+        d3 = (BENCH / "peers/c/d3.c").read_text()
+        self.assertIn("const int x = i * 7 % 600, y = i * 13 % 440;", d3)
+        self.assertIn("BitBlt(w.buffer, x, y, 32, 32, source, 0, 0, SRCCOPY);", d3)
 
     def test_c_peers_build_cleanly_for_windows(self):
         with tempfile.TemporaryDirectory() as folder:
