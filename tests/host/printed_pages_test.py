@@ -211,7 +211,10 @@ class PrinterTest(unittest.TestCase):
     def print_jobs(self, source, count, answers=(), files=None):
         before, started = completed_jobs(), time.time()
         out, boxes = run(source, answers, files)
-        return out, boxes, new_jobs(before, count, started)
+        jobs = new_jobs(before, count, started)
+        for _, pdf in jobs:
+            self.addCleanup(pdf.unlink)  # the test's own PDFs: jobs of this server, made just now
+        return out, boxes, jobs
 
     def assert_square(self, page, left, top, right, bottom, colour, name):
         """A mark of COLOUR from (left, top) to (right, bottom) in window pixels, where the
