@@ -99,6 +99,7 @@ class Page:
                             str(pdf), str(base)], check=True)
             data = base.with_suffix(".ppm").read_bytes()
             if keep_as and PAGES:
+                PAGES.mkdir(parents=True, exist_ok=True)
                 subprocess.run(["pdftoppm", "-q", "-r", "60", "-f", str(number), "-l", str(number), "-singlefile",
                                 "-png", str(pdf), str(PAGES / keep_as)], check=True)
         m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
