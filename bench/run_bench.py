@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the benchmarks B0-B7 in Quarn BASIC (under Wine) and in the peer implementations,
-the drawing benchmarks D0-D2 in Quarn and in C with GDI under Wine, the event benchmark E1
+the drawing benchmarks D0-D3 in Quarn and in C with GDI under Wine, the event benchmark E1
 against C under Wine, and the graphics benchmarks G0-G2 in Quarn and in C with DirectDraw
 under Wine, prints the tables and writes them to bench/results.md.
 
@@ -73,6 +73,7 @@ DRAWING_EXPECTED = {
     "D0": "16777215",
     "D1": "0 16642719 3037563 6713400",
     "D2": "16699833 16699666 16699499 16110490",
+    "D3": "8388608 8452344 8409168 16777215",
 }
 DRAWING_BENCHMARKS = list(DRAWING_EXPECTED)
 DRAWING_STARTUP = DRAWING_BENCHMARKS[0]
@@ -339,8 +340,10 @@ def render_tables(figures):
         table(["benchmark", QUARN, QUARN_LITERAL],
               rows(DRAWING_WORK, [ratio(C_GDI), ratio(C_GDI, QUARN_LITERAL)])),
         "D0 opens a window and reads one pixel; D1 sets 100,000 pixels with PSET, D2 draws 100,000 "
-        "short lines with LINE, each in a colour of its own. The C peer draws into a back buffer "
-        "made once and copies the touched rectangle to the window after each command.",
+        "short lines with LINE, each in a colour of its own, D3 draws a 32 × 32 bitmap 10,000 times "
+        "with DRAWIMAGE. The C peer draws into a back buffer made once (D3: BitBlt from the bitmap "
+        "selected into a memory context once) and copies the touched rectangle to the window after "
+        "each command.",
         render_graphics_tables(figures),
     ])
 
@@ -537,7 +540,7 @@ def render_targets(figures):
                [check_startup(figures)]),
         target("(d) peak memory at most 16 MiB on each benchmark (the whole process, Wine's share included)",
                [check_memory(figures, bench) for bench in BENCHMARKS]),
-        target("(e) Quarn's engine time within 1.5× of %s on D1 and D2" % C_GDI,
+        target("(e) Quarn's engine time within 1.5× of %s on D1 to D3" % C_GDI,
                [check_drawing(figures, bench) for bench in DRAWING_WORK]),
         target("(f) Quarn's sprites and tiles per second at least %.1f of those of %s on G1 and G2"
                % (GRAPHICS_RATE_TARGET, C_DDRAW),
@@ -616,6 +619,41 @@ def runtime_of(build):
     return build / "win" / "runtime" / RUNTIME_FILE
 
 
+# The benchmarks that draw a bitmap: the 32 x 32 BMP of bitmap_file, attached to the Quarn
+# program as the bitmap resource D3 and named to the C peer as its argument.
+BITMAP_BENCHMARKS = ["D3"]
+BITMAP_SIZE = 32
+
+
+def bitmap_file(path):
+    """Writes the benchmarks' bitmap: a 24-bit BMP whose pixel (x, y) is RGB(8x, 8y, 128)."""
+    stride = BITMAP_SIZE * 3
+    rows = [b"".join(bytes((128, 8 * y, 8 * x)) for x in range(BITMAP_SIZE))
+            for y in reversed(range(BITMAP_SIZE))]
+    info = struct.pack("<IiiHHIIiiII", 40, BITMAP_SIZE, BITMAP_SIZE, 1, 24, 0, stride * BITMAP_SIZE,
+                       2835, 2835, 0, 0)
+    pixels = b"".join(rows)
+    path.write_bytes(b"BM" + struct.pack("<IHHI", 14 + 40 + len(pixels), 0, 0, 54) + info + pixels)
+
+
+def bitmap_programs(quarn_exe, wine_c_exe, work, literal_runtime):
+    """The programs of the bitmap benchmarks, by (benchmark, implementation)."""
+    bmp = work / "d3.bmp"
+    bitmap_file(bmp)
+    programs = {}
+    for bench in BITMAP_BENCHMARKS:
+        name = bench.lower()
+        resource = ["--resource", "2,%s,%s" % (bench, bmp)]
+        programs[bench, QUARN] = quarn_exe(BENCH_DIR / (name + ".bas"), name, extra=resource)
+        if literal_runtime:
+            programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (name + ".bas"), name + "-literal",
+                                                       literal_runtime, extra=resource)
+        peer = wine_c_exe(name, ["-lgdi32", "-luser32"])
+        peer.argv.append("Z:" + str(bmp).replace("/", "\\"))
+        programs[bench, C_GDI] = peer
+    return programs
+
+
 def scaled_source(source, bench, quick, work):
     """SOURCE of BENCH as it runs: itself, or with --quick a copy in WORK at the quick size."""
     if not quick or bench not in QUICK_SIZES:
@@ -641,9 +679,10 @@ def compile_programs(build, work, literal_runtime=None, quick=False):
     wine_env = wine_environment(build)
     programs, missing = {}, set()
 
-    def quarn_exe(source, name, runtime=runtime_of(build)):
+    def quarn_exe(source, name, runtime=runtime_of(build), extra=()):
         exe = work / (name + ".exe")
-        subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime)], check=True)
+        subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime)]
+                       + list(extra), check=True)
         return Program(["wine", str(exe)], wine_env)
 
     def wine_c_exe(name, libraries):
@@ -652,10 +691,13 @@ def compile_programs(build, work, literal_runtime=None, quick=False):
                        + libraries, check=True)
         return Program(["wine", str(exe)], wine_env)
 
-    for bench in BENCHMARKS + DRAWING_BENCHMARKS:
+    programs.update(bitmap_programs(quarn_exe, wine_c_exe, work, literal_runtime))
+    for bench in BENCHMARKS + [b for b in DRAWING_BENCHMARKS if b not in BITMAP_BENCHMARKS]:
         source = scaled_source(BENCH_DIR / (bench.lower() + ".bas"), bench, quick, work)
         programs[bench, QUARN] = quarn_exe(source, bench.lower())
     for bench in DRAWING_BENCHMARKS:
+        if bench in BITMAP_BENCHMARKS:
+            continue
         programs[bench, C_GDI] = wine_c_exe(bench.lower(), ["-lgdi32", "-luser32"])
         if literal_runtime:
             programs[bench, QUARN_LITERAL] = quarn_exe(BENCH_DIR / (bench.lower() + ".bas"),

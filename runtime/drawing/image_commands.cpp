@@ -185,22 +185,63 @@ std::uintptr_t NumberOf(std::int32_t image) {
   return static_cast<std::uintptr_t>(static_cast<std::uint32_t>(image));
 }
 
+// The memory context that bitmaps are copied from, compatible with the screen and made once
+// for the thread, with the last bitmap copied left selected in it: under Wine making a
+// context, and selecting a bitmap into one, each cost more than copying a small bitmap. A
+// bitmap is let go before it is freed or printed, since a selected one can be neither.
+class BitmapSource {
+ public:
+  BitmapSource() : memory_(nullptr) {}
+  BitmapSource(const BitmapSource&) = delete;
+  BitmapSource& operator=(const BitmapSource&) = delete;
+  ~BitmapSource() { Release(selected_); }
+
+  // The context with `bitmap` selected; with the context's own empty bitmap when `bitmap`
+  // cannot be selected (it is no bitmap, or a program's context holds it).
+  HDC With(HBITMAP bitmap) {
+    if (bitmap != selected_) {
+      Release(selected_);
+      HGDIOBJ previous = SelectObject(memory_.Get(), bitmap);
+      if (previous) {
+        if (!empty_) empty_ = previous;
+        selected_ = bitmap;
+      }
+    }
+    return memory_.Get();
+  }
+  // Gives the context's own bitmap back in place of `bitmap`, when that is the one selected.
+  void Release(HBITMAP bitmap) {
+    if (!bitmap || bitmap != selected_) return;
+    SelectObject(memory_.Get(), empty_);
+    selected_ = nullptr;
+  }
+
+ private:
+  CMemoryDC memory_;
+  HGDIOBJ empty_ = nullptr;
+  HBITMAP selected_ = nullptr;
+};
+
+BitmapSource& Bitmaps() {
+  thread_local BitmapSource source;
+  return source;
+}
+
+HBITMAP BitmapOf(std::int32_t image) { return static_cast<HBITMAP>(HandleOf(image)); }
+
 // While the window is printed its bitmaps are stretched onto the printer into their
 // rectangle, in the print's own coordinates.
 void PrintBitmap(HDC printer, const DrawRequest& r) {
+  Bitmaps().Release(BitmapOf(r.image));
   GBitmapPrinter bitmap;
-  bitmap.SetImage(static_cast<HBITMAP>(HandleOf(r.image)), nullptr);
+  bitmap.SetImage(BitmapOf(r.image), nullptr);
   bitmap.SetTargetRect({r.x, r.y, Plus(r.x, r.width), Plus(r.y, r.height)});
   bitmap.PrintOn(printer);
 }
 
 void DrawBitmap(CQuarnWnd& window, HDC dc, const DrawRequest& r) {
   if (window.PrintDC) return PrintBitmap(dc, r);
-  std::unique_ptr<CClientDC> screen;
-  if (window.DxScreen) screen = std::make_unique<CClientDC>(nullptr);
-  CMemoryDC memory(screen ? screen->Get() : dc);
-  CSelection selected(memory.Get(), HandleOf(r.image));
-  BitBlt(dc, r.x, r.y, r.width, r.height, memory.Get(), 0, 0, r.operation);
+  BitBlt(dc, r.x, r.y, r.width, r.height, Bitmaps().With(BitmapOf(r.image)), 0, 0, r.operation);
 }
 
 void DrawImageOn(CQuarnWnd& window, HDC dc, const DrawRequest& r) {
@@ -230,6 +271,7 @@ void FreeImageOf(std::int32_t image, std::int32_t kind) {
   HANDLE handle = HandleOf(image);
   switch (kind) {
     case kBitmap:
+      Bitmaps().Release(static_cast<HBITMAP>(handle));
       DeleteObject(handle);
       return;
     case kIcon:

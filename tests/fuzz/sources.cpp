@@ -378,6 +378,7 @@ void RemoveExcludedCommands(std::string& image) {
     // A full-screen screen (OPENSCREEN with four arguments, or what may be four) changes
     // the display mode under every other test that runs meanwhile.
     bool excluded = code == 24 || code == 36 || code == 51 || code == 120 || code == 212 ||
+                    code == 190 || code == 192 || code == 196 ||
                     (code == 156 && FullScreenRequest(RestOfLine(image, i + 3))) ||
                     (code == 83 && NamesLibrary(RestOfLine(image, i + 3)));
     if (excluded) image.replace(i, 3, nop);

@@ -29,9 +29,10 @@ std::string RandomInput(Random& random);
 
 // Commands that reach outside the process are turned into no-ops in every image: opening
 // documents and programs (36), calling library functions (120) and declaring them (83 with a
-// library name, which loads the library), and the system's file, colour and font dialogs (24,
+// library name, which loads the library), the system's file, colour and font dialogs (24,
 // 51, 212), which take seconds to come up and go again, so that their runs would pass for
-// hangs.
+// hangs, and printing (190 and 196 with their print dialogs, 192 opening a printer), which
+// would send every run's pages to the test environment's printer.
 void RemoveExcludedCommands(std::string& image);
 
 // One sample, its source chosen at random (mutations only when the corpus has images).

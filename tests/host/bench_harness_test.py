@@ -25,10 +25,10 @@ def summaries(wall_ms, peak_mib=None):
             for pair, ms in wall_ms.items()}
 
 
-# The drawing benchmarks' D0..D2: Quarn's engine times are 1500 and 2000 ms, the C peer's 1200
-# and 1500 ms (ratios 1.25 and 1.33), the literal protocol's 60 and 90 s.
-DRAWING_MS = {rb.QUARN: (300, 1800, 2300), rb.C_GDI: (200, 1400, 1700),
-              rb.QUARN_LITERAL: (300, 60300, 90300)}
+# The drawing benchmarks' D0..D3: Quarn's engine times are 1500, 2000 and 1000 ms, the C peer's
+# 1200, 1500 and 800 ms (ratios 1.25, 1.33 and 1.25), the literal protocol's 60, 90 and 30 s.
+DRAWING_MS = {rb.QUARN: (300, 1800, 2300, 1300), rb.C_GDI: (200, 1400, 1700, 1000),
+              rb.QUARN_LITERAL: (300, 60300, 90300, 30300)}
 # The graphics benchmarks' G0..G2: Quarn's engine times are 1000 ms each, the C peer's 900 and
 # 800 ms, so Quarn draws 0.90 and 0.80 of C's sprites and tiles per second.
 GRAPHICS_MS = {rb.QUARN: (1000, 2000, 2000), rb.C_DDRAW: (800, 1700, 1600)}
@@ -38,7 +38,7 @@ def fixture(quarn_ms, peer_ms, quarn_peak_mib=20, baseline_mib=7, hello_ms=(60, 
             drawing_ms=None, graphics_ms=None):
     """Every pair with a wall time: Quarn's B0..B7 are QUARN_MS, each peer's are PEER_MS
     {peer: (B0..B7)}; the Quarn programs peak at QUARN_PEAK_MIB, the C hello.exe at
-    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D2)}, the
+    BASELINE_MIB; the drawing benchmarks take DRAWING_MS {implementation: (D0..D3)}, the
     graphics benchmarks GRAPHICS_MS {implementation: (G0..G2)}."""
     wall, peak = {}, {}
     for impl, times in (drawing_ms or DRAWING_MS).items():
@@ -139,7 +139,8 @@ class TargetsTest(unittest.TestCase):
         self.assertIn("B5 500 ms against 510 ms (0.98×)", lines[1])
         self.assertIn("60.0 ms against 40.0 ms (1.50×)", lines[2])
         self.assertIn("B2 16.0 MiB (9.0 MiB above Wine's baseline)", lines[3])
-        self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×)", lines[4])
+        self.assertIn("D1 1500 ms against 1200 ms (1.25×); D2 2000 ms against 1500 ms (1.33×); "
+                      "D3 1000 ms against 800 ms (1.25×)", lines[4])
         self.assertIn("G1 60,000 sprites per second against 66,667 (0.90×); "
                       "G2 100,800 tiles per second against 126,000 (0.80×)", lines[5])
 
@@ -153,10 +154,12 @@ class TargetsTest(unittest.TestCase):
             ("hello over 1.5x", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, hello_ms=(60.1, 40, 50)), 2),
             ("memory over 16 MiB", dict(quarn_ms=QUARN_MS, peers=PEERS_MS, quarn_peak_mib=16.01), 3),
             ("D2 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
-                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2551)})), 4),
-            # The window's start-up is taken off: a slow D0 alone makes D1 and D2 cheaper.
+                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2551, 1300)})), 4),
+            ("D3 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
+                                    drawing_ms=dict(DRAWING_MS, **{rb.QUARN: (300, 1800, 2300, 1501)})), 4),
+            # The window's start-up is taken off: a slow D0 alone makes D1 to D3 cheaper.
             ("D1 over 1.5x C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
-                                    drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700)})), 4),
+                                    drawing_ms=dict(DRAWING_MS, **{rb.C_GDI: (401, 1400, 1700, 1000)})), 4),
             ("G2 under 0.8 of C", dict(quarn_ms=QUARN_MS, peers=PEERS_MS,
                                        graphics_ms=dict(GRAPHICS_MS, **{rb.QUARN: (1000, 2000, 2001)})), 5),
             # A slow start-up of the C peer makes its drawing faster, not Quarn's.
@@ -240,9 +243,10 @@ class ReportTest(unittest.TestCase):
         self.assertIn("| benchmark | Quarn | C with GDI under Wine | Quarn, literal protocol |", drawing)
         self.assertIn("| D0 | 300 ms | 200 ms | 300 ms |", drawing)
         engine = drawing.split("### Drawing: engine time (")[1]
-        self.assertIn("| D1 | 1500 ms | 1200 ms | 60000 ms |\n| D2 | 2000 ms | 1500 ms | 90000 ms |", engine)
+        self.assertIn("| D1 | 1500 ms | 1200 ms | 60000 ms |\n| D2 | 2000 ms | 1500 ms | 90000 ms |\n"
+                      "| D3 | 1000 ms | 800 ms | 30000 ms |", engine)
         ratio = drawing.split("### Drawing: engine time ÷")[1]
-        self.assertIn("| D1 | 1.25× | 50.0× |\n| D2 | 1.33× | 60.0× |", ratio)
+        self.assertIn("| D1 | 1.25× | 50.0× |\n| D2 | 1.33× | 60.0× |\n| D3 | 1.25× | 37.5× |", ratio)
 
     def test_drawing_without_the_literal_build(self):
         data = fixture(QUARN_MS, PEERS_MS, drawing_ms={rb.QUARN: DRAWING_MS[rb.QUARN],
@@ -251,7 +255,7 @@ class ReportTest(unittest.TestCase):
         drawing = text.split("### Drawing: median wall time")[1]
         self.assertIn("| D0 | 300 ms | 200 ms | not measured |", drawing)
         self.assertIn("| D2 | 1.33× | not measured |", drawing)
-        self.assertIn("(e) Quarn's engine time within 1.5× of C with GDI under Wine on D1 and D2: **met**", text)
+        self.assertIn("(e) Quarn's engine time within 1.5× of C with GDI under Wine on D1 to D3: **met**", text)
 
     def test_startup_error_spreads_to_engine_times(self):
         data = fixture(QUARN_MS, PEERS_MS)
@@ -308,6 +312,31 @@ class DrawingProgramsTest(unittest.TestCase):
             colours.append(last * 167)
         self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D2"])
 
+    def test_d3_colours_are_those_of_the_last_copy_there(self):
+        # Copy i puts the bitmap at ((i * 7) MOD 600, (i * 13) MOD 440); bitmap_file's pixel
+        # (x, y) is RGB(8x, 8y, 128), read here from the file it writes (rows bottom-up, BGR).
+        with tempfile.TemporaryDirectory() as folder:
+            bmp = Path(folder) / "d3.bmp"
+            rb.bitmap_file(bmp)
+            data = bmp.read_bytes()
+        size = rb.BITMAP_SIZE
+
+        def pixel(x, y):
+            at = 54 + ((size - 1 - y) * size + x) * 3
+            blue, green, red = data[at:at + 3]
+            return red + green * 256 + blue * 65536
+
+        self.assertEqual(pixel(1, 2), 8 + 16 * 256 + 128 * 65536)
+        colours = []
+        for px, py in ((393, 187), (424, 218), (403, 197), (620, 470)):
+            colour = 0xFFFFFF  # the window's colour where no copy reaches
+            for i in range(10000):
+                x, y = i * 7 % 600, i * 13 % 440
+                if x <= px < x + size and y <= py < y + size:
+                    colour = pixel(px - x, py - y)
+            colours.append(colour)
+        self.assertEqual(" ".join(map(str, colours)), rb.DRAWING_EXPECTED["D3"])
+
     def test_sources_draw_what_the_figures_say(self):
         # The formulas above are the programs' own, in BASIC and in C.
         d1 = (BENCH / "d1.bas").read_text()
@@ -319,6 +348,10 @@ class DrawingProgramsTest(unittest.TestCase):
             self.assertIn(text, d2)
         self.assertIn("x = i * 7 % 390, y = i * 13 % 290, x2 = x + 1 + i % 10, y2 = y + i % 7",
                       (BENCH / "peers/c/d2.c").read_text())
+        self.assertIn("DRAWIMAGE w, b, 0, (i * 7) MOD 600, (i * 13) MOD 440, 32, 32", (BENCH / "d3.bas").read_text())
+        d3 = (BENCH / "peers/c/d3.c").read_text()
+        self.assertIn("const int x = i * 7 % 600, y = i * 13 % 440;", d3)
+        self.assertIn("BitBlt(w.buffer, x, y, 32, 32, source, 0, 0, SRCCOPY);", d3)
 
     def test_c_peers_build_cleanly_for_windows(self):
         """The drawing peers and the graphics peers (G0-G2, DirectDraw)."""

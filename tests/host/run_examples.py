@@ -7,9 +7,11 @@ their output.
                                              NAME.input as standard input and NAME.drive as
                                              the user's input to its windows (the script of
                                              tests/tools/window_driver.h), NAME.boxes the
-                                             dialogs it shows (caption|text a line) and
+                                             dialogs it shows (caption|text a line),
                                              NAME.answers the watcher's answers to them
-                                             (N, or N TEXT to type TEXT first)
+                                             (N, or N TEXT to type TEXT first), NAME.fixtures
+                                             the pictures of tests/tools/image_fixtures.py
+                                             written beside it
   run_examples.py --build BUILD --reference compiler/keyword_examples.txt
                                              every runnable example of the reference, with
                                              the files of examples/assets it names beside it
@@ -30,9 +32,11 @@ import tempfile
 from pathlib import Path
 
 RUN_CASE = Path(__file__).resolve().parents[1] / "tools" / "run_case.py"
+sys.path.insert(0, str(RUN_CASE.parent))
+import image_fixtures  # noqa: E402
 
 
-def case_text(source, stdin, stdout, drive="", files=None, boxes="", answers=""):
+def case_text(source, stdin, stdout, drive="", files=None, boxes="", answers="", fixtures=()):
     def section(name, text):
         body = text if text.endswith("\n") or not text else text + "{eol}\n"
         return "== %s\n%s" % (name, body.replace("{", "{{").replace("{{eol}", "{eol}"))
@@ -45,17 +49,10 @@ def case_text(source, stdin, stdout, drive="", files=None, boxes="", answers="")
     beside = "".join(file_section(name, data) for name, data in (files or {}).items())
     shown = section("boxes", boxes) if boxes else ""
     answered = section("answers", answers) if answers else ""
+    made = "".join("== file %s\n%s\n" % (name, image_fixtures.escaped(image_fixtures.FIXTURES[name]()))
+                   for name in fixtures)
     return (section("source", source) + section("stdin", stdin) + section("stdout", stdout)
-            + script + beside + shown + answered + "== box\nnone\n")
-
-
-def file_section(name, data):
-    """A "== file" section holding DATA byte for byte: control and high bytes as {x:HH}."""
-    def line(part):
-        return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x7B else
-                       "{{" if b == 0x7B else "{x:%02X}" % b for b in part)
-    lines = data.split(b"\n")
-    return "== file %s\n%s{eol}\n" % (name, "\n".join(line(part) for part in lines))
+            + script + beside + made + shown + answered + "== box\nnone\n")
 
 
 def assets(folder, source):
@@ -66,10 +63,10 @@ def assets(folder, source):
             for p in sorted((Path(folder) / "assets").glob("*")) if p.is_file()}
 
 
-def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes="", answers=""):
+def run_case(build, name, source, stdin, stdout, drive="", files=None, boxes="", answers="", fixtures=()):
     with tempfile.TemporaryDirectory(prefix="quarn-example-") as folder:
         path = Path(folder) / (name + ".case")
-        path.write_text(case_text(source, stdin, stdout, drive, files, boxes, answers),
+        path.write_text(case_text(source, stdin, stdout, drive, files, boxes, answers, fixtures),
                         encoding="latin-1")
         done = subprocess.run([sys.executable, str(RUN_CASE), "--build", build, str(path)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -106,9 +103,11 @@ def examples(build, folder):
         boxes = boxes_file.read_text() if boxes_file.exists() else ""
         answers_file = source.with_suffix(".answers")
         answers = answers_file.read_text() if answers_file.exists() else ""
+        fixtures_file = source.with_suffix(".fixtures")
+        fixtures = fixtures_file.read_text().split() if fixtures_file.exists() else []
         if expected.exists():
             ok, report = run_case(build, source.stem, source.read_text(), stdin, expected.read_text(),
-                                  drive, files, boxes, answers)
+                                  drive, files, boxes, answers, fixtures)
         elif pattern.exists():
             ok, report = run_with_pattern(build, source.stem, source.read_text(), stdin,
                                           pattern.read_text().rstrip("\n").encode().decode("unicode_escape"),

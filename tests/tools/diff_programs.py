@@ -101,7 +101,8 @@ def folder_contents(folder, exe):
 def run_with(case, runtime, args, env):
     folder = tempfile.mkdtemp(prefix="quarn-diff-")
     exe = run_case.pack(case, args.quarnc, runtime, folder)
-    outcome = run_case.run_program(exe, [], case.stdin, args.boxwatch, env, folder, args.timeout,
+    outcome = run_case.run_program(exe, [], case.stdin, args.boxwatch, run_case.case_env(case, env),
+                                   folder, args.timeout,
                                    case.answers)
     return Run(outcome, folder_contents(folder, exe), folder)
 

@@ -4,9 +4,12 @@
     image_fixtures.py NAME...
 
 Each NAME is one of the fixtures below; the sections go to stdout, to be pasted into a case.
-The pictures are 2 x 2: red, green over blue, white (the same in every format).
+The pictures are 2 x 2: red, green over blue, white (the same in every format); the JPEG one is
+16 x 16, each quarter a whole 8 x 8 block of one colour, so that the blocks keep their colours
+through the compression (made by cjpeg, of libjpeg-turbo-progs).
 """
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -78,6 +81,15 @@ def gif(rows):
             + b"\x02" + bytes([len(data)]) + data + b"\0;")
 
 
+def jpeg(rows, block=8):
+    """A baseline JPEG, each pixel of ROWS a BLOCK x BLOCK square, at full quality and with the
+    colours not subsampled."""
+    pixels = b"".join(b"".join(bytes(p) * block for p in row) * block for row in rows)
+    ppm = b"P6 %d %d 255\n" % (len(rows[0]) * block, len(rows) * block) + pixels
+    return subprocess.run(["cjpeg", "-quality", "100", "-sample", "1x1", "-baseline"], input=ppm,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
 def ico(colour, size=16):
     """An icon of one 32-bit image, all `colour`."""
     r, g, b = colour
@@ -92,6 +104,7 @@ FIXTURES = {
     "quad.bmp": lambda: bmp(QUAD),
     "quad.png": lambda: png(QUAD),
     "quad.gif": lambda: gif(QUAD),
+    "quad.jpg": lambda: jpeg(QUAD),
     "wide.png": lambda: png([[RED] * 96]),
     "red.ico": lambda: ico(RED),
     "lying.bmp": lambda: bmp(QUAD, width=1000, height=1000, pixel_bytes=4096 - 54),

@@ -58,6 +58,7 @@ class Case:
     exit_code: int = None  # from == exit; None: 1 after a fatal box, else 0
     drive: str = ""  # boxwatch --drive script: real input for the program's windows
     args: list = dataclasses.field(default_factory=list)  # the program's command-line arguments
+    printer: bool = True  # False for "== printer none": the program runs with no printer at all
 
     def expected_exit(self):
         if self.exit_code is not None:
@@ -70,7 +71,7 @@ class Case:
 
 
 SECTIONS = {"image": False, "source": False, "stdin": False, "stdout": True, "box": True, "boxes": False,
-            "answers": False, "exit": False, "drive": False, "args": False}
+            "answers": False, "exit": False, "drive": False, "args": False, "printer": False}
 HEADER = re.compile(r"== (\S+)\s*")
 # A file written beside the source before it is built: "== file NAME" (a plain name, or a
 # plain name in a folder of the program's folder: "assets/page.html").
@@ -152,6 +153,14 @@ def parse_exit(lines):
     raise CaseError("== exit wants one number, got %r" % " ".join(words))
 
 
+def parse_printer(lines):
+    """True for the test environment's printer, False for "none"."""
+    words = " ".join(lines).split()
+    if words and words != ["none"]:
+        raise CaseError("== printer wants none, got %r" % " ".join(words))
+    return not words
+
+
 def parse_boxes(lines):
     boxes = []
     for line in lines:
@@ -217,6 +226,7 @@ def parse_case(text, name="case"):
                 exit_code=parse_exit(s.get("exit", [])),
                 drive="".join(line + "\n" for line in s.get("drive", [])),
                 args=[word for line in s.get("args", []) for word in line.split()],
+                printer=parse_printer(s["printer"]) if "printer" in s else True,
                 files={key[5:]: decode_text(lines, b"\n")
                        for key, lines in s.items() if key.startswith("file:")})
 
@@ -296,6 +306,18 @@ def read_wine_env(env_file):
             key, _, value = words[1].partition("=")
             env[key] = value
     return env
+
+
+# Where no CUPS server listens: a program run with it finds no printer (without CUPS_SERVER,
+# libcups would try the machine's own server).
+NO_PRINTER_SERVER = "/nonexistent/quarn-no-printer.sock"
+
+
+def case_env(case, env):
+    """The environment of CASE's run: ENV, or ENV without a printer for "== printer none".
+    Such a case must run alone: Wine's printer list is one for the whole prefix, and the
+    first program that loads the spooler in a while brings it up to date."""
+    return env if case.printer else dict(env, CUPS_SERVER=NO_PRINTER_SERVER)
 
 
 def wine_env_up(env_file):
@@ -451,7 +473,7 @@ def run_one(path, args, env):
     try:
         case = load_case(path)
         exe = Path(args.exe).resolve() if args.exe else pack(case, args.quarnc, args.runtime, workdir)
-        run = lambda: run_program(exe, case.args, case.stdin, args.boxwatch, env, workdir, args.timeout,
+        run = lambda: run_program(exe, case.args, case.stdin, args.boxwatch, case_env(case, env), workdir, args.timeout,
                                   case.answers, case.drive)
         outcome = run()
         problems = judge(case, outcome)

@@ -17,6 +17,8 @@
 # ctest wait for the pipe to close.
 
 _we_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=private-cups.sh
+. "$_we_tools/private-cups.sh"
 
 _we_set_paths() {
   _we_build=$(cd "$1" 2>/dev/null && pwd) || { _we_note "no directory $1"; return 1; }
@@ -101,12 +103,24 @@ _we_write_env() {
     printf "export DISPLAY='%s'\n" "$XVFB_DISPLAY"
     printf "export WINEDEBUG=-all\n"
     printf "export WINEDLLOVERRIDES='mscoree,mshtml='\n"
+    [ -z "$_we_cups_socket" ] || printf "export CUPS_SERVER='%s'\n" "$_we_cups_socket"
   } >"$_we_envfile.tmp" && mv -f "$_we_envfile.tmp" "$_we_envfile"
 }
 
 _we_export_env() {
   export WINEPREFIX=$_we_prefix WINEARCH=win32 DISPLAY=$XVFB_DISPLAY WINEDEBUG=-all
   export WINEDLLOVERRIDES='mscoree,mshtml='
+  [ -z "$_we_cups_socket" ] || export CUPS_SERVER=$_we_cups_socket
+}
+
+# The printer of the printing tests: a private CUPS server in BUILD_DIR/cups, when CUPS is
+# installed. Without it programs see no printer at all.
+_we_start_cups() {
+  _we_cups_socket=""
+  private_cups_available || return 0
+  _we_cups_socket=$(private_cups_start "$_we_build/cups") ||
+    { _we_note "no printer: the private CUPS server did not start"; _we_cups_socket=""; }
+  return 0
 }
 
 # Xvfb writes its pid into /tmp/.X<n>-lock once it owns display n.
@@ -248,6 +262,7 @@ _we_start_locked() {
     _we_start_xvfb || return 1
     _we_write_pids
   fi
+  _we_start_cups
   _we_export_env
   _we_make_prefix || return 1
   _we_start_server || return 1
@@ -269,6 +284,7 @@ _we_stop_locked() {
     for ((i = 0; i < 100; i++)); do _we_is_proc "$XVFB_PID" || break; sleep 0.05; done
     _we_is_proc "$XVFB_PID" && kill -9 "$XVFB_PID"
   fi
+  private_cups_stop "$_we_build/cups"
   rm -f "$_we_pidfile"
 }
 
