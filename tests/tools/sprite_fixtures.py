@@ -3,6 +3,7 @@
 
     sprite_fixtures.py case formats    the case that loads each format (stdout)
     sprite_fixtures.py case bad        the case of broken files of each format (stdout)
+    sprite_fixtures.py file sheet.bmp  the sprite sheet of the draw-mode cases (a file section)
     sprite_fixtures.py files DIR       every good and bad file into DIR (the loader fuzz seeds)
 
 Every good file holds the same 4 x 2 picture (rows top-down), so that each format's pixels are
@@ -401,6 +402,23 @@ def bad_files():
     }
 
 
+MAGENTA, CYAN, GREY = (255, 0, 255), (0, 255, 255), (128, 128, 128)
+
+
+def sheet():
+    """64 x 32 of 16 x 16 frames, numbered left to right, then top to bottom: 0 red with the
+    key (magenta) at (0, 0) and white at (1, 2); 1 green with a red 2 x 2 top-left corner;
+    2 white; 3 yellow; 4 cyan; 5 blue; 6 black; 7 grey."""
+    colours = [RED, GREEN, WHITE, YELLOW, CYAN, BLUE, BLACK, GREY]
+    rows = [[colours[(y // 16) * 4 + x // 16] for x in range(64)] for y in range(32)]
+    rows[0][0], rows[2][1] = MAGENTA, WHITE
+    for y in range(2):
+        for x in range(16, 18):
+            rows[y][x] = RED
+    pack = lambda row: b"".join(bytes((b, g, r)) for (r, g, b) in row)
+    return bmp_file(bmp_info(64, 32, 24), b"", bmp_rows(rows, pack))
+
+
 def escaped(data):
     return "".join("{x:%02X}" % b for b in data) + "{eol}"
 
@@ -539,6 +557,8 @@ def main(argv):
         sys.stdout.write(formats_case())
     elif argv[:2] == ["case", "bad"]:
         sys.stdout.write(bad_case())
+    elif argv == ["file", "sheet.bmp"]:
+        print("== file sheet.bmp\n" + escaped(sheet()))
     elif len(argv) == 2 and argv[0] == "files":
         write_files(argv[1])
     else:
