@@ -4,7 +4,8 @@
     sprite_fixtures.py case formats    the case that loads each format (stdout)
     sprite_fixtures.py case bad        the case of broken files of each format (stdout)
     sprite_fixtures.py file sheet.bmp  the sprite sheet of the draw-mode cases (a file section)
-    sprite_fixtures.py files DIR       every good and bad file into DIR (the loader fuzz seeds)
+    sprite_fixtures.py files DIR       every good and bad file and two map files into DIR (the
+                                       seeds of the loaders' fuzz test)
 
 Every good file holds the same 4 x 2 picture (rows top-down), so that each format's pixels are
 known; formats that keep fewer bits than 8 a channel, or a single grey channel, hold what that
@@ -13,6 +14,8 @@ encoding makes of it, worked out here. The run-time's loader is not used.
 import struct
 import sys
 from pathlib import Path
+
+from map_file import write_map
 
 RED, GREEN, BLUE, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)
 BLACK, YELLOW, BROWN, SLATE = (0, 0, 0), (255, 255, 0), (128, 64, 32), (16, 32, 48)
@@ -543,13 +546,26 @@ def bad_case():
     return "".join(out)
 
 
+def map_files():
+    """Tile-map files: cells only, and cells with two animation records."""
+    return {
+        "plain.map": write_map(3, 2, [1, 2, 3, 4, 5, 6]),
+        "records.map": write_map(2, 2, [0, 1, 1, 0],
+                                 [[1, 2, 3, 4, 0, 2, 7, 8], [5, 6, 7, 8, 0, 0]]),
+    }
+
+
 def write_files(directory):
+    """The fuzz seeds: every good and bad image and the map files."""
     directory = Path(directory)
     directory.mkdir(parents=True, exist_ok=True)
     for name, (data, _, _) in good_files().items():
         (directory / name).write_bytes(data)
     for name, data in bad_files().items():
         (directory / ("bad-" + name)).write_bytes(data)
+    (directory / "sheet.bmp").write_bytes(sheet())
+    for name, data in map_files().items():
+        (directory / name).write_bytes(data)
 
 
 def main(argv):
