@@ -1,6 +1,7 @@
 // DirectX screens and sprites seen from outside the run-time's own reads: each creation step
-// made to fail gives its code, sprites drawn on a screen are read back from the locked back
-// surface itself, and an image of no known type names itself on the debugger output.
+// made to fail gives its code, sprites drawn on a screen (and on a 5-5-5 surface, which no
+// display mode here gives) are read back through locks of the test's own, and an image of no
+// known type names itself on the debugger output.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -83,17 +84,17 @@ TEST(ScreenCreation, EachFullScreenStepGivesItsCodeAndTheDesktopComesBack) {
   }
 }
 
-// The back surface's pixel at (x, y), read through its own lock, colour bits only.
-std::uint32_t LockedPixel(IDirectDrawSurface7* surface, int x, int y) {
+// The raw pixel of `bytes` bytes at (x, y) of a surface, read through a lock of its own.
+std::uint32_t LockedPixel(IDirectDrawSurface7* surface, int x, int y, int bytes = 4) {
   DDSURFACEDESC2 description = {};
   description.dwSize = sizeof description;
   if (surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_SURFACEMEMORYPTR, nullptr) != DD_OK)
     return 0xFFFFFFFF;
   std::uint32_t pixel = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(description.lpSurface);
-  std::memcpy(&pixel, bytes + y * description.lPitch + x * 4, 4);
+  const auto* memory = static_cast<const std::uint8_t*>(description.lpSurface);
+  std::memcpy(&pixel, memory + y * description.lPitch + x * bytes, bytes);
   surface->Unlock(nullptr);
-  return pixel & 0xFFFFFF;
+  return pixel;
 }
 
 class SpriteOnScreen : public ::testing::Test {
@@ -113,7 +114,8 @@ class SpriteOnScreen : public ::testing::Test {
     SurfaceLock lock(screen.Back());
     DrawSprite(sprite, lock, screen.Colours(), mode);
   }
-  std::uint32_t At(int x, int y) { return LockedPixel(screen.Back(), x, y); }
+  // Colour bits only: fills set the unused byte.
+  std::uint32_t At(int x, int y) { return LockedPixel(screen.Back(), x, y) & 0xFFFFFF; }
 
   PopupWindow window;
   Screen screen;
@@ -140,6 +142,59 @@ TEST_F(SpriteOnScreen, MirrorsAndHalfBlendMoveAndMixPixels) {
   EXPECT_EQ(At(0, 0), 0xFFFFFFu);
   Draw(2, 0x0000C8);
   EXPECT_EQ(At(0, 0), 0x7F0064u);  // (255 + 0) / 2 and (0 + 200) / 2, by weights of 128 / 256
+}
+
+// A system-memory surface of 5-5-5 pixels (no display mode here gives one).
+Surface Surface555(IDirectDraw7* draw, int width, int height) {
+  DDSURFACEDESC2 request = {};
+  request.dwSize = sizeof request;
+  request.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  request.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  request.dwWidth = static_cast<DWORD>(width);
+  request.dwHeight = static_cast<DWORD>(height);
+  request.ddpfPixelFormat.dwSize = sizeof request.ddpfPixelFormat;
+  request.ddpfPixelFormat.dwFlags = DDPF_RGB;
+  request.ddpfPixelFormat.dwRGBBitCount = 16;
+  request.ddpfPixelFormat.dwRBitMask = 0x7C00;
+  request.ddpfPixelFormat.dwGBitMask = 0x03E0;
+  request.ddpfPixelFormat.dwBBitMask = 0x001F;
+  Surface surface;
+  if (draw->CreateSurface(&request, surface.Receive(), nullptr) != DD_OK) surface.Reset();
+  return surface;
+}
+
+std::uint32_t Locked16(IDirectDrawSurface7* surface, int x, int y) {
+  return LockedPixel(surface, x, y, 2);
+}
+
+TEST_F(SpriteOnScreen, At555TheKeyedCopyAndTheAlphaBlendKeepFiveBitsAChannel) {
+  Surface surface = Surface555(screen.Draw(), 8, 8);
+  ASSERT_TRUE(surface);
+  PixelFormat format = PixelFormat::Of(surface.Get());
+  ASSERT_EQ(format.green, 0x03E0u);
+  ColourSpace colours;
+  colours.Set(format, screen.Entries());
+  Sprite s;
+  ASSERT_TRUE(s.Cut(image, colours, 4, 2, 0));
+  s.key = format.FromColour(RGB(255, 0, 255));
+  EXPECT_EQ(s.key, 0x7C1Fu);
+  auto draw = [&](int mode) {
+    SurfaceLock lock(surface.Get());
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) lock.Put(x, y, 0x001F);  // blue
+    DrawSprite(s, lock, colours, mode);
+  };
+  draw(100);
+  EXPECT_EQ(Locked16(surface.Get(), 0, 0), 0x7C00u);  // red
+  EXPECT_EQ(Locked16(surface.Get(), 1, 0), 0x001Fu);  // the key: the background
+  EXPECT_EQ(Locked16(surface.Get(), 3, 1), 0x7FE0u);  // yellow
+  s.alpha = 128;
+  draw(1);
+  // White (row 1, column 0) at 128 over blue: red and green 15 or 16 of 31, blue 31.
+  std::uint32_t blend = Locked16(surface.Get(), 0, 1);
+  EXPECT_NEAR(blend >> 10, 15.5, 0.5);
+  EXPECT_NEAR(blend >> 5 & 31, 15.5, 0.5);
+  EXPECT_EQ(blend & 31, 31u);
 }
 
 // Collects what OutputDebugStringA raises while it lives (no debugger is attached).
