@@ -48,15 +48,20 @@ Screen::~Screen() {
   if (!fullScreen_ || !draw_) return;
   draw_->RestoreDisplayMode();
   draw_->SetCooperativeLevel(window_, DDSCL_NORMAL);
-  // Under load Wine can leave the full-screen mode in place after the calls above; the
-  // desktop is given its own mode back directly then.
+  // Under load Wine can leave the full-screen mode in place after the calls above, and both
+  // restore the mode kept in the registry, which need not be the desktop's (a process that
+  // ended in full screen can leave its mode there): the desktop is given the mode it had
+  // before this screen directly then.
   DEVMODEA current = {};
   current.dmSize = sizeof current;
   if (!desktop_.dmSize || !EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) return;
   if (current.dmPelsWidth != desktop_.dmPelsWidth ||
       current.dmPelsHeight != desktop_.dmPelsHeight ||
-      current.dmBitsPerPel != desktop_.dmBitsPerPel)
-    ChangeDisplaySettingsA(nullptr, 0);
+      current.dmBitsPerPel != desktop_.dmBitsPerPel) {
+    desktop_.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    if (ChangeDisplaySettingsA(&desktop_, 0) != DISP_CHANGE_SUCCESSFUL)
+      ChangeDisplaySettingsA(nullptr, 0);
+  }
 }
 
 bool Screen::Done(ScreenStep step, HRESULT result) const {

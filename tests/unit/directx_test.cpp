@@ -84,6 +84,44 @@ TEST(ScreenCreation, EachFullScreenStepGivesItsCodeAndTheDesktopComesBack) {
   }
 }
 
+// Writes another display mode into the registry for as long as it lives, as a process that
+// ended in full screen can leave it; the registry's own mode comes back after.
+class RegistryMode {
+ public:
+  RegistryMode(int width, int height) {
+    saved_.dmSize = sizeof saved_;
+    EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &saved_);
+    DEVMODEA mode = saved_;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    ChangeDisplaySettingsA(&mode, CDS_UPDATEREGISTRY | CDS_NORESET);
+  }
+  RegistryMode(const RegistryMode&) = delete;
+  RegistryMode& operator=(const RegistryMode&) = delete;
+  ~RegistryMode() {
+    saved_.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    ChangeDisplaySettingsA(&saved_, CDS_UPDATEREGISTRY | CDS_NORESET);
+  }
+
+ private:
+  DEVMODEA saved_ = {};
+};
+
+TEST(ScreenCreation, TheDesktopGetsItsOwnModeBackWhateverTheRegistryHolds) {
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_NE(width, 800);
+  PopupWindow window;
+  RegistryMode other(800, 600);
+  {
+    Screen screen;
+    ASSERT_EQ(screen.CreateFullScreen(window.Handle(), 640, 480, 16), 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height);
+}
+
 // The raw pixel of `bytes` bytes at (x, y) of a surface, read through a lock of its own.
 std::uint32_t LockedPixel(IDirectDrawSurface7* surface, int x, int y, int bytes = 4) {
   DDSURFACEDESC2 description = {};
