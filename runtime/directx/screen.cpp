@@ -49,9 +49,9 @@ Screen::~Screen() {
   draw_->RestoreDisplayMode();
   draw_->SetCooperativeLevel(window_, DDSCL_NORMAL);
   // Under load Wine can leave the full-screen mode in place after the calls above, and both
-  // restore the mode kept in the registry, which need not be the desktop's (a process that
-  // ended in full screen can leave its mode there): the desktop is given the mode it had
-  // before this screen directly then.
+  // restore the mode kept in the registry, which need not be the desktop's (late in a long
+  // Wine session it was seen to hold 640 x 480): the desktop is given the mode it had before
+  // this screen directly then.
   DEVMODEA current = {};
   current.dmSize = sizeof current;
   if (!desktop_.dmSize || !EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) return;

@@ -84,8 +84,9 @@ TEST(ScreenCreation, EachFullScreenStepGivesItsCodeAndTheDesktopComesBack) {
   }
 }
 
-// Writes another display mode into the registry for as long as it lives, as a process that
-// ended in full screen can leave it; the registry's own mode comes back after.
+// Writes another display mode into the registry for as long as it lives (late in a long Wine
+// session the registry was seen to hold a full-screen mode); the registry's own mode comes
+// back after.
 class RegistryMode {
  public:
   RegistryMode(int width, int height) {
