@@ -13,10 +13,10 @@ bool DisplayIsIn(const DEVMODEA& mode) {
 
 void RestoreDisplayTo(const DEVMODEA& own) {
   if (!own.dmSize || DisplayIsIn(own)) return;
-  if (ChangeDisplaySettingsA(nullptr, 0) == DISP_CHANGE_SUCCESSFUL && DisplayIsIn(own)) return;
   DEVMODEA mode = own;
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
-  ChangeDisplaySettingsA(&mode, 0);
+  if (ChangeDisplaySettingsA(&mode, 0) != DISP_CHANGE_SUCCESSFUL || !DisplayIsIn(own))
+    ChangeDisplaySettingsA(nullptr, 0);
 }
 
 }  // namespace quarn

@@ -7,8 +7,8 @@ namespace quarn {
 // True when the display shows `mode`'s size and depth (or cannot be asked).
 bool DisplayIsIn(const DEVMODEA& mode);
 
-// Gives the display `own` back when it shows another mode: the registry's mode first, then
-// `own` itself (the registry may hold a full-screen mode by then).
+// Gives the display `own` back when it shows another mode: `own` itself, else the registry's
+// mode (which may hold a full-screen mode by then, so it comes second).
 void RestoreDisplayTo(const DEVMODEA& own);
 
 }  // namespace quarn

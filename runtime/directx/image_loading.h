@@ -30,8 +30,9 @@ bool BitmapResource(const std::string& name, const std::uint8_t*& data, std::siz
 // The image file `name`, else the bitmap resource of that name; false when neither loads.
 // A file of a type no loader knows writes its line to the debugger output.
 bool LoadImageNamed(const std::string& name, Image& image);
-// A BMP file's bytes.
-bool DecodeBmpFile(const std::uint8_t* data, std::size_t size, Image& image);
+// The bytes of an image file of any format the loader knows; a file of a type it does not
+// know writes its line to the debugger output.
+bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image);
 // A packed bitmap: its information header, colour table and pixels (a bitmap resource).
 bool DecodePackedBitmap(const std::uint8_t* data, std::size_t size, Image& image);
 

@@ -69,7 +69,10 @@ bool Write(std::FILE* file, std::int32_t value) {
 
 bool LoadMapFile(const std::string& name, TileMap& map, TileSet& tiles) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes, kMostFile)) return false;
+  return ReadWholeFile(name, bytes, kMostFile) && DecodeMapFile(bytes, map, tiles);
+}
+
+bool DecodeMapFile(const std::vector<std::uint8_t>& bytes, TileMap& map, TileSet& tiles) {
   Reader reader(bytes);
   std::int32_t width = 0, height = 0;
   if (!reader.Next(width) || !reader.Next(height) || width <= 0 || height <= 0 ||

@@ -37,7 +37,7 @@ Palette DefaultPalette() {
   return palette;
 }
 
-Screen::Screen() {
+Screen::Screen(ScreenRefusal* refusal) : refusal_(refusal) {
   library_.Load("ddraw.dll");
   auto create = library_.Get() ? reinterpret_cast<CreateEx>(reinterpret_cast<void*>(
                                      GetProcAddress(library_.Get(), "DirectDrawCreateEx")))
@@ -50,8 +50,15 @@ Screen::~Screen() {
   if (!fullScreen_ || !draw_) return;
   draw_->RestoreDisplayMode();
   draw_->SetCooperativeLevel(window_, DDSCL_NORMAL);
-  // Under load Wine can leave the full-screen mode in place after the calls above.
+  // Under load Wine can leave the full-screen mode in place after the calls above, and both
+  // restore the mode kept in the registry, which need not be the desktop's (late in a long
+  // Wine session it was seen to hold 640 x 480): the desktop is given the mode it had before
+  // this screen directly then.
   RestoreDisplayTo(desktop_);
+}
+
+bool Screen::Done(ScreenStep step, HRESULT result) const {
+  return result == DD_OK && !(refusal_ && refusal_->Refuses(step));
 }
 
 int Screen::MakeBackSurface() {
@@ -61,23 +68,37 @@ int Screen::MakeBackSurface() {
                                           DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
   request.dwWidth = static_cast<DWORD>(width_);
   request.dwHeight = static_cast<DWORD>(height_);
-  if (draw_->CreateSurface(&request, back_.Receive(), nullptr) != DD_OK)
+  if (!Done(ScreenStep::kBackSurface, draw_->CreateSurface(&request, back_.Receive(), nullptr)))
     return back_.Reset(), kScreenBackSurface;
   return 0;
+}
+
+int Screen::MakeChainPalette() {
+  format_ = PixelFormat::Of(front_.Get());
+  colours_.Set(format_, entries_);
+  if (!format_.Indexed()) return 0;
+  HRESULT result = draw_->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries_.data(),
+                                        palette_.Receive(), nullptr);
+  if (result == DD_OK) result = front_->SetPalette(palette_.Get());
+  return Done(ScreenStep::kChainPalette, result) ? 0 : kScreenChainPalette;
 }
 
 int Screen::CreateWindowed(HWND window, int width, int height) {
   window_ = window;
   width_ = width;
   height_ = height;
-  if (!draw_) return kScreenNotReady;
-  if (draw_->SetCooperativeLevel(window, DDSCL_NORMAL) != DD_OK) return kScreenCooperativeLevel;
+  if (!draw_ || !Done(ScreenStep::kDirectDraw, DD_OK)) return kScreenNotReady;
+  if (!Done(ScreenStep::kCooperativeLevel, draw_->SetCooperativeLevel(window, DDSCL_NORMAL)))
+    return kScreenCooperativeLevel;
   DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE);
-  if (draw_->CreateSurface(&request, front_.Receive(), nullptr) != DD_OK) return kScreenPrimary;
+  if (!Done(ScreenStep::kPrimary, draw_->CreateSurface(&request, front_.Receive(), nullptr)))
+    return kScreenPrimary;
   if (int failed = MakeBackSurface()) return failed;
-  if (draw_->CreateClipper(0, clipper_.Receive(), nullptr) != DD_OK) return kScreenClipper;
-  if (clipper_->SetHWnd(0, window) != DD_OK) return kScreenClipperWindow;
-  if (front_->SetClipper(clipper_.Get()) != DD_OK) return kScreenClipperAttach;
+  if (!Done(ScreenStep::kClipper, draw_->CreateClipper(0, clipper_.Receive(), nullptr)))
+    return kScreenClipper;
+  if (!Done(ScreenStep::kClipperWindow, clipper_->SetHWnd(0, window))) return kScreenClipperWindow;
+  if (!Done(ScreenStep::kClipperAttach, front_->SetClipper(clipper_.Get())))
+    return kScreenClipperAttach;
   format_ = PixelFormat::Of(back_.Get());
   SetPalette(entries_);
   Fill(0);
@@ -88,35 +109,32 @@ int Screen::CreateFullScreen(HWND window, int width, int height, int bits) {
   window_ = window;
   width_ = width;
   height_ = height;
-  if (!draw_) return kScreenNotReady;
+  if (!draw_ || !Done(ScreenStep::kDirectDraw, DD_OK)) return kScreenNotReady;
   // Only a top-level window can own the display; Wine does not refuse a child itself (it
   // never returns from the mode change then).
   if ((GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ||
-      draw_->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK)
+      !Done(ScreenStep::kCooperativeLevel,
+            draw_->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)))
     return kScreenCooperativeLevel;
   // From here on the destructor gives the desktop its mode and the normal level back.
   fullScreen_ = true;
   desktop_.dmSize = sizeof desktop_;
   if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop_)) desktop_.dmSize = 0;
   if (width <= 0 || height <= 0 || bits <= 0 ||
-      draw_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
-                            static_cast<DWORD>(bits), 0, 0) != DD_OK)
+      !Done(ScreenStep::kDisplayMode,
+            draw_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
+                                  static_cast<DWORD>(bits), 0, 0)))
     return kScreenDisplayMode;
   DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
                                           DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
   request.dwBackBufferCount = 1;
-  if (draw_->CreateSurface(&request, front_.Receive(), nullptr) != DD_OK) return kScreenChain;
+  if (!Done(ScreenStep::kChain, draw_->CreateSurface(&request, front_.Receive(), nullptr)))
+    return kScreenChain;
+  if (int failed = MakeChainPalette()) return failed;
   DDSCAPS2 caps = {};
   caps.dwCaps = DDSCAPS_BACKBUFFER;
-  if (front_->GetAttachedSurface(&caps, back_.Receive()) != DD_OK) return kScreenChainBack;
-  format_ = PixelFormat::Of(back_.Get());
-  colours_.Set(format_, entries_);
-  if (format_.Indexed()) {
-    if (draw_->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries_.data(), palette_.Receive(),
-                             nullptr) != DD_OK ||
-        front_->SetPalette(palette_.Get()) != DD_OK)
-      return kScreenChainPalette;
-  }
+  if (!Done(ScreenStep::kChainBack, front_->GetAttachedSurface(&caps, back_.Receive())))
+    return kScreenChainBack;
   Fill(0);
   return 0;
 }

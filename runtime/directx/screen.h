@@ -18,9 +18,33 @@ namespace quarn {
 constexpr int kScreenNotReady = -1, kScreenCooperativeLevel = -2, kScreenPrimary = -4,
               kScreenBackSurface = -8, kScreenClipper = -16, kScreenClipperWindow = -32,
               kScreenClipperAttach = -64;
-// Full screen: the display mode, the flipping chain, its back buffer, its palette.
-constexpr int kScreenDisplayMode = -4, kScreenChain = -8, kScreenChainBack = -16,
-              kScreenChainPalette = -32;
+// Full screen: the display mode, the flipping chain, the palette on its front surface (at 8
+// bits), its back buffer.
+constexpr int kScreenDisplayMode = -4, kScreenChain = -8, kScreenChainPalette = -16,
+              kScreenChainBack = -32;
+
+// The steps of a screen's creation, in their order.
+enum class ScreenStep {
+  kDirectDraw,
+  kCooperativeLevel,
+  kPrimary,
+  kBackSurface,
+  kClipper,
+  kClipperWindow,
+  kClipperAttach,
+  kDisplayMode,
+  kChain,
+  kChainPalette,
+  kChainBack,
+};
+
+// Stands in for DirectDraw's refusals: a step it refuses fails as if DirectDraw had failed
+// it, so that every failure code can be seen, even those no real system gives.
+class ScreenRefusal {
+ public:
+  virtual ~ScreenRefusal() = default;
+  virtual bool Refuses(ScreenStep step) = 0;
+};
 
 // The widest and tallest surface a screen asks DirectDraw for: larger sizes fail as a back
 // surface DirectDraw cannot make, rather than as an allocation that takes the machine's memory.
@@ -31,7 +55,8 @@ Palette DefaultPalette();
 
 class Screen {
  public:
-  Screen();
+  // With `refusal`, each creation step asks it whether to fail.
+  explicit Screen(ScreenRefusal* refusal = nullptr);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
   // A full-screen screen gives the desktop its own mode back first.
@@ -62,11 +87,15 @@ class Screen {
   std::uint32_t Frames() const { return frames_; }
 
  private:
+  // Whether a creation step succeeded: DirectDraw's `result`, unless the step is refused.
+  bool Done(ScreenStep step, HRESULT result) const;
   int MakeBackSurface();
+  int MakeChainPalette();
   void CountFrame();
   void PresentWindowed(bool stretch);
 
-  LoadedLibrary library_;  // first: freed after every interface
+  ScreenRefusal* refusal_;
+  LoadedLibrary library_;  // freed after every interface
   ComPtr<IDirectDraw7> draw_;
   ComPtr<IDirectDrawSurface7> front_, back_;
   ComPtr<IDirectDrawClipper> clipper_;

@@ -35,20 +35,6 @@ int Failed(int code, const char* message) {
   return code;
 }
 
-// COM for the DirectMusic step, ended again when the probe is done.
-class ComSession {
- public:
-  ComSession() : started_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ComSession(const ComSession&) = delete;
-  ComSession& operator=(const ComSession&) = delete;
-  ~ComSession() {
-    if (started_) CoUninitialize();
-  }
-
- private:
-  bool started_;
-};
-
 int ProbeAfterDirectInput(IDirectDraw* draw, HMODULE ddraw) {
   if (draw->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK)
     return Failed(0, "Couldn't Set coop level\r\n");

@@ -61,3 +61,17 @@ inline bool SameObject(IUnknown* a, IUnknown* b) {
   b->QueryInterface(IID_IUnknown, right.ReceiveVoid());
   return left && left.Get() == right.Get();
 }
+
+// COM on this thread for as long as the object lives (a further reference when it was on).
+class ComSession {
+ public:
+  ComSession() : started_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ComSession(const ComSession&) = delete;
+  ComSession& operator=(const ComSession&) = delete;
+  ~ComSession() {
+    if (started_) CoUninitialize();
+  }
+
+ private:
+  bool started_;
+};

@@ -94,9 +94,11 @@ class WindowsModule : public WindowSystem {
   const std::string WorkspaceClassName = "QuarnWorkspace";
 
  private:
-  // First, so that OLE ends after everything else of the module.
-  OleSession ole_;
+  // The rich edit library goes last: a copy from a rich edit leaves its data object on the
+  // OLE clipboard, which OLE's end still calls into.
   LoadedLibrary richEdit_;
+  // Then OLE ends, after everything else of the module.
+  OleSession ole_;
   bool started_ = false;
   std::unique_ptr<ControlFactory> controlFactory_;
   // Every window object the program made and has not deleted: the objects a WINDOW value

@@ -228,12 +228,17 @@ class Watchdog {
 
 }  // namespace
 
-void RestoreDesktopMode() {
-  DEVMODEA registry = {};
-  registry.dmSize = sizeof registry;
-  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &registry))
-    quarn::RestoreDisplayTo(registry);
-}
+namespace {
+// The display's mode when this process started, before any program ran.
+const DEVMODEA kDesktopAtStart = [] {
+  DEVMODEA mode = {};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) mode.dmSize = 0;
+  return mode;
+}();
+}  // namespace
+
+void RestoreDesktopMode() { quarn::RestoreDisplayTo(kDesktopAtStart); }
 
 void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA found;
@@ -394,7 +399,6 @@ void RunJob(Watchdog& watchdog, const Sandbox& sandbox, std::size_t memoryMb,
   }
   watchdog.Release();
   engine.reset();  // closes the program's files
-  RestoreDesktopMode();
   if (gDigests) {
     std::string output = StandardOutputWritten();
     Digest out, files, boxes;

@@ -16,9 +16,9 @@ namespace quarnfuzz {
 int RunWorker(HANDLE jobs, HANDLE replies, const Limits& limits, const std::string& sandbox,
               bool digests);
 
-// Puts the display back in its own mode when a program left it changed: a full-screen program
-// that was killed (or stopped before its clean-up) would leave every later test of the session
-// on a 640 x 480 desktop.
+// Puts the display back in the mode it had when this process started: a full-screen program
+// in a worker that was killed would leave every later test of the session on a 640 x 480
+// desktop.
 void RestoreDesktopMode();
 
 // Removes a directory with everything in it.

@@ -239,15 +239,22 @@ class BoxWatcher {
 };
 
 // A program killed in full screen cannot give the display its mode back, and every later test
-// of the session would see its 640 x 480 desktop.
+// of the session would see its 640 x 480 desktop: it gets the mode it had when boxwatch started.
+const DEVMODEA kDisplayAtStart = [] {
+  DEVMODEA mode = {};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) mode.dmSize = 0;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+  return mode;
+}();
+
 void RestoreDisplayAfterKill() {
-  DEVMODEA registry = {}, current = {};
-  registry.dmSize = current.dmSize = sizeof(DEVMODEA);
-  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &registry) &&
-      EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current) &&
-      (current.dmPelsWidth != registry.dmPelsWidth ||
-       current.dmPelsHeight != registry.dmPelsHeight))
-    ChangeDisplaySettingsA(nullptr, 0);
+  DEVMODEA current = {};
+  current.dmSize = sizeof current;
+  if (kDisplayAtStart.dmSize && EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current) &&
+      (current.dmPelsWidth != kDisplayAtStart.dmPelsWidth ||
+       current.dmPelsHeight != kDisplayAtStart.dmPelsHeight))
+    ChangeDisplaySettingsA(const_cast<DEVMODEA*>(&kDisplayAtStart), 0);
 }
 
 // Waits for the child while answering its boxes; returns boxwatch's exit code.
