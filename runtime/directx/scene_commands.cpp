@@ -47,6 +47,7 @@ bool OpenScene3D(Quarn& q, ParsedLine& line) {
   auto& module = q.ModuleOf<DirectXModule>();
   std::unique_ptr<SceneEngine> engine;
   int result = module.OpenScreen(*request.window, [&](Screen& screen) {
+    screen.WantDevice();
     if (request.Create(screen) != 0) return kNotDoneYet;
     engine = std::make_unique<SceneEngine>(screen, request.window->GetSafeHwnd());
     return engine->Create();

@@ -68,11 +68,15 @@ std::int32_t SceneEngine::Create() {
     return kNotDoneYet;
   }
   if (!screen_.Draw() || !screen_.Back()) return kNotDoneYet;
-  ComPtr<IDirect3D7> direct3d;
   if (Refused("direct3d") ||
-      screen_.Draw()->QueryInterface(IID_IDirect3D7, direct3d.ReceiveVoid()) != DD_OK)
+      screen_.Draw()->QueryInterface(IID_IDirect3D7, direct3d_.ReceiveVoid()) != DD_OK)
     return kDirect3DMissing;
   int bits = screen_.Format().bits;
+  // At 8 bits, or without a HAL device, our own rasteriser draws through the palette.
+  if (bits > 8 && !Refused("device"))
+    device_ = Direct3DDevice::Make(screen_.Draw(), direct3d_.Get(), screen_.Back());
+  OutputDebugStringA(device_ ? "Quarn 3D: Direct3D 7 HAL device\n"
+                             : "Quarn 3D: software rasteriser\n");
   shades_ = bits == 1 ? 4 : bits == 16 ? 32 : 256;
   dither_ = false;
   return 0;
@@ -136,6 +140,7 @@ void SceneEngine::Render(Object3D& scene, Object3D& camera) {
   if (!Owns(&scene) || !Owns(&camera) || !camera.viewport) return;
   RenderList list =
       BuildRenderList(scene.frame, camera.frame, *camera.viewport, quality_, renderMode_);
+  if (device_) return device_->Draw(list);
   SurfaceLock lock(screen_.Back());
   rasteriser_.Draw(list, lock, screen_.Colours());
 }

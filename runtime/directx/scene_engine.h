@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "direct3d_device.h"
 #include "frame.h"
 #include "light.h"
 #include "mesh_builder.h"
@@ -77,10 +78,9 @@ class SceneEngine {
   void SetQuality(int quality) { quality_ = quality; }
   int RenderMode() const { return renderMode_; }
   void SetRenderMode(int mode) { renderMode_ = mode; }
-  void SetActive(bool active) { active_ = active; }
-  bool Active() const { return active_; }
   Screen& ScreenOf() { return screen_; }
-  const char* BackEndName() const { return "software"; }
+  // Which back end draws: "Direct3D 7" or "software".
+  const char* BackEndName() const { return device_ ? "Direct3D 7" : "software"; }
 
  private:
   Object3D& Add(ObjectKind kind);
@@ -94,7 +94,9 @@ class SceneEngine {
   int quality_ = kDefaultQuality, renderMode_ = 0;
   // Kept for the program and changing nothing at these depths.
   int bufferCount_ = 2, shades_ = 256;
-  bool dither_ = false, active_ = true;
+  bool dither_ = false;
+  ComPtr<IDirect3D7> direct3d_;
+  std::unique_ptr<Direct3DDevice> device_;  // none: the software rasteriser draws
   SoftwareRasteriser rasteriser_;
 };
 

@@ -62,8 +62,9 @@ Screen::~Screen() {
 int Screen::MakeBackSurface() {
   if (width_ <= 0 || height_ <= 0 || width_ > kLargestSurface || height_ > kLargestSurface)
     return kScreenBackSurface;
-  DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT,
-                                          DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  DDSURFACEDESC2 request =
+      SurfaceRequest(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT,
+                     DDSCAPS_OFFSCREENPLAIN | (device_ ? DDSCAPS_3DDEVICE : DDSCAPS_SYSTEMMEMORY));
   request.dwWidth = static_cast<DWORD>(width_);
   request.dwHeight = static_cast<DWORD>(height_);
   if (draw_->CreateSurface(&request, back_.Receive(), nullptr) != DD_OK)
@@ -107,8 +108,9 @@ int Screen::CreateFullScreen(HWND window, int width, int height, int bits) {
       draw_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
                             static_cast<DWORD>(bits), 0, 0) != DD_OK)
     return kScreenDisplayMode;
-  DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                          DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
+  DDSURFACEDESC2 request = SurfaceRequest(
+      DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+      DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | (device_ ? DDSCAPS_3DDEVICE : 0));
   request.dwBackBufferCount = 1;
   if (draw_->CreateSurface(&request, front_.Receive(), nullptr) != DD_OK) return kScreenChain;
   DDSCAPS2 caps = {};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "frame.h"
 #include "mesh_builder.h"
@@ -118,6 +121,118 @@ TEST(SceneRender, BackFacesAreCulledAndTheFrontPlaneClips) {
   for (const ScreenTriangle& t : list.triangles)
     for (const ScreenVertex& v : t.corners) EXPECT_LE(v.rhw, 1.0001f);
   EXPECT_FALSE(list.triangles.empty());
+}
+
+// Both back ends on a screen of their own: Direct3D 7 where it has a HAL device, and our own
+// rasteriser when the device is refused.
+class BackEnds : public ::testing::Test {
+ protected:
+  struct Target {
+    HWND window = nullptr;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<SceneEngine> engine;
+  };
+
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "scene3d-back-ends";
+    RegisterClassA(&wc);
+    Open(device_, nullptr);
+    Open(software_, "device");
+  }
+  void TearDown() override {
+    for (Target* t : {&device_, &software_}) {
+      t->engine.reset();
+      t->screen.reset();
+      DestroyWindow(t->window);
+    }
+  }
+  void Open(Target& t, const char* refused) {
+    SetEnvironmentVariableA("QUARN_3D_REFUSE", refused);
+    t.window = CreateWindowA("scene3d-back-ends", "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    t.screen = std::make_unique<Screen>();
+    t.screen->WantDevice();
+    ASSERT_EQ(t.screen->CreateWindowed(t.window, kWidth, kHeight), 0);
+    t.engine = std::make_unique<SceneEngine>(*t.screen, t.window);
+    ASSERT_EQ(t.engine->Create(), 0);
+    SetEnvironmentVariableA("QUARN_3D_REFUSE", nullptr);
+  }
+  static std::vector<std::uint32_t> Pixels(Target& t) {
+    SurfaceLock lock(t.screen->Back());
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        out.push_back(t.screen->Colours().ToRgb(t.screen->Format().ColourBits(lock.Get(x, y))));
+    return out;
+  }
+  // Builds the same scene on both engines, renders it, and compares every pixel whose
+  // neighbours all have its colour in our rasteriser's picture (away from edges).
+  template <class Build>
+  void ExpectSamePicture(const char* name, Build build) {
+    for (Target* t : {&device_, &software_}) {
+      SceneEngine& e = *t->engine;
+      Object3D& scene = e.MakeScene();
+      Object3D& camera = e.MakeCamera(scene);
+      build(e, scene);
+      e.Render(scene, camera);
+    }
+    std::vector<std::uint32_t> ours = Pixels(software_), theirs = Pixels(device_);
+    int compared = 0;
+    for (int y = 1; y + 1 < kHeight; ++y)
+      for (int x = 1; x + 1 < kWidth; ++x) {
+        auto at = [&](int dx, int dy) { return ours[(y + dy) * kWidth + x + dx]; };
+        bool uniform = true;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) uniform = uniform && at(dx, dy) == at(0, 0);
+        if (!uniform) continue;
+        ++compared;
+        std::uint32_t a = at(0, 0), b = theirs[y * kWidth + x];
+        for (int shift : {16, 8, 0})
+          ASSERT_LE(std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)), 2)
+              << name << " at " << x << ", " << y << std::hex << ": " << a << " " << b;
+      }
+    EXPECT_GT(compared, kWidth * kHeight / 4) << name;
+  }
+
+  static constexpr int kWidth = 96, kHeight = 72;
+  Target device_, software_;
+};
+
+TEST_F(BackEnds, Direct3DRunsWhereItHasADeviceAndBothDrawTheSamePictures) {
+  EXPECT_STREQ(device_.engine->BackEndName(), "Direct3D 7");
+  EXPECT_STREQ(software_.engine->BackEndName(), "software");
+  auto litBox = [](SceneEngine& e, Object3D& scene) {
+    const float sizes[] = {2, 2, 2};
+    Object3D& box = e.MakeMesh(scene, 1, sizes, 3);
+    box.frame.CombineBefore(Rotation({0, 1, 0}, 0.785398f));
+    Object3D& sun = e.MakeLight(scene, kLightDirectional, {1, 0.5f, 0, 1});
+    sun.frame.SetOrientation(nullptr, {1, 0, 1}, {0, 1, 0});
+    scene.light->colour = {0.2f, 0.2f, 0.2f, 1};
+    scene.frame.Background = {0, 0, 0.5f, 1};
+  };
+  ExpectSamePicture("flat box", litBox);
+  ExpectSamePicture("Gouraud sphere", [](SceneEngine& e, Object3D& scene) {
+    e.SetQuality(kShadeGouraud | kLightingOn | kFillSolid);
+    const float sizes[] = {3, 16};
+    e.MakeMesh(scene, 0, sizes, 2);
+    Object3D& lamp = e.MakeLight(scene, kLightPoint, {1, 1, 1, 1});
+    lamp.frame.SetPosition(nullptr, {-4, 4, -6});
+  });
+  ExpectSamePicture("fogged and blended", [&](SceneEngine& e, Object3D& scene) {
+    e.SetQuality(kDefaultQuality);
+    e.SetRenderMode(kBlendedTransparency);
+    litBox(e, scene);
+    const float sizes[] = {1, 8};
+    Object3D& ball = e.MakeMesh(scene, 0, sizes, 2);
+    ball.frame.SetPosition(nullptr, {0.5f, 0, -2});
+    ball.mesh->SetColour(ArgbOf({1, 1, 1, 0.5f}));
+    scene.frame.Fog.enabled = true;
+    scene.frame.Fog.start = 8, scene.frame.Fog.end = 12;
+    scene.frame.Fog.colour = {0, 1, 0, 1};
+  });
 }
 
 }  // namespace
