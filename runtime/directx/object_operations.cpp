@@ -10,6 +10,7 @@
 #include "directx_module.h"
 #include "quarn/directx_commands.h"
 #include "scene_arguments.h"
+#include "texture_wrap.h"
 
 namespace quarn {
 namespace {
@@ -193,6 +194,27 @@ bool SetFaceColour(ObjectCall& call) {
   std::uint32_t argb;
   if (!call.Int(face) || !ColourOperands(call, argb)) return false;
   if (MeshBuilder* mesh = Mesh(call)) mesh->SetFaceColour(face, argb);
+  return call.Result(0);
+}
+
+// The wrap's reference frame, origin, direction, up, offsets and scales from an array of 13.
+bool WrapTexture(ObjectCall& call) {
+  const Frame* reference;
+  std::int32_t type;
+  Variable* in;
+  if (!call.Reference(reference) || !call.Int(type) || !call.Array(T_FLOAT, 13, in)) return false;
+  MeshBuilder* mesh = Mesh(call);
+  if (!in || !mesh) return call.Result(0);
+  TextureWrap wrap;
+  wrap.type = type;
+  wrap.origin = ReadVector(*in, 0), wrap.direction = ReadVector(*in, 3),
+  wrap.up = ReadVector(*in, 6);
+  wrap.offsetU = ReadFloat(*in, 9), wrap.offsetV = ReadFloat(*in, 10);
+  wrap.scaleU = ReadFloat(*in, 11), wrap.scaleV = ReadFloat(*in, 12);
+  const Frame& frame = Frame0(call);
+  const Frame* into = reference ? reference : frame.Parent();
+  Matrix toReference = frame.World() * (into ? Inverse(into->World()) : Matrix());
+  ApplyWrap(wrap, toReference, *mesh);
   return call.Result(0);
 }
 
@@ -478,7 +500,7 @@ const Operation kOperations[] = {
     AddVisual,                           // 10
     AddFaces,                            // 11
     SetFaceColour,                       // 12
-    nullptr,                             // 13 wraps
+    WrapTexture,                         // 13
     SetTexture,                          // 14
     SetTextureCoordinates,               // 15
     nullptr,                             // 16 .x load

@@ -235,5 +235,28 @@ TEST_F(BackEnds, Direct3DRunsWhereItHasADeviceAndBothDrawTheSamePictures) {
   });
 }
 
+// Textures sampled at the nearest texel, on a mesh and as a decal, alike in both back ends.
+TEST_F(BackEnds, TexturedFacesAndDecalsAreTheSame) {
+  auto texture = std::make_shared<Texture>();
+  texture->pixels.width = 4, texture->pixels.height = 4;
+  for (int i = 0; i < 16; ++i)
+    texture->pixels.pixels.push_back(i % 3 == 0 ? 0xFF0000u : i % 3 == 1 ? 0x00FF00u : 0x2040C0u);
+  ExpectSamePicture("textured", [&](SceneEngine& e, Object3D& scene) {
+    e.SetQuality(kShadeFlat | kFillSolid);
+    const float sizes[] = {3, 3, 3};
+    Object3D& box = e.MakeMesh(scene, 1, sizes, 3);
+    box.frame.CombineBefore(Rotation({1, 1, 0}, 0.5f));
+    box.mesh->Image = texture;
+    const float uv[8][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {1, 1}, {0, 1}, {1, 0}, {0, 0}};
+    for (int v = 0; v < 8; ++v) box.mesh->SetTextureCoordinate(v, uv[v][0], uv[v][1]);
+    Object3D& holder = e.MakeMesh(scene, 2, nullptr, 0);
+    holder.frame.SetPosition(nullptr, {2.5f, 1, -4});
+    auto decal = std::make_unique<Decal>();
+    decal->texture = texture;
+    holder.frame.Decals.push_back(decal.get());
+    holder.decals.push_back(std::move(decal));
+  });
+}
+
 }  // namespace
 }  // namespace quarn
