@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Our .x files as an independent reader sees them: assimp info must read the box that our
 writer makes, in text and in binary, as one mesh of 12 triangles from (-1, -2, -3) to (1, 2, 3),
-and the project's own ship.x as one mesh.
+and the project's own ship.x, which must be what its script makes.
 
   x_files_assimp_test.py --writer WRITE_X_BOX.EXE --wine-exec WINE_EXEC.SH --ship SHIP.X --work DIR
 """
@@ -62,12 +62,20 @@ class OurBox(unittest.TestCase):
 
 
 class Ship(unittest.TestCase):
-    def test_ship_reads_as_one_mesh_with_two_materials(self):
+    def test_ship_reads_with_both_materials(self):
         info = assimp_info(ARGS.ship)
-        self.assertEqual(field(info, "Meshes:"), "1", info)
+        # assimp makes a mesh of each material's faces
+        self.assertEqual(field(info, "Meshes:"), "2", info)
+        self.assertEqual(field(info, "Materials:"), "2", info)
         self.assertEqual(field(info, "Primitive Types:"), "triangles", info)
         self.assertGreaterEqual(int(field(info, "Faces:")), 24, info)
-        self.assertGreaterEqual(int(field(info, "Materials:")), 2, info)
+
+    def test_ship_is_what_its_script_makes(self):
+        ship = Path(ARGS.ship)
+        made = Path(ARGS.work) / "ship.x"
+        Path(ARGS.work).mkdir(parents=True, exist_ok=True)
+        subprocess.run([sys.executable, str(ship.parent / "make_ship.py"), str(made)], check=True, timeout=60)
+        self.assertEqual(made.read_bytes(), ship.read_bytes(), "run make_ship.py again")
 
 
 def main():

@@ -20,9 +20,11 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<std::uint8_t> Fixture(const std::string& name) {
+// A file by its path, or by its name in the fixtures' folder.
+std::vector<std::uint8_t> Fixture(std::string name) {
+  if (name.find('/') == std::string::npos) name = QUARN_X_FIXTURES "/" + name;
   std::vector<std::uint8_t> bytes;
-  if (std::FILE* file = std::fopen((std::string(QUARN_X_FIXTURES "/") + name).c_str(), "rb")) {
+  if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
     for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
     std::fclose(file);
   }
@@ -144,6 +146,31 @@ TEST(XFileTest, AnotherWritersFileWithTemplatesAndFramesReadsAsTheBox) {
   ASSERT_TRUE(Read(bytes, 0, mesh));
   ExpectTheBox(mesh);
   EXPECT_FALSE(Read(bytes, 1, mesh));
+}
+
+// The examples' ship: one mesh of some dozens of faces, a normal per face that agrees with the
+// face's winding (clockwise seen from the front), and two materials, both used.
+TEST(XFileTest, TheExamplesShipReads) {
+  std::vector<std::uint8_t> bytes = Fixture(QUARN_SHIP);
+  XMesh ship;
+  ASSERT_TRUE(Read(bytes, 0, ship));
+  EXPECT_GE(ship.faces.size(), 24u);
+  ASSERT_EQ(ship.faceNormals.size(), ship.faces.size());
+  for (std::size_t f = 0; f < ship.faces.size(); ++f) {
+    const auto& a = ship.positions[ship.faces[f][0]];
+    const auto& b = ship.positions[ship.faces[f][1]];
+    const auto& c = ship.positions[ship.faces[f][2]];
+    const auto& n = ship.normals[ship.faceNormals[f][0]];
+    float u[3], v[3];
+    for (int i = 0; i < 3; ++i) u[i] = b[i] - a[i], v[i] = c[i] - a[i];
+    float along = n[0] * (u[1] * v[2] - u[2] * v[1]) + n[1] * (u[2] * v[0] - u[0] * v[2]) +
+                  n[2] * (u[0] * v[1] - u[1] * v[0]);
+    EXPECT_GT(along, 0) << "face " << f;
+    EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-4) << "face " << f;
+  }
+  ASSERT_EQ(ship.materials.size(), 2u);
+  EXPECT_EQ(std::set<std::uint32_t>(ship.faceMaterials.begin(), ship.faceMaterials.end()),
+            (std::set<std::uint32_t>{0, 1}));
 }
 
 // Meshes named by their vertex count: 3 at the top, 4 in a frame, 5 in a frame in it, 6 in
