@@ -36,7 +36,7 @@ enum XSaveOption : std::uint32_t {
   kXSaveMaterials = 4,
   kXSaveTextureNames = 8,  // with materials: each material's TextureFilename
   kXSaveAll = 15,
-  kXSaveTemplates = 16,        // the template declarations of the parts written, first
+  kXSaveTemplates = 16,        // the declarations of the templates written, first
   kXSaveTextureTopology = 32,  // kept; the mesh has no separate texture topology
 };
 

@@ -24,6 +24,8 @@ class Writer {
   virtual void Faces(const std::vector<std::vector<std::uint32_t>>& faces) = 0;
   virtual void IndexArray(const std::vector<std::uint32_t>& indexes) = 0;
   virtual void String(const std::string& text) = 0;
+  // A template declaration, given in the text encoding.
+  virtual void Template(const char* declaration) = 0;
   std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
  protected:
@@ -83,6 +85,10 @@ class TextWriter : public Writer {
     Put("\"");
     Put(text.c_str());
     Put("\";\n");
+  }
+  void Template(const char* declaration) override {
+    Put(declaration);
+    Put("\n");
   }
 
  private:
@@ -149,17 +155,98 @@ class BinaryWriter : public Writer {
     Put(text.c_str());
     DoubleWord(kSemicolon);
   }
+  // The declaration's words, punctuation and GUID as tokens.
+  void Template(const char* declaration) override {
+    for (const char* at = declaration; *at;) {
+      std::size_t word = std::strspn(at, kWordCharacters);
+      if (word) {
+        Keyword(std::string(at, word));
+        at += word;
+      } else if (*at == '<') {
+        at = Guid(at + 1);
+      } else {
+        if (std::uint16_t token = Punctuation(*at)) Word(token);
+        ++at;
+      }
+    }
+  }
 
  private:
   enum : std::uint16_t {
     kName = 1,
     kString = 2,
+    kGuid = 5,
     kIntegerList = 6,
     kFloatList = 7,
     kOpenBrace = 10,
     kCloseBrace = 11,
-    kSemicolon = 20
+    kOpenBracket = 14,
+    kCloseBracket = 15,
+    kDot = 18,
+    kSemicolon = 20,
+    kTemplate = 31,
+    kDword = 41,
+    kFloat = 42,
+    kLpstr = 49,
+    kArray = 52,
   };
+  static constexpr const char* kWordCharacters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+
+  static std::uint16_t Punctuation(char c) {
+    switch (c) {
+      case '{':
+        return kOpenBrace;
+      case '}':
+        return kCloseBrace;
+      case '[':
+        return kOpenBracket;
+      case ']':
+        return kCloseBracket;
+      case '.':
+        return kDot;
+      case ';':
+        return kSemicolon;
+      default:
+        return 0;  // spaces and line ends
+    }
+  }
+
+  void Keyword(const std::string& word) {
+    static const struct {
+      const char* word;
+      std::uint16_t token;
+    } kKeywords[] = {{"template", kTemplate},
+                     {"DWORD", kDword},
+                     {"FLOAT", kFloat},
+                     {"STRING", kLpstr},
+                     {"array", kArray}};
+    for (const auto& keyword : kKeywords) {
+      if (word == keyword.word) return Word(keyword.token);
+    }
+    Word(kName);
+    DoubleWord(static_cast<std::uint32_t>(word.size()));
+    Put(word.c_str());
+  }
+
+  // A GUID written xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx up to its '>': the first three fields
+  // little-endian, the last eight bytes in order.
+  const char* Guid(const char* text) {
+    std::string hex;
+    for (; *text && *text != '>'; ++text) {
+      if (*text != '-') hex += *text;
+    }
+    auto field = [&](std::size_t at, std::size_t digits) {
+      return static_cast<std::uint32_t>(std::stoul(hex.substr(at, digits), nullptr, 16));
+    };
+    Word(kGuid);
+    DoubleWord(field(0, 8));
+    Word(static_cast<std::uint16_t>(field(8, 4)));
+    Word(static_cast<std::uint16_t>(field(12, 4)));
+    for (std::size_t at = 16; at < 32; at += 2)
+      bytes_.push_back(static_cast<std::uint8_t>(field(at, 2)));
+    return *text ? text + 1 : text;
+  }
 
   void Word(std::uint16_t value) {
     bytes_.push_back(static_cast<std::uint8_t>(value));
@@ -190,14 +277,65 @@ bool FacesFit(const std::vector<std::vector<std::uint32_t>>& faces, std::size_t 
 
 // The parts that `options` asks for and the mesh has, and the mesh's indexes within its lists.
 struct Parts {
-  bool normals, texcoords, materials, texture_names;
+  bool normals, texcoords, materials, texture_names, templates;
 };
+
+// The standard templates of the parts written, each declared before the templates that use it.
+struct TemplateDeclaration {
+  bool Parts::*needed;  // null: always
+  const char* text;
+};
+constexpr TemplateDeclaration kTemplates[] = {
+    {nullptr,
+     "template Vector {\n <3D82AB5E-62DA-11CF-AB39-0020AF71E433>\n FLOAT x;\n FLOAT y;\n FLOAT "
+     "z;\n}"},
+    {nullptr,
+     "template MeshFace {\n <3D82AB5F-62DA-11CF-AB39-0020AF71E433>\n DWORD nFaceVertexIndices;\n"
+     " array DWORD faceVertexIndices[nFaceVertexIndices];\n}"},
+    {nullptr,
+     "template Mesh {\n <3D82AB44-62DA-11CF-AB39-0020AF71E433>\n DWORD nVertices;\n"
+     " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n "
+     "[...]\n}"},
+    {&Parts::normals,
+     "template MeshNormals {\n <F6F23F43-7686-11CF-8F52-0040333594A3>\n DWORD nNormals;\n"
+     " array Vector normals[nNormals];\n DWORD nFaceNormals;\n array MeshFace "
+     "faceNormals[nFaceNormals];\n}"},
+    {&Parts::texcoords,
+     "template Coords2d {\n <F6F23F44-7686-11CF-8F52-0040333594A3>\n FLOAT u;\n FLOAT v;\n}"},
+    {&Parts::texcoords,
+     "template MeshTextureCoords {\n <F6F23F40-7686-11CF-8F52-0040333594A3>\n DWORD "
+     "nTextureCoords;\n"
+     " array Coords2d textureCoords[nTextureCoords];\n}"},
+    {&Parts::materials,
+     "template ColorRGBA {\n <35FF44E0-6C7C-11CF-8F52-0040333594A3>\n FLOAT red;\n FLOAT green;\n"
+     " FLOAT blue;\n FLOAT alpha;\n}"},
+    {&Parts::materials,
+     "template ColorRGB {\n <D3E16E81-7835-11CF-8F52-0040333594A3>\n FLOAT red;\n FLOAT green;\n"
+     " FLOAT blue;\n}"},
+    {&Parts::materials,
+     "template Material {\n <3D82AB4D-62DA-11CF-AB39-0020AF71E433>\n ColorRGBA faceColor;\n FLOAT "
+     "power;\n"
+     " ColorRGB specularColor;\n ColorRGB emissiveColor;\n [...]\n}"},
+    {&Parts::materials,
+     "template MeshMaterialList {\n <F6F23F42-7686-11CF-8F52-0040333594A3>\n DWORD nMaterials;\n"
+     " DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n"
+     " [Material <3D82AB4D-62DA-11CF-AB39-0020AF71E433>]\n}"},
+    {&Parts::texture_names,
+     "template TextureFilename {\n <A42790E1-7810-11CF-8F52-0040333594A3>\n STRING filename;\n}"},
+};
+
+void WriteTemplates(Writer& out, const Parts& parts) {
+  for (const TemplateDeclaration& declaration : kTemplates) {
+    if (!declaration.needed || parts.*declaration.needed) out.Template(declaration.text);
+  }
+}
 
 bool Check(const XMesh& mesh, std::uint32_t options, Parts& parts) {
   parts.normals = (options & kXSaveNormals) && !mesh.normals.empty() && !mesh.faceNormals.empty();
   parts.texcoords = (options & kXSaveTextureCoordinates) && !mesh.texcoords.empty();
   parts.materials = (options & kXSaveMaterials) && !mesh.materials.empty();
   parts.texture_names = parts.materials && (options & kXSaveTextureNames);
+  parts.templates = options & kXSaveTemplates;
   if (!FacesFit(mesh.faces, mesh.positions.size())) return false;
   if (parts.normals) {
     if (mesh.faceNormals.size() != mesh.faces.size() ||
@@ -279,6 +417,7 @@ bool WriteXMesh(const XMesh& mesh, int format, std::uint32_t options,
   } else {
     writer = std::make_unique<BinaryWriter>();
   }
+  if (parts.templates) WriteTemplates(*writer, parts);
   WriteMesh(*writer, mesh, parts);
   out.swap(writer->Bytes());
   return true;

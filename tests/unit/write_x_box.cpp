@@ -1,6 +1,6 @@
 // Writes the box of the .x file tests as DIR/box_text.x and DIR/box_binary.x, for readers of
-// other implementations to check: every part, with one material (such readers make a mesh of
-// each material's faces) and so without a texture name.
+// other implementations to check: every part and the templates, with one material (such readers
+// make a mesh of each material's faces) and so without a texture name.
 #include <cstdio>
 #include <string>
 
@@ -13,7 +13,8 @@ bool Save(const std::string& path, int format) {
   box.materials.resize(1);
   box.faceMaterials.assign(box.faces.size(), 0);
   std::vector<std::uint8_t> bytes;
-  if (!quarn::WriteXMesh(box, format, quarn::kXSaveAll, bytes)) return false;
+  if (!quarn::WriteXMesh(box, format, quarn::kXSaveAll | quarn::kXSaveTemplates, bytes))
+    return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -104,11 +104,33 @@ TEST(XFileTest, BoxWrittenAsTextAndAsBinaryReadsBackTheSame) {
   XMesh box = MakeXBox();
   ExpectTheBox(box);
   for (int format : {kXText, kXBinary}) {
-    SCOPED_TRACE(format);
-    XMesh back;
-    ASSERT_TRUE(Read(Written(box, format, kXSaveAll), 0, back));
-    ExpectSameMesh(back, box);
+    for (std::uint32_t options : {std::uint32_t{kXSaveAll}, kXSaveAll | kXSaveTemplates}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", options " << options);
+      XMesh back;
+      ASSERT_TRUE(Read(Written(box, format, options), 0, back));
+      ExpectSameMesh(back, box);
+    }
   }
+}
+
+// The templates written are those of the parts written, each after those it uses.
+TEST(XFileTest, TemplatesDeclareThePartsWritten) {
+  XMesh box = MakeXBox();
+  auto declared = [&](std::uint32_t options) {
+    std::vector<std::uint8_t> bytes = Written(box, kXText, options | kXSaveTemplates);
+    std::string text(bytes.begin(), bytes.end()), names;
+    for (std::size_t at = 0; (at = text.find("template ", at)) != std::string::npos; at += 9) {
+      names += text.substr(at + 9, text.find(' ', at + 9) - at - 9) + " ";
+    }
+    return names;
+  };
+  EXPECT_EQ(declared(0), "Vector MeshFace Mesh ");
+  EXPECT_EQ(
+      declared(kXSaveAll),
+      "Vector MeshFace Mesh MeshNormals Coords2d MeshTextureCoords ColorRGBA ColorRGB Material "
+      "MeshMaterialList TextureFilename ");
+  EXPECT_EQ(declared(kXSaveMaterials),
+            "Vector MeshFace Mesh ColorRGBA ColorRGB Material MeshMaterialList ");
 }
 
 TEST(XFileTest, OptionsChooseThePartsWritten) {
