@@ -9,6 +9,7 @@
 #include "arguments.h"
 #include "directx_module.h"
 #include "quarn/directx_commands.h"
+#include "mesh_file.h"
 #include "scene_arguments.h"
 #include "texture_wrap.h"
 
@@ -243,6 +244,23 @@ bool SetTextureCoordinates(ObjectCall& call) {
   float uv[2];
   if (!call.Int(index) || !call.Floats(2, uv)) return false;
   if (MeshBuilder* mesh = Mesh(call)) mesh->SetTextureCoordinate(index, uv[0], uv[1]);
+  return call.Result(0);
+}
+
+bool LoadMesh(ObjectCall& call) {
+  std::string name;
+  std::int32_t position;
+  if (!call.Text(name) || !call.Int(position)) return false;
+  MeshBuilder* mesh = Mesh(call);
+  if (mesh && LoadMeshFile(name, position, *mesh)) ShowMesh(call);
+  return call.Result(0);
+}
+
+bool SaveMesh(ObjectCall& call) {
+  std::string name;
+  std::int32_t format, options;
+  if (!call.Text(name) || !call.Int(format) || !call.Int(options)) return false;
+  if (MeshBuilder* mesh = Mesh(call)) SaveMeshFile(*mesh, name, format, options);
   return call.Result(0);
 }
 
@@ -503,7 +521,7 @@ const Operation kOperations[] = {
     WrapTexture,                         // 13
     SetTexture,                          // 14
     SetTextureCoordinates,               // 15
-    nullptr,                             // 16 .x load
+    LoadMesh,                            // 16
     ScaleMesh,                           // 17
     AddRotation,                         // 18
     AddTranslation,                      // 19
@@ -512,7 +530,7 @@ const Operation kOperations[] = {
     GetVelocity,                         // 22
     GetRotation,                         // 23
     GetBox,                              // 24
-    nullptr,                             // 25 .x save
+    SaveMesh,                            // 25
     DeleteVertex,                        // 26
     SetMaterial,                         // 27
     AddScale,                            // 28

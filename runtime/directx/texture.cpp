@@ -63,6 +63,7 @@ std::uint32_t Texture::Sample(float u, float v) const {
 
 std::shared_ptr<Texture> LoadTexture(const std::string& name) {
   auto texture = std::make_shared<Texture>();
+  texture->name = name;
   std::vector<std::uint8_t> bytes;
   constexpr long kLargestFile = 64L << 20;
   if (ReadWholeFile(name, bytes, kLargestFile) && DecodePpm(bytes, texture->pixels)) return texture;

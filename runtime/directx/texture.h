@@ -11,6 +11,7 @@ namespace quarn {
 
 struct Texture {
   Image pixels;
+  std::string name;  // the file it was loaded from
   // 0x00RRGGBB at texture coordinates (u, v), repeating beyond 0 to 1.
   std::uint32_t Sample(float u, float v) const;
 };
