@@ -64,9 +64,9 @@ std::unique_ptr<Direct3DDevice> Direct3DDevice::Make(IDirectDraw7* draw, IDirect
 }
 
 IDirectDrawSurface7* Direct3DDevice::SurfaceOf(const Texture& texture) {
-  auto found = textures_.find(&texture);
+  auto found = textures_.find(texture.id);
   if (found != textures_.end()) return found->second.Get();
-  ComPtr<IDirectDrawSurface7>& surface = textures_[&texture];
+  ComPtr<IDirectDrawSurface7>& surface = textures_[texture.id];
   const Image& image = texture.pixels;
   DDSURFACEDESC2 request = {};
   request.dwSize = sizeof request;

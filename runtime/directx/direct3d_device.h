@@ -31,7 +31,7 @@ class Direct3DDevice {
   ComPtr<IDirectDrawSurface7> depth_;
   ComPtr<IDirect3DDevice7> device_;
   IDirectDraw7* draw_ = nullptr;
-  std::map<const Texture*, ComPtr<IDirectDrawSurface7>> textures_;
+  std::map<std::uint64_t, ComPtr<IDirectDrawSurface7>> textures_;  // by texture id
   DWORD width_ = 0, height_ = 0;
 };
 

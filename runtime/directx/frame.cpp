@@ -97,11 +97,26 @@ Vector3 Frame::Velocity(const Frame* reference, bool) const {
   return TransformDirection(inParent, Inverse(ReferenceToParent(reference)));
 }
 
+// Many small turns let rounding bend the axes; they are made perpendicular again, each
+// keeping its length (the frame's scale).
+void Frame::KeepAxesSquare() {
+  Vector3 x = transform_.Row(0), y = transform_.Row(1), z = transform_.Row(2);
+  float sx = Length(x), sy = Length(y), sz = Length(z);
+  Vector3 zn = Normalized(z);
+  Vector3 yn = Normalized(y - zn * Dot(y, zn));
+  Vector3 xn = Cross(yn, zn);
+  if (Length(yn) == 0 || Dot(xn, x) < 0) return;  // degenerate or mirrored: left as it is
+  transform_.SetRow(0, xn * sx);
+  transform_.SetRow(1, yn * sy);
+  transform_.SetRow(2, zn * sz);
+}
+
 void Frame::Advance(float delta) {
   Vector3 moved = Velocity(nullptr, velocityTurns_) * delta;
   if (angle_ != 0 && Length(axis_) > 0) {
     Matrix turn = quarn::Rotation(axis_, angle_ * delta);
     for (int i = 0; i < 3; ++i) transform_.SetRow(i, TransformDirection(transform_.Row(i), turn));
+    KeepAxesSquare();
   }
   transform_.SetRow(3, transform_.Row(3) + moved);
   for (Frame* child : children_) child->Advance(delta);

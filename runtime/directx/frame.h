@@ -74,6 +74,7 @@ class Frame {
   // A reference frame's coordinates to this frame's parent's, as a transform.
   Matrix ReferenceToParent(const Frame* reference) const;
   Matrix ParentWorld() const;
+  void KeepAxesSquare();
 
   Frame* parent_ = nullptr;
   std::vector<Frame*> children_;

@@ -50,6 +50,7 @@ struct ObjectCall {
   bool Array(int type, std::uint32_t count, Variable*& array) {
     int index = next++;
     array = nullptr;
+    if (index >= line.Count) return q.Fail(ERR_WRONG_COUNT), false;
     Variable* v = line.Kinds[index] == kVariableRef ? q.FindVariable(line.Args[index]) : nullptr;
     if (q.Failed()) return false;
     if (!v || v->Type != type || !v->Data) return q.Fail(ERR_WRONG_TYPE), false;

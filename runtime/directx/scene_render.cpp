@@ -272,7 +272,12 @@ class ListBuilder {
     clipped = ClipAgainst(clipped, viewport_.Back(), false);
     if (clipped.size() < 3) return;
     std::vector<ScreenVertex> screen;
-    for (const ClipVertex& c : clipped) screen.push_back(Project(c));
+    for (const ClipVertex& c : clipped) {
+      screen.push_back(Project(c));
+      // A corner that is no number (from an infinite or undefined value the program gave)
+      // leaves the whole face out.
+      if (!std::isfinite(screen.back().x) || !std::isfinite(screen.back().y)) return;
+    }
     int fill = quality_ & kFillMask;
     if (fill == kFillWireframe) {
       for (std::size_t k = 0; k < screen.size(); ++k)

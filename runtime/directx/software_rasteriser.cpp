@@ -18,6 +18,12 @@ bool TopLeft(const ScreenVertex& a, const ScreenVertex& b) {
   return (a.y == b.y && b.x > a.x) || b.y < a.y;
 }
 
+// The pixel a screen coordinate falls in; coordinates far outside come out as -1.
+int ScreenPixel(float v) {
+  constexpr float kFar = 1 << 24;
+  return v > -kFar && v < kFar ? static_cast<int>(std::floor(v)) : -1;
+}
+
 Colour Modulated(const Colour& c, std::uint32_t texel) {
   return {c.r * (texel >> 16 & 0xFF) / 255.0f, c.g * (texel >> 8 & 0xFF) / 255.0f,
           c.b * (texel & 0xFF) / 255.0f, c.a};
@@ -42,8 +48,7 @@ void SoftwareRasteriser::Draw(const RenderList& list, SurfaceLock& target, Colou
   for (const ScreenTriangle& t : list.triangles) Triangle(t);
   for (const ScreenLine& l : list.lines) Line(l);
   for (const ScreenVertex& p : list.points)
-    Plot(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), p.z,
-         Fogged(p.colour, p.fog), false);
+    Plot(ScreenPixel(p.x), ScreenPixel(p.y), p.z, Fogged(p.colour, p.fog), false);
 }
 
 Colour SoftwareRasteriser::Fogged(const Colour& c, float share) const {
@@ -73,16 +78,18 @@ void SoftwareRasteriser::Plot(int x, int y, float z, const Colour& colour, bool 
 void SoftwareRasteriser::Triangle(const ScreenTriangle& t) {
   const ScreenVertex* v[3] = {&t.corners[0], &t.corners[1], &t.corners[2]};
   float area = Edge(*v[0], *v[1], v[2]->x, v[2]->y);
-  if (area == 0) return;
+  if (area == 0 || !std::isfinite(area)) return;
   // Screen y grows downwards: a front face has a positive area; a clipped one may come out
   // either way round, and is drawn as it is.
   if (area < 0) std::swap(v[1], v[2]), area = -area;
-  int left = std::max(0, static_cast<int>(std::floor(std::min({v[0]->x, v[1]->x, v[2]->x}))));
-  int right =
-      std::min(width_ - 1, static_cast<int>(std::ceil(std::max({v[0]->x, v[1]->x, v[2]->x}))));
-  int top = std::max(0, static_cast<int>(std::floor(std::min({v[0]->y, v[1]->y, v[2]->y}))));
-  int bottom =
-      std::min(height_ - 1, static_cast<int>(std::ceil(std::max({v[0]->y, v[1]->y, v[2]->y}))));
+  // Bounds clamped as floats first: a corner far off the screen makes no int of its own.
+  auto pixel = [](float v, int most) {
+    return static_cast<int>(std::floor(std::clamp(v, -1.0f, static_cast<float>(most))));
+  };
+  int left = std::max(0, pixel(std::min({v[0]->x, v[1]->x, v[2]->x}), width_));
+  int right = std::min(width_ - 1, pixel(std::max({v[0]->x, v[1]->x, v[2]->x}) + 1, width_));
+  int top = std::max(0, pixel(std::min({v[0]->y, v[1]->y, v[2]->y}), height_));
+  int bottom = std::min(height_ - 1, pixel(std::max({v[0]->y, v[1]->y, v[2]->y}) + 1, height_));
   bool edgeOwned[3] = {TopLeft(*v[1], *v[2]), TopLeft(*v[2], *v[0]), TopLeft(*v[0], *v[1])};
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) {
@@ -117,14 +124,15 @@ void SoftwareRasteriser::Line(const ScreenLine& line) {
   const ScreenVertex& a = line.ends[0];
   const ScreenVertex& b = line.ends[1];
   float dx = b.x - a.x, dy = b.y - a.y;
-  int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-  if (steps > 4 * (width_ + height_)) steps = 4 * (width_ + height_);  // far off the screen
+  // A line far off the screen is walked in at most this many steps.
+  float most = static_cast<float>(4 * (width_ + height_));
+  int steps = static_cast<int>(std::ceil(std::min(most, std::max(std::fabs(dx), std::fabs(dy)))));
   for (int k = 0; k <= steps; ++k) {
     float s = steps ? static_cast<float>(k) / static_cast<float>(steps) : 0;
     Colour c{a.colour.r + (b.colour.r - a.colour.r) * s, a.colour.g + (b.colour.g - a.colour.g) * s,
              a.colour.b + (b.colour.b - a.colour.b) * s, 1};
-    Plot(static_cast<int>(std::floor(a.x + dx * s)), static_cast<int>(std::floor(a.y + dy * s)),
-         a.z + (b.z - a.z) * s, Fogged(c, a.fog + (b.fog - a.fog) * s), false);
+    Plot(ScreenPixel(a.x + dx * s), ScreenPixel(a.y + dy * s), a.z + (b.z - a.z) * s,
+         Fogged(c, a.fog + (b.fog - a.fog) * s), false);
   }
 }
 

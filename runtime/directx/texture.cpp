@@ -51,6 +51,11 @@ bool DecodePpm(const std::vector<std::uint8_t>& bytes, Image& image) {
 
 }  // namespace
 
+std::uint64_t NewTextureId() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 std::uint32_t Texture::Sample(float u, float v) const {
   if (pixels.width <= 0 || pixels.height <= 0) return 0xFFFFFF;
   auto texel = [](float t, int size) {

@@ -9,9 +9,13 @@
 
 namespace quarn {
 
+// A number no other texture of the run has, for back ends that keep copies of textures.
+std::uint64_t NewTextureId();
+
 struct Texture {
   Image pixels;
   std::string name;  // the file it was loaded from
+  std::uint64_t id = NewTextureId();
   // 0x00RRGGBB at texture coordinates (u, v), repeating beyond 0 to 1.
   std::uint32_t Sample(float u, float v) const;
 };
