@@ -67,7 +67,10 @@ std::int32_t SceneEngine::Create() {
     ReportError(kBadAlloc, __LINE__);
     return kNotDoneYet;
   }
-  if (!screen_.Draw() || !screen_.Back()) return kNotDoneYet;
+  // A larger screen would take the z-buffer hundreds of megabytes.
+  if (!screen_.Draw() || !screen_.Back() || screen_.Width() > kLargest3DScreen ||
+      screen_.Height() > kLargest3DScreen)
+    return kNotDoneYet;
   if (Refused("direct3d") ||
       screen_.Draw()->QueryInterface(IID_IDirect3D7, direct3d_.ReceiveVoid()) != DD_OK)
     return kDirect3DMissing;

@@ -23,6 +23,8 @@ namespace quarn {
 // Results of making an engine: 0, Direct3D refused, or no device (D3DRMERR_NOTDONEYET).
 constexpr std::int32_t kDirect3DMissing = -1;
 constexpr std::int32_t kNotDoneYet = static_cast<std::int32_t>(0x88760312u);
+// The widest and tallest 3D screen.
+constexpr int kLargest3DScreen = 4096;
 
 // The name of a Direct3D Retained Mode result, as the engine's error report gives it.
 std::string ResultName(std::uint32_t result);
