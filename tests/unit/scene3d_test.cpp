@@ -2,6 +2,7 @@
 // colours, frames' reference coordinates, and the names of the error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -121,6 +122,31 @@ TEST(SceneRender, BackFacesAreCulledAndTheFrontPlaneClips) {
   for (const ScreenTriangle& t : list.triangles)
     for (const ScreenVertex& v : t.corners) EXPECT_LE(v.rhw, 1.0001f);
   EXPECT_FALSE(list.triangles.empty());
+}
+
+// Flat shading gives every corner of a face the colour lit at its centre; Gouraud lights each
+// corner with its own normal, so the corners of a sphere's face differ.
+TEST(SceneRender, GouraudLightsEachCornerAndFlatTheFace) {
+  Frame scene, camera, holder, lamp;
+  for (Frame* f : {&camera, &holder, &lamp}) scene.AddChild(*f);
+  camera.SetPosition(nullptr, {0, 0, -10});
+  lamp.SetOrientation(nullptr, {1, -1, 1}, {0, 1, 0});
+  Light sun;
+  sun.type = kLightDirectional;
+  lamp.Lights.push_back(&sun);
+  MeshBuilder sphere;
+  sphere.MakeSphere(3, 12);
+  holder.Meshes.push_back(&sphere);
+  Viewport view(100, 100);
+  auto spread = [&](int quality) {
+    float widest = 0;
+    for (const ScreenTriangle& t : BuildRenderList(scene, camera, view, quality, 0).triangles)
+      widest = std::max({widest, std::fabs(t.corners[0].colour.r - t.corners[1].colour.r),
+                         std::fabs(t.corners[0].colour.r - t.corners[2].colour.r)});
+    return widest;
+  };
+  EXPECT_EQ(spread(kShadeFlat | kLightingOn | kFillSolid), 0);
+  EXPECT_GT(spread(kShadeGouraud | kLightingOn | kFillSolid), 0.05f);
 }
 
 // Both back ends on a screen of their own: Direct3D 7 where it has a HAL device, and our own
