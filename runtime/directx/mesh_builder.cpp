@@ -20,6 +20,7 @@ bool Within(const std::vector<T>& items, int index) {
 int MeshBuilder::AddVertex(Vector3 position) {
   Positions.push_back(position);
   TexCoords.push_back({});
+  if (!VertexColours.empty()) VertexColours.push_back(Colour);
   return static_cast<int>(Positions.size()) - 1;
 }
 
@@ -65,6 +66,7 @@ void MeshBuilder::AddFacesIndexed(const std::int32_t* data, std::size_t count) {
 void MeshBuilder::SetColour(std::uint32_t argb) {
   Colour = argb;
   for (Face& face : Faces) face.colour = argb;
+  for (std::uint32_t& vertex : VertexColours) vertex = argb;
 }
 
 bool MeshBuilder::SetFaceColour(int index, std::uint32_t argb) {
@@ -181,6 +183,8 @@ void MeshBuilder::DeleteVertices(int index, int count) {
       if (v >= end) v -= end - index;
   Positions.erase(Positions.begin() + index, Positions.begin() + end);
   TexCoords.erase(TexCoords.begin() + index, TexCoords.begin() + end);
+  if (!VertexColours.empty())
+    VertexColours.erase(VertexColours.begin() + index, VertexColours.begin() + end);
 }
 
 }  // namespace quarn

@@ -41,7 +41,7 @@ class MeshBuilder {
   // Faces as a vertex count followed by that many vertex indices, ended by 0; a count or an
   // index that runs past `count` numbers or past the vertices ends the list there.
   void AddFacesIndexed(const std::int32_t* data, std::size_t count);
-  // The colour of every face and of the faces added after.
+  // The colour of every face (and vertex) and of the faces added after.
   void SetColour(std::uint32_t argb);
   bool SetFaceColour(int face, std::uint32_t argb);
   // Shapes: a box of the given sizes, or a sphere of `segments` (at least 3, at most 256),
@@ -60,6 +60,9 @@ class MeshBuilder {
 
   std::vector<Vector3> Positions, Normals;
   std::vector<TextureCoordinate> TexCoords;  // one per vertex
+  // Alpha, red, green, blue of each vertex, which then take the place of the face colours;
+  // empty when the vertices have none.
+  std::vector<std::uint32_t> VertexColours;
   std::vector<Face> Faces;
   std::uint32_t Colour = 0xFFFFFFFF;
   Material Surface;

@@ -29,6 +29,8 @@ bool Convert(const XMesh& file, const std::string& folder, MeshBuilder& mesh) {
   if (!file.texcoords.empty() && file.texcoords.size() != file.positions.size()) return false;
   for (std::size_t i = 0; i < file.texcoords.size(); ++i)
     mesh.TexCoords[i] = {file.texcoords[i][0], file.texcoords[i][1]};
+  if (!file.colors.empty() && file.colors.size() != file.positions.size()) return false;
+  mesh.VertexColours = file.colors;
   std::vector<std::uint32_t> colours;
   for (const XMaterial& m : file.materials) colours.push_back(ArgbOf(ColourOf(m.diffuse)));
   for (std::size_t f = 0; f < file.faces.size(); ++f) {

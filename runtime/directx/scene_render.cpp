@@ -193,8 +193,9 @@ class ListBuilder {
       Colour base = ColourOfArgb(face.colour);
       Vector3 faceNormal = worldNormal(mesh.FaceNormal(face));
       Colour flat = base;
-      if (Lit() && (quality_ & kShadeMask) == kShadeFlat) {
-        Vector3 centre;
+      Vector3 centre;
+      bool flatLit = Lit() && (quality_ & kShadeMask) == kShadeFlat;
+      if (flatLit) {
         for (int v : face.vertices) centre = centre + placed[static_cast<std::size_t>(v)];
         centre = centre * (1.0f / static_cast<float>(face.vertices.size()));
         flat = shader_.Shade(base, centre, faceNormal, world.Row(3), mesh.Surface);
@@ -205,12 +206,19 @@ class ListBuilder {
         ClipVertex c;
         c.view = view[v];
         c.colour = flat;
+        Colour corner = base;
+        if (v < mesh.VertexColours.size()) {
+          // A vertex colour takes the face colour's place, lit as the face is.
+          corner = ColourOfArgb(mesh.VertexColours[v]);
+          c.colour = flatLit ? shader_.Shade(corner, centre, faceNormal, world.Row(3), mesh.Surface)
+                             : corner;
+        }
         if (Lit() && (quality_ & kShadeMask) != kShadeFlat) {
           Vector3 normal = faceNormal;
           if (k < face.normals.size() && face.normals[k] >= 0 &&
               static_cast<std::size_t>(face.normals[k]) < mesh.Normals.size())
             normal = worldNormal(mesh.Normals[static_cast<std::size_t>(face.normals[k])]);
-          c.colour = shader_.Shade(base, placed[v], normal, world.Row(3), mesh.Surface);
+          c.colour = shader_.Shade(corner, placed[v], normal, world.Row(3), mesh.Surface);
         }
         c.fog = FogShare(c.view.z);
         if (v < mesh.TexCoords.size()) c.u = mesh.TexCoords[v].u, c.v = mesh.TexCoords[v].v;

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "frame.h"
 #include "mesh_builder.h"
+#include "mesh_file.h"
 #include "scene_engine.h"
 #include "scene_render.h"
+#include "software_rasteriser.h"
 
 namespace quarn {
 namespace {
@@ -147,6 +151,40 @@ TEST(SceneRender, GouraudLightsEachCornerAndFlatTheFace) {
   };
   EXPECT_EQ(spread(kShadeFlat | kLightingOn | kFillSolid), 0);
   EXPECT_GT(spread(kShadeGouraud | kLightingOn | kFillSolid), 0.05f);
+}
+
+// Vertex colours of a .x file come with the mesh and take the face colours' place; a colour
+// set on the whole mesh replaces them too.
+TEST(MeshFile, VertexColoursLoadAndColourTheCorners) {
+  const std::string text =
+      "xof 0302txt 0032\n"
+      "Mesh {\n 3;\n -1.0;1.0;0.0;,\n 1.0;1.0;0.0;,\n 1.0;-1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
+      " MeshVertexColors {\n  3;\n  0;1.0;0.0;0.0;1.0;;,\n  1;0.0;1.0;0.0;1.0;;,\n"
+      "  2;0.0;0.0;1.0;1.0;;;\n }\n}\n";
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  std::string name = std::string(folder) + "scene3d_vertex_colours.x";
+  std::FILE* out = std::fopen(name.c_str(), "wb");
+  ASSERT_TRUE(out);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  MeshBuilder mesh;
+  ASSERT_TRUE(LoadMeshFile(name, 0, mesh));
+  std::remove(name.c_str());
+  ASSERT_EQ(mesh.VertexColours.size(), 3u);
+  Frame scene, camera, holder;
+  scene.AddChild(camera);
+  scene.AddChild(holder);
+  camera.SetPosition(nullptr, {0, 0, -10});
+  holder.Meshes.push_back(&mesh);
+  Viewport view(100, 100);
+  RenderList list = BuildRenderList(scene, camera, view, kShadeGouraud | kFillSolid, 0);
+  ASSERT_EQ(list.triangles.size(), 1u);
+  EXPECT_EQ(RgbOf(list.triangles[0].corners[0].colour), 0xFF0000u);
+  EXPECT_EQ(RgbOf(list.triangles[0].corners[1].colour), 0x00FF00u);
+  mesh.SetColour(0xFF808080);
+  list = BuildRenderList(scene, camera, view, kShadeGouraud | kFillSolid, 0);
+  EXPECT_EQ(RgbOf(list.triangles[0].corners[1].colour), 0x808080u);
 }
 
 // Both back ends on a screen of their own: Direct3D 7 where it has a HAL device, and our own
