@@ -172,60 +172,85 @@ class ListBuilder {
 
   bool Lit() const { return (quality_ & kLightingMask) != 0; }
 
-  void AddMesh(const MeshBuilder& mesh, const Matrix& world) {
-    Matrix toView = world * toCamera_;
-    Matrix inverse = Inverse(world);
+  // A mesh's vertices in world and camera coordinates, and how its normals turn.
+  struct PlacedMesh {
+    const MeshBuilder& mesh;
+    Matrix world, inverse;
+    std::vector<Vector3> placed, view;
+
     // Normals go through the inverse's transpose, so that scaling keeps them perpendicular.
-    auto worldNormal = [&](Vector3 n) {
-      return Normalized({Dot(n, {inverse.m[0][0], inverse.m[0][1], inverse.m[0][2]}),
-                         Dot(n, {inverse.m[1][0], inverse.m[1][1], inverse.m[1][2]}),
-                         Dot(n, {inverse.m[2][0], inverse.m[2][1], inverse.m[2][2]})});
-    };
-    std::vector<Vector3> view(mesh.Positions.size()), placed(mesh.Positions.size());
-    for (std::size_t i = 0; i < mesh.Positions.size(); ++i) {
-      placed[i] = TransformPoint(mesh.Positions[i], world);
-      view[i] = TransformPoint(mesh.Positions[i], toView);
+    Vector3 Normal(Vector3 n) const {
+      return Normalized({Dot(n, inverse.Row(0)), Dot(n, inverse.Row(1)), Dot(n, inverse.Row(2))});
+    }
+  };
+
+  // What lights a face: its own colour, its normal, and with flat shading its centre and
+  // the colour lit there.
+  struct FaceLight {
+    Colour base, flat;
+    Vector3 normal, centre;
+    bool flatLit = false;
+  };
+
+  void AddMesh(const MeshBuilder& mesh, const Matrix& world) {
+    PlacedMesh placed{mesh, world, Inverse(world), {}, {}};
+    Matrix toView = world * toCamera_;
+    for (Vector3 p : mesh.Positions) {
+      placed.placed.push_back(TransformPoint(p, world));
+      placed.view.push_back(TransformPoint(p, toView));
     }
     for (const Face& face : mesh.Faces) {
       std::vector<Vector3> corners;
-      for (int v : face.vertices) corners.push_back(view[static_cast<std::size_t>(v)]);
+      for (int v : face.vertices) corners.push_back(placed.view[static_cast<std::size_t>(v)]);
       if (!FacesCamera(corners)) continue;
-      Colour base = ColourOfArgb(face.colour);
-      Vector3 faceNormal = worldNormal(mesh.FaceNormal(face));
-      Colour flat = base;
-      Vector3 centre;
-      bool flatLit = Lit() && (quality_ & kShadeMask) == kShadeFlat;
-      if (flatLit) {
-        for (int v : face.vertices) centre = centre + placed[static_cast<std::size_t>(v)];
-        centre = centre * (1.0f / static_cast<float>(face.vertices.size()));
-        flat = shader_.Shade(base, centre, faceNormal, world.Row(3), mesh.Surface);
-      }
+      FaceLight light = LightFace(placed, face);
       std::vector<ClipVertex> polygon;
       for (std::size_t k = 0; k < face.vertices.size(); ++k) {
         auto v = static_cast<std::size_t>(face.vertices[k]);
         ClipVertex c;
-        c.view = view[v];
-        c.colour = flat;
-        Colour corner = base;
-        if (v < mesh.VertexColours.size()) {
-          // A vertex colour takes the face colour's place, lit as the face is.
-          corner = ColourOfArgb(mesh.VertexColours[v]);
-          c.colour = flatLit ? shader_.Shade(corner, centre, faceNormal, world.Row(3), mesh.Surface)
-                             : corner;
-        }
-        if (Lit() && (quality_ & kShadeMask) != kShadeFlat) {
-          Vector3 normal = faceNormal;
-          if (k < face.normals.size() && face.normals[k] >= 0 &&
-              static_cast<std::size_t>(face.normals[k]) < mesh.Normals.size())
-            normal = worldNormal(mesh.Normals[static_cast<std::size_t>(face.normals[k])]);
-          c.colour = shader_.Shade(corner, placed[v], normal, world.Row(3), mesh.Surface);
-        }
+        c.view = placed.view[v];
+        c.colour = CornerColour(placed, face, k, light);
         c.fog = FogShare(c.view.z);
         if (v < mesh.TexCoords.size()) c.u = mesh.TexCoords[v].u, c.v = mesh.TexCoords[v].v;
         polygon.push_back(c);
       }
-      AddPolygon(polygon, mesh.Image.get(), base.a < 1);
+      AddPolygon(polygon, mesh.Image.get(), light.base.a < 1);
     }
+  }
+
+  FaceLight LightFace(const PlacedMesh& placed, const Face& face) const {
+    FaceLight light;
+    light.base = light.flat = ColourOfArgb(face.colour);
+    light.normal = placed.Normal(placed.mesh.FaceNormal(face));
+    light.flatLit = Lit() && (quality_ & kShadeMask) == kShadeFlat;
+    if (!light.flatLit) return light;
+    for (int v : face.vertices)
+      light.centre = light.centre + placed.placed[static_cast<std::size_t>(v)];
+    light.centre = light.centre * (1.0f / static_cast<float>(face.vertices.size()));
+    light.flat = Shade(placed, light.base, light.centre, light.normal);
+    return light;
+  }
+
+  // The colour at corner k: the face's, or the vertex's own where the mesh has vertex
+  // colours, lit at the face's centre (flat) or at the corner with its normal (Gouraud).
+  Colour CornerColour(const PlacedMesh& placed, const Face& face, std::size_t k,
+                      const FaceLight& light) const {
+    const MeshBuilder& mesh = placed.mesh;
+    auto v = static_cast<std::size_t>(face.vertices[k]);
+    bool ownColour = v < mesh.VertexColours.size();
+    Colour corner = ownColour ? ColourOfArgb(mesh.VertexColours[v]) : light.base;
+    if (!Lit()) return corner;
+    if (light.flatLit)
+      return ownColour ? Shade(placed, corner, light.centre, light.normal) : light.flat;
+    Vector3 normal = light.normal;
+    if (k < face.normals.size() && face.normals[k] >= 0 &&
+        static_cast<std::size_t>(face.normals[k]) < mesh.Normals.size())
+      normal = placed.Normal(mesh.Normals[static_cast<std::size_t>(face.normals[k])]);
+    return Shade(placed, corner, placed.placed[v], normal);
+  }
+
+  Colour Shade(const PlacedMesh& placed, const Colour& base, Vector3 point, Vector3 normal) const {
+    return shader_.Shade(base, point, normal, placed.world.Row(3), placed.mesh.Surface);
   }
 
   // Front faces have their corners clockwise as the camera sees them.
