@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the benchmarks B0-B7 in Quarn BASIC (under Wine) and in the peer implementations,
 the drawing benchmarks D0-D3 in Quarn and in C with GDI under Wine, the event benchmark E1
-against C under Wine, and the graphics benchmarks G0-G2 in Quarn and in C with DirectDraw
-under Wine, prints the tables and writes them to bench/results.md.
+against C under Wine, the graphics benchmarks G0-G2 in Quarn and in C with DirectDraw under
+Wine, and the 3D benchmark G3 (when bench/g3.bas exists) in Quarn and in C with Direct3D 7,
+prints the tables and writes them to bench/results.md.
 
   run_bench.py --build BUILD [--runs N] [--quick] [--results FILE] [--literal-runtime QUARNRT]
 
@@ -162,6 +163,8 @@ def normalized_output(text, implementation):
 def expected_output(bench, quick=False):
     if bench == HELLO:
         return HELLO_EXPECTED
+    if bench == G3:
+        return G3_EXPECTED
     if bench in EXPECTED:
         return (QUICK_EXPECTED if quick else EXPECTED)[bench]
     if bench in EVENT_EXPECTED:
@@ -175,7 +178,7 @@ def startup_of(bench):
     """The benchmark whose time is the start-up of BENCH."""
     if bench in GRAPHICS_EXPECTED:
         return GRAPHICS_STARTUP
-    return DRAWING_STARTUP if bench in DRAWING_EXPECTED or bench in EVENT_EXPECTED else "B0"
+    return DRAWING_STARTUP if bench in DRAWING_EXPECTED or bench in EVENT_EXPECTED or bench == G3 else "B0"
 
 
 def check_output(text, implementation, expected):
@@ -880,6 +883,96 @@ def versions_line():
         command_output(["brandy", "-version"]).split(" (")[0])
 
 
+# --- G3: the 3D scene -----------------------------------------------------------------------
+
+G3 = "G3"
+G3_TRIANGLES, G3_FRAMES = 8064, 200
+G3_EXPECTED = "%d %d" % (G3_TRIANGLES, G3_FRAMES)  # what the programs print
+G3_RATE_TARGET = 0.5  # Quarn's rate on Direct3D 7 at least this share of C's
+C_D3D = "C with Direct3D 7 under Wine"
+QUARN_SOFTWARE = "Quarn, software rasteriser"
+# Quarn's programs of G3 by implementation; each runs when its source is in bench/.
+G3_SOURCES = {QUARN: "g3.bas", QUARN_SOFTWARE: "g3_software.bas"}
+G3_IMPLEMENTATIONS = [QUARN, QUARN_SOFTWARE, C_D3D]
+G3_C_LIBRARIES = ["-lddraw", "-ldxguid", "-luser32", "-lgdi32"]
+
+
+def g3_programs(build, work, programs):
+    """G3's programs when bench/g3.bas exists: Quarn's (and its software rasteriser's, from
+    g3_software.bas), the C peer with Direct3D 7 and, for the engine times, the start-up of
+    each: D0 of Quarn, and for C the D0 of the C drawing peer, which opens its window as G3's
+    does. PROGRAMS are those of compile_programs."""
+    if not (BENCH_DIR / G3_SOURCES[QUARN]).exists():
+        return {}
+    quarnc, wine_env = build / "compiler" / "quarnc", wine_environment(build)
+    found = {}
+    for impl, name in G3_SOURCES.items():
+        source = BENCH_DIR / name
+        if source.exists():
+            exe = work / (source.stem + ".exe")
+            subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime_of(build))],
+                           check=True)
+            found[G3, impl] = Program(["wine", str(exe)], wine_env)
+            found[DRAWING_STARTUP, impl] = programs[DRAWING_STARTUP, QUARN]
+    exe = work / "c-g3.exe"
+    subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / "g3.c")] + G3_C_LIBRARIES,
+                   check=True)
+    found[G3, C_D3D] = Program(["wine", str(exe)], wine_env)
+    found[DRAWING_STARTUP, C_D3D] = programs[DRAWING_STARTUP, C_GDI]
+    return found
+
+
+def g3_rate(figures, impl):
+    """Triangles a second: those of G3's frames over its engine time (wall time less D0)."""
+    engine = figures.engine(G3, impl)
+    return None if engine is None or engine <= 0 else G3_TRIANGLES * G3_FRAMES / engine
+
+
+def g3_share(figures, impl):
+    """IMPL's triangle rate over C's."""
+    ours, theirs = g3_rate(figures, impl), g3_rate(figures, C_D3D)
+    return None if ours is None or theirs is None else ours / theirs
+
+
+def format_rate(rate):
+    return "-" if rate is None else "{:,.0f}".format(rate)
+
+
+def check_g3(figures):
+    failure = quarn_failure(figures, G3, DRAWING_STARTUP)
+    if failure:
+        return False, failure
+    share = g3_share(figures, QUARN)
+    if share is None:
+        return None, "G3 not measured"
+    return share >= G3_RATE_TARGET, "G3 %s triangles a second against %s (%s)" % (
+        format_rate(g3_rate(figures, QUARN)), format_rate(g3_rate(figures, C_D3D)), format_ratio(share))
+
+
+def render_g3(figures):
+    """The section of G3, or nothing when it did not run."""
+    measured = [impl for impl in G3_IMPLEMENTATIONS if (G3, impl) in figures.summaries]
+    if not measured:
+        return ""
+
+    def row(impl):
+        pairs = [(G3, impl), (DRAWING_STARTUP, impl)]
+        return [impl, cell(figures, impl, figures.median(G3, impl), format_seconds, pairs[:1]),
+                cell(figures, impl, figures.engine(G3, impl), format_seconds, pairs),
+                cell(figures, impl, g3_rate(figures, impl), format_rate, pairs),
+                cell(figures, impl, g3_share(figures, impl), format_ratio, pairs + [(G3, C_D3D), (DRAWING_STARTUP, C_D3D)])]
+
+    return "\n" + "\n\n".join([
+        "## 3D scene: G3",
+        "A sphere of 64 segments (%s triangles) lit by one directional light and turned each frame, %d frames "
+        "in a 640 × 480 window. The engine time is the median less the same implementation's D0 (for C, "
+        "its GDI peer's, which opens the same window)." % (format_rate(G3_TRIANGLES), G3_FRAMES),
+        table(["implementation", "median wall time", "engine time", "triangles a second", "÷ C's rate"],
+              [row(impl) for impl in measured]),
+        target("(i) Quarn's rate on Direct3D 7 at least %.1f of %s's on G3" % (G3_RATE_TARGET, C_D3D),
+               [check_g3(figures)])]) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=TOP / "build")
@@ -898,6 +991,7 @@ def main():
         subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
         literal = args.literal_runtime.resolve() if args.literal_runtime else None
         programs, missing = compile_programs(args.build.resolve(), Path(work), literal, args.quick)
+        programs.update(g3_programs(args.build.resolve(), Path(work), programs))
         sizes = file_sizes(runtime_of(args.build.resolve()), Path(work) / HELLO_FILE)
         for name, size in sizes.items():
             print("bench: %s is %s" % (name, format_size(size)), file=sys.stderr, flush=True)
@@ -913,6 +1007,7 @@ def main():
     report = render_report(figures, datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine, args.runs)
     if growth is not None:
         report += "\n" + render_growth(growth) + "\n"
+    report += render_g3(figures)
     print(report)
     write_results(args.results, report)
     print("bench: written to %s" % args.results, file=sys.stderr)

@@ -36,6 +36,20 @@ void DirectXModule::ReplaceTiles(CQuarnWnd& window, std::unique_ptr<TileSet> til
   window.TileMap = owned.map.get();
 }
 
+void DirectXModule::AttachScene(CQuarnWnd& window, std::unique_ptr<SceneEngine> scene) {
+  WindowScreen& owned = screens_[&window];
+  owned.scene = std::move(scene);
+  window.Scene3D = owned.scene.get();
+}
+
+Object3D* DirectXModule::LiveObject(std::uint32_t value) const {
+  if (value == 0) return nullptr;
+  for (const auto& entry : screens_)
+    if (entry.second.scene)
+      if (Object3D* object = entry.second.scene->Find(value)) return object;
+  return nullptr;
+}
+
 Sprite* DirectXModule::LiveSprite(std::uint32_t value) const {
   for (const auto& entry : screens_)
     for (const auto& sprite : entry.second.sprites)
@@ -47,6 +61,7 @@ void DirectXModule::CloseScreen(CQuarnWnd& window) {
   auto found = screens_.find(&window);
   if (found == screens_.end()) return;
   window.DxScreen = nullptr;
+  window.Scene3D = nullptr;
   window.SpriteList = nullptr;
   window.TileSet = nullptr;
   window.TileMap = nullptr;

@@ -7,6 +7,7 @@
 #include "drawing_context.h"
 #include "module.h"
 #include "quarn.h"
+#include "scene_engine.h"
 #include "screen.h"
 #include "sprite.h"
 #include "tile_map.h"
@@ -44,6 +45,14 @@ class DirectXModule : public Module, public ScreenDrawing {
   // Gives the window a new tile set and an empty map over it; the old ones go.
   void ReplaceTiles(CQuarnWnd& window, std::unique_ptr<TileSet> tiles,
                     std::unique_ptr<TileMap> map);
+  // The 3D engine of a window, or nullptr.
+  static SceneEngine* SceneOf(CQuarnWnd& window) {
+    return static_cast<SceneEngine*>(window.Scene3D);
+  }
+  // Gives a window that has just got its screen the 3D engine made on it.
+  void AttachScene(CQuarnWnd& window, std::unique_ptr<SceneEngine> scene);
+  // The live 3D object a program's value names, of any window, or nullptr.
+  Object3D* LiveObject(std::uint32_t value) const;
   // The live sprite a program's value names, or nullptr.
   Sprite* LiveSprite(std::uint32_t value) const;
   void CloseScreen(CQuarnWnd& window);
@@ -64,12 +73,13 @@ class DirectXModule : public Module, public ScreenDrawing {
   void CloseAll();
 
   Quarn& engine_;
-  // What a window with a screen owns; the sprites go before their screen.
+  // What a window with a screen owns; the sprites and the 3D engine go before their screen.
   struct WindowScreen {
     std::unique_ptr<Screen> screen;
     SpriteList sprites;
     std::unique_ptr<TileSet> tiles;
     std::unique_ptr<TileMap> map;
+    std::unique_ptr<SceneEngine> scene;
   };
   std::map<CQuarnWnd*, WindowScreen> screens_;
 };

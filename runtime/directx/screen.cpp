@@ -64,8 +64,9 @@ bool Screen::Done(ScreenStep step, HRESULT result) const {
 int Screen::MakeBackSurface() {
   if (width_ <= 0 || height_ <= 0 || width_ > kLargestSurface || height_ > kLargestSurface)
     return kScreenBackSurface;
-  DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT,
-                                          DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  DDSURFACEDESC2 request =
+      SurfaceRequest(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT,
+                     DDSCAPS_OFFSCREENPLAIN | (device_ ? DDSCAPS_3DDEVICE : DDSCAPS_SYSTEMMEMORY));
   request.dwWidth = static_cast<DWORD>(width_);
   request.dwHeight = static_cast<DWORD>(height_);
   if (!Done(ScreenStep::kBackSurface, draw_->CreateSurface(&request, back_.Receive(), nullptr)))
@@ -125,8 +126,9 @@ int Screen::CreateFullScreen(HWND window, int width, int height, int bits) {
             draw_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
                                   static_cast<DWORD>(bits), 0, 0)))
     return kScreenDisplayMode;
-  DDSURFACEDESC2 request = SurfaceRequest(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                          DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
+  DDSURFACEDESC2 request = SurfaceRequest(
+      DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+      DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | (device_ ? DDSCAPS_3DDEVICE : 0));
   request.dwBackBufferCount = 1;
   if (!Done(ScreenStep::kChain, draw_->CreateSurface(&request, front_.Receive(), nullptr)))
     return kScreenChain;

@@ -62,6 +62,8 @@ class Screen {
   // A full-screen screen gives the desktop its own mode back first.
   ~Screen();
 
+  // Asks, before the screen is created, for a back surface that Direct3D can render to.
+  void WantDevice() { device_ = true; }
   int CreateWindowed(HWND window, int width, int height);
   int CreateFullScreen(HWND window, int width, int height, int bits);
 
@@ -106,7 +108,7 @@ class Screen {
   HWND window_ = nullptr;
   DEVMODEA desktop_ = {};  // the desktop's mode before a full-screen screen changed it
   int width_ = 0, height_ = 0;
-  bool fullScreen_ = false, stretched_ = true;
+  bool fullScreen_ = false, stretched_ = true, device_ = false;
   std::uint32_t frames_ = 0, framesCounted_ = 0, framesPerSecond_ = 0;
   DWORD countStart_ = GetTickCount();
 };

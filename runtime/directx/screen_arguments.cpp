@@ -19,6 +19,19 @@ bool ScreenArgument(Quarn& q, ParsedLine& line, int index, Screen*& screen) {
   return ScreenArgument(q, line, index, window, screen);
 }
 
+int ScreenRequest::Create(Screen& screen) const {
+  HWND handle = window->GetSafeHwnd();
+  return fullScreen ? screen.CreateFullScreen(handle, sizes[0], sizes[1], sizes[2])
+                    : screen.CreateWindowed(handle, sizes[0], sizes[1]);
+}
+
+bool ScreenRequestArguments(Quarn& q, ParsedLine& line, ScreenRequest& request) {
+  int count = line.Count - 1;
+  request.fullScreen = count == 3;
+  return WindowArgument(q, line, 0, request.window) &&
+         NumberArguments(q, line, 1, count, request.sizes);
+}
+
 bool SpriteArgument(Quarn& q, ParsedLine& line, int index, Sprite*& sprite) {
   std::int32_t value = 0;
   if (!NumberArguments(q, line, index, 1, &value)) return false;

@@ -19,16 +19,10 @@ bool DirectXVersion(Quarn& q, ParsedLine& line) {
 }
 
 bool OpenScreen(Quarn& q, ParsedLine& line) {
-  CQuarnWnd* window = nullptr;
-  std::int32_t n[3] = {};
-  int sizes = line.Count - 1;
-  if (!WindowArgument(q, line, 0, window) || !NumberArguments(q, line, 1, sizes, n)) return false;
-  HWND handle = window->GetSafeHwnd();
-  bool fullScreen = sizes == 3;
-  int result = q.ModuleOf<DirectXModule>().OpenScreen(*window, [&](Screen& screen) {
-    return fullScreen ? screen.CreateFullScreen(handle, n[0], n[1], n[2])
-                      : screen.CreateWindowed(handle, n[0], n[1]);
-  });
+  ScreenRequest request;
+  if (!ScreenRequestArguments(q, line, request)) return false;
+  int result = q.ModuleOf<DirectXModule>().OpenScreen(
+      *request.window, [&](Screen& screen) { return request.Create(screen); });
   return ReturnInt(q, line, result);
 }
 

@@ -375,11 +375,11 @@ void RemoveExcludedCommands(std::string& image) {
     if (image[i] != '\xFF') continue;
     int code = ((static_cast<unsigned char>(image[i + 1]) - 0xE0) << 4) +
                (static_cast<unsigned char>(image[i + 2]) - 0xE0);
-    // A full-screen screen (OPENSCREEN with four arguments, or what may be four) changes
-    // the display mode under every other test that runs meanwhile.
+    // A full-screen screen (OPENSCREEN or OPEN3D with four arguments, or what may be four)
+    // changes the display mode under every other test that runs meanwhile.
     bool excluded = code == 24 || code == 36 || code == 51 || code == 120 || code == 212 ||
                     code == 190 || code == 192 || code == 196 ||
-                    (code == 156 && FullScreenRequest(RestOfLine(image, i + 3))) ||
+                    ((code == 156 || code == 228) && FullScreenRequest(RestOfLine(image, i + 3))) ||
                     (code == 83 && NamesLibrary(RestOfLine(image, i + 3)));
     if (excluded) image.replace(i, 3, nop);
   }

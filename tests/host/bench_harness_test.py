@@ -2,7 +2,8 @@
 """The benchmark harness (bench/run_bench.py) on fake timings: the figures, the targets, the
 tables and results.md; its measuring helper (bench/measure.c) on small host programs; and the
 drawing benchmarks' expected colours, worked out from what they draw, and their C peers,
-cross-built. Needs no peer and no Wine."""
+cross-built; the 3D benchmark's triangle rates and its C peer, cross-built. Needs no peer and
+no Wine."""
 
 import os
 import subprocess
@@ -405,6 +406,49 @@ class GraphicsProgramsTest(unittest.TestCase):
         self.assertEqual(pixel(sprite, 32, 32, 16, 16), self.sprite(16, 16))
         self.assertEqual(pixel(sprite, 32, 32, 0, 0), 0xFF00FF)
         self.assertEqual(pixel(tiles, 128, 32, 100, 5), (3 * 60 + 20) << 16 | 4 * 8 << 8 | 5 * 8)
+
+
+class G3Test(unittest.TestCase):
+    """The 3D benchmark's triangle rates, share and target, from wall times less D0."""
+
+    @staticmethod
+    def figures(quarn_ms, c_ms):
+        return rb.Figures(summaries({(rb.G3, rb.QUARN): quarn_ms, (rb.DRAWING_STARTUP, rb.QUARN): 300,
+                                     (rb.G3, rb.C_D3D): c_ms, (rb.DRAWING_STARTUP, rb.C_D3D): 200}))
+
+    def test_rates_are_the_frames_triangles_over_the_engine_time(self):
+        figures = self.figures(quarn_ms=3525.6, c_ms=1812.8)  # engine 3.2256 s and 1.6128 s
+        self.assertAlmostEqual(rb.g3_rate(figures, rb.QUARN), 500000)
+        self.assertAlmostEqual(rb.g3_rate(figures, rb.C_D3D), 1000000)
+        self.assertAlmostEqual(rb.g3_share(figures, rb.QUARN), 0.5)
+        section = rb.render_g3(figures)
+        self.assertIn("| C with Direct3D 7 under Wine | 1813 ms | 1613 ms | 1,000,000 | 1.00× |", section)
+        self.assertIn("| Quarn | 3526 ms | 3226 ms | 500,000 | 0.50× |", section)
+        self.assertIn("**met**", section)
+
+    def test_target_misses_below_half_of_cs_rate(self):
+        section = rb.render_g3(self.figures(quarn_ms=3600, c_ms=1812.8))
+        self.assertIn("**not met**", section)
+        self.assertIn("0.49×", section)
+
+    def test_a_wrong_output_is_an_error_and_no_g3_no_section(self):
+        figures = self.figures(quarn_ms=3525.6, c_ms=1812.8)
+        figures.summaries[rb.G3, rb.QUARN] = rb.Summary(problem="wrong output '0'")
+        section = rb.render_g3(figures)
+        self.assertIn("error: Quarn G3 wrong output", section)
+        self.assertIn("**not met**", section)
+        self.assertEqual(rb.render_g3(rb.Figures({})), "")
+        self.assertEqual(rb.expected_output(rb.G3), "8064 200")
+        self.assertEqual(rb.startup_of(rb.G3), rb.DRAWING_STARTUP)
+
+    def test_c_peer_builds_cleanly_for_windows(self):
+        with tempfile.TemporaryDirectory() as folder:
+            exe = Path(folder) / "g3.exe"
+            done = subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-o", str(exe),
+                                   str(BENCH / "peers" / "c" / "g3.c")] + rb.G3_C_LIBRARIES,
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(exe.read_bytes().startswith(b"MZ"))
 
 
 class MeasureTest(unittest.TestCase):

@@ -40,7 +40,7 @@ TEST(Tables, CommandTableHasEveryCode) {
   EXPECT_EQ(table[23], table[56]);
   EXPECT_EQ(table[CMD_PRINT], &Print);
   EXPECT_EQ(table[CMD_OPENWINDOW], &OpenWindow);
-  EXPECT_EQ(table[CMD_RENDERQUALITY], &Unimplemented);
+  for (int code = 0; code < kCommandCount; ++code) EXPECT_NE(table[code], &Unimplemented) << code;
 }
 
 // The engine alone holds its own handlers; the layers above come with RegisterAllCommands.
@@ -63,8 +63,9 @@ TEST_F(ProgramTest, TheDispatcherChecksTheCountOfTheCommandsRow) {
       {Cmd(CMD_LEN) + " 1/0, 2", 56},   {Cmd(CMD_LEN), 56},  // before any argument
       {Cmd(CMD_OPEN) + " f, \"x\"", 1}, {Cmd(CMD_MID) + " \"abc\", 1, 1, 1", 56},
       {Cmd(CMD_END) + " 1", 1},         {Cmd(CMD_RENDERQUALITY) + " 1, 2", 1},
-      {Cmd(CMD_RENDERQUALITY), 1},      {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
+      {Cmd(CMD_RENDERQUALITY), 56},     {Cmd(CMD_OPENWINDOW) + " 1, 2", 56},
   };
+  q.CommandTable[CMD_RENDERQUALITY] = &Unimplemented;  // as a command not built would be
   for (const Case& c : cases) {
     q.ErrorCode = 0;
     ASSERT_EQ(Parse(c.line), 0) << c.line;

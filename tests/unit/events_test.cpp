@@ -139,9 +139,9 @@ bool DeliverAgain(Quarn& q, ParsedLine&) {
 // A handler that causes its own event again without end stops with ErrorCode 34 at a bounded
 // depth, with the error box naming the handler's line, instead of running out of stack.
 TEST_F(GateTest, EventsNestedWithoutEndStopAtTheirBound) {
-  q.CommandTable[CMD_RENDERQUALITY] = DeliverAgain;
-  RunFailing(Program({Cmd(CMD_DIM) + " depth : INT", Cmd(CMD_RENDERQUALITY), Cmd(CMD_END),
-                      Cmd(56) + " again", "depth = depth + 1", Cmd(CMD_RENDERQUALITY), Cmd(45)}),
+  q.CommandTable[CMD_ENDIF] = DeliverAgain;
+  RunFailing(Program({Cmd(CMD_DIM) + " depth : INT", Cmd(CMD_ENDIF), Cmd(CMD_END),
+                      Cmd(56) + " again", "depth = depth + 1", Cmd(CMD_ENDIF), Cmd(45)}),
              34, 6);
   EXPECT_EQ(NumberOf("depth"), kMaxNestedEvents);
   EXPECT_EQ(q.EventDepth, 0);

@@ -4,6 +4,7 @@
 
 #include "conversions.h"
 #include "program_text.h"
+#include "quarn/engine_commands.h"
 
 namespace quarn {
 namespace {
@@ -163,13 +164,13 @@ bool GreetCommand(Quarn& q, ParsedLine& line) {
   return true;
 }
 
-// Command codes for the test's own handlers: codes that no layer registers, whose rows let
-// any count through to the handler.
+// Command codes for the test's own handlers: codes that do nothing or that no layer registers,
+// whose rows let any count through to the handler.
 int SpareCode(int nth) {
   RecordingEngine q;
   for (int code = 0; code < kCommandCount; ++code)
-    if (q.CommandTable[code] == &Unimplemented && kCommandInfo[code].Least == 0 &&
-        kCommandInfo[code].Most == kMaxArgs && nth-- == 0)
+    if ((q.CommandTable[code] == &Unimplemented || q.CommandTable[code] == &NoOp) &&
+        kCommandInfo[code].Least == 0 && kCommandInfo[code].Most == kMaxArgs && nth-- == 0)
       return code;
   ADD_FAILURE() << "no spare command code";
   return 0;

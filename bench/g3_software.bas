@@ -1,0 +1,36 @@
+' G3 with our own rasteriser (the Direct3D device refused through the 3D engine's test seam):
+' a sphere of 64 segments (8,064 triangles) lit by one directional light and turned a
+' little each frame, 200 frames on a 640 x 480 windowed 3D screen. Prints the triangles of a
+' frame and the frames drawn, or what went wrong instead (which the benchmark runner reports as
+' a wrong output).
+DECLARE FUNCTION SetEnvironmentVariable LIB "kernel32.dll" ALIAS "SetEnvironmentVariableA" (n AS STRING, v AS STRING) AS INT
+DIM w AS WINDOW
+DIM scene, camera, ball, sun, r, frames AS INT
+CONST SEGMENTS = 64
+CONST FRAMES_DRAWN = 200
+SUB events
+END SUB
+r = SetEnvironmentVariable("QUARN_3D_REFUSE", "device")
+OPENWINDOW(w, 0, 0, 640, 480, 0, 0, "G3", events)
+IF OPEN3D(w, 640, 480) <> 0 THEN
+  PRINT "no 3D screen"
+  END
+END IF
+scene = MAKESCENE(w)
+camera = MAKECAMERA(scene)
+r = OBJECTOP(scene, OBJ_SETLIGHTCOLOR, 0.2, 0.2, 0.2)
+sun = MAKELIGHT(scene, D3DRMLIGHT_DIRECTIONAL, 1, 1, 1)
+r = OBJECTOP(sun, OBJ_SETORIENTATION, 0, 1, -1, 1, 0, 1, 0)
+ball = MAKEMESH(scene, 0, 4, SEGMENTS)
+RENDERQUALITY w, D3DRMSHADE_GOURAUD OR D3DRMLIGHT_ON OR D3DRMFILL_SOLID
+FOR frames = 1 TO FRAMES_DRAWN
+  r = OBJECTOP(ball, OBJ_ADDROTATION, 0, 1, 0, 0.05)
+  RENDER scene, camera
+  FLIP w, 1
+NEXT frames
+IF POINT(w, 320, 240) = POINT(w, 2, 2) THEN
+  PRINT "no sphere"
+ELSE
+  PRINT 2 * SEGMENTS * (SEGMENTS - 1), " ", FRAMES_DRAWN
+END IF
+CLOSEWINDOW w
