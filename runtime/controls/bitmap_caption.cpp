@@ -6,32 +6,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <vector>
+
+#include "quarn/bitmap_check.h"
+#include "whole_file.h"
 
 namespace quarn {
 namespace {
 
 constexpr std::size_t kCaptionRoom = 260;
+constexpr std::size_t kLargestBitmapFile = 64u << 20;
 
 // True when a bitmap file holds the pixels its header claims: the system's loader may read
 // past the end of one that does not.
 bool IsWholeBitmapFile(const char* path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return false;
-  std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
-  BITMAPFILEHEADER head = {};
-  BITMAPINFOHEADER info = {};
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(&head), sizeof head) ||
-      !file.read(reinterpret_cast<char*>(&info), sizeof info) || head.bfType != 0x4D42)
-    return false;
-  if (info.biSize < sizeof info || info.biWidth <= 0 || info.biHeight == 0 || info.biPlanes != 1)
-    return false;
-  if (info.biCompression != BI_RGB && info.biCompression != BI_BITFIELDS)
-    return head.bfOffBits < size;  // run-length pictures are read as far as they go
-  std::uint64_t stride = (static_cast<std::uint64_t>(info.biWidth) * info.biBitCount + 31) / 32 * 4;
-  std::uint64_t rows = static_cast<std::uint64_t>(std::llabs(info.biHeight));
-  return head.bfOffBits + stride * rows <= size;
+  std::vector<std::uint8_t> bytes;
+  return ReadWholeFile(path, bytes, kLargestBitmapFile) &&
+         IsSoundBitmap(bytes.data(), bytes.size(), true);
 }
 
 HBITMAP LoadBitmapFile(const char* path) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "image_formats.h"
+#include "whole_file.h"
 
 namespace quarn {
 namespace {
@@ -38,18 +39,6 @@ bool StartImage(Image& image, std::int64_t width, std::int64_t height, std::uint
   image.height = static_cast<int>(height);
   image.pixels.assign(static_cast<std::size_t>(width * height), 0);
   return true;
-}
-
-bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes, long most) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  long size = std::ftell(file.get());
-  if (size < 0 || size > most || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
 bool BitmapResource(const std::string& name, const std::uint8_t*& data, std::size_t& size) {

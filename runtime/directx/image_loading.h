@@ -21,9 +21,6 @@ struct Image {
 // The widest and tallest image loaded.
 constexpr int kLargestImage = 16384;
 
-// The whole file, when it can be read and holds at most `most` bytes.
-bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes, long most);
-
 // The bytes of the bitmap resource `name` of the executable (a packed bitmap); false for none.
 bool BitmapResource(const std::string& name, const std::uint8_t*& data, std::size_t& size);
 

@@ -2,6 +2,7 @@
 #include "map_file.h"
 
 #include "image_loading.h"
+#include "whole_file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,6 +8,7 @@
 
 #include "image_loading.h"
 #include "x_file.h"
+#include "whole_file.h"
 
 namespace quarn {
 namespace {

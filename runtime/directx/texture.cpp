@@ -1,5 +1,6 @@
 // Textures: nearest-texel sampling, and loading through the image loader or as binary PPM.
 #include "texture.h"
+#include "whole_file.h"
 
 #include <algorithm>
 #include <cctype>

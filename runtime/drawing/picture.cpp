@@ -3,17 +3,17 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
 #include "quarn/bitmap_check.h"
+#include "whole_file.h"
 
 namespace quarn {
 namespace {
 
 constexpr int kHimetricPerInch = 2540;
+constexpr std::size_t kLargestPictureFile = 256u << 20;
 
 // A movable global block with a copy of the bytes, in a stream that frees it when released.
 ComPtr<IStream> StreamOf(const std::uint8_t* bytes, std::size_t count) {
@@ -47,11 +47,8 @@ bool CPicture::LoadFromMemory(const std::uint8_t* bytes, std::size_t count) {
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  std::vector<std::uint8_t> bytes;
+  ReadWholeFile(path, bytes, kLargestPictureFile);
   return bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #include "com_ptr.h"
 #include "image_loading.h"
+#include "whole_file.h"
 #include "map_file.h"
 
 namespace quarn {
