@@ -361,7 +361,8 @@ class ExpressionParser {
   }
 
   // Arguments in parentheses after a function name: "(a, b)" or "()". False after reporting.
-  // A subroutine, label or type name on its own is passed as the name.
+  // A subroutine, label or type name on its own is passed as the name; a FUNCTION with a
+  // result and no parameters is called.
   bool TakeBareName(std::vector<std::string>& arguments) {
     const Token* t = cursor_.Peek();
     const Token* after = cursor_.Peek(1);
@@ -370,6 +371,7 @@ class ExpressionParser {
     const bool type = IsBuiltinTypeName(t->text);
     if (!type && !context_.symbols.Find(t->text) && !context_.symbols.FindType(t->text))
       return false;
+    if (IsValueFunction(t->text, context_)) return false;
     arguments.push_back(type ? UpperAscii(t->text) : t->text);
     cursor_.Next();
     return true;
@@ -764,6 +766,11 @@ bool IsConvertedResult(const std::string& type) {
   for (const char* t : kConverted)
     if (UpperAscii(type) == t) return true;
   return false;
+}
+
+bool IsValueFunction(const std::string& name, const CompileContext& context) {
+  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name) : nullptr;
+  return s && !s->result.empty() && s->parameters.empty();
 }
 
 ValueKind ResultKind(const std::string& name, const CompileContext& context) {

@@ -115,6 +115,8 @@ bool CheckKeywordArguments(const Keyword& k, const std::vector<std::string>& arg
                            const std::vector<int>& columns, const CompileContext& context);
 
 // The kind of value that a call of the program's subroutine `name` gives.
+// A FUNCTION declared with a result type and without parameters: its name alone is a call.
+bool IsValueFunction(const std::string& name, const CompileContext& context);
 ValueKind ResultKind(const std::string& name, const CompileContext& context);
 
 // Whether a FUNCTION declared with this result type has its result converted to it.

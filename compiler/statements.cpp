@@ -226,11 +226,12 @@ bool StatementTranslator::CompileDescriptions(std::vector<Argument>& arguments, 
 
 bool StatementTranslator::ParseArgument(TokenCursor& cursor, Argument& argument) {
   argument.column = cursor.Column();
-  // A subroutine, label or type name on its own is passed as the name.
+  // A subroutine, label or type name on its own is passed as the name; a FUNCTION with a
+  // result and no parameters (MILLISECONDS, COMMAND$) is called, as in an expression.
   const Token* t = cursor.Peek();
   const Token* after = cursor.Peek(1);
   const bool alone = !after || after->Is(",") || after->Is(")");
-  if (t && t->kind == TokenKind::kName && alone &&
+  if (t && t->kind == TokenKind::kName && alone && !IsValueFunction(t->text, Context()) &&
       (symbols_.Find(t->text) || symbols_.FindType(t->text) || IsBuiltinType(t->text))) {
     argument.text = IsBuiltinType(t->text) ? UpperAscii(t->text) : t->text;
     argument.kind = ValueKind::kEither;
