@@ -769,7 +769,9 @@ bool IsConvertedResult(const std::string& type) {
 }
 
 bool IsValueFunction(const std::string& name, const CompileContext& context) {
-  const Signature* s = context.declarations ? context.declarations->FindSubroutine(name) : nullptr;
+  if (!context.declarations || !context.declarations->TypeOf(context.scope, name).empty())
+    return false;  // a variable of that name (a parameter "milliseconds") is the variable
+  const Signature* s = context.declarations->FindSubroutine(name);
   return s && !s->result.empty() && s->parameters.empty();
 }
 
