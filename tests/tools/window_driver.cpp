@@ -13,8 +13,10 @@ namespace quarn {
 namespace {
 
 constexpr DWORD kPollMs = 20;
-// How long a key pressed in a menu may take to show; a key that shows nothing goes on after it.
-constexpr ULONGLONG kMenuKeyTakenMs = 3000;
+// How long a key pressed in a menu may take to show, and how often a key that shows nothing is
+// pressed.
+constexpr ULONGLONG kMenuKeyTakenMs = 1500;
+constexpr int kMenuKeyAttempts = 3;
 constexpr DWORD kWaitLimitMs = 10000;
 constexpr DWORD kFrontLimitMs = 2000;
 constexpr DWORD kHitTestMs = 2000;
@@ -516,12 +518,18 @@ bool WindowDriver::MenuKeys(const DriveStep& step) {
   if (!WaitFor([&] { return MenuOpenInFront(process_id_); }))
     return Fail(step, "no open menu of the program in front");
   // The next key waits until the menu has taken this one: on a busy machine keys pressed
-  // faster than the menu moves are lost.
+  // faster than the menu moves are lost, and so is one pressed before a menu that has just
+  // opened reads its input. Every key a script presses in a menu changes what it shows, so a
+  // key that changed nothing is pressed again.
   const MenuState before = MenuStateOf(process_id_);
-  SendKeys(step.keys);
-  const ULONGLONG sent = GetTickCount64();
-  while (MenuStateOf(process_id_) == before && GetTickCount64() - sent < kMenuKeyTakenMs)
-    Sleep(kPollMs);
+  for (int attempt = 0; attempt < kMenuKeyAttempts; ++attempt) {
+    SendKeys(step.keys);
+    const ULONGLONG sent = GetTickCount64();
+    while (GetTickCount64() - sent < kMenuKeyTakenMs) {
+      if (!(MenuStateOf(process_id_) == before)) return true;
+      Sleep(kPollMs);
+    }
+  }
   return true;
 }
 
