@@ -64,24 +64,10 @@ HWND FindProgramWindow(DWORD process_id, const std::string& title, bool dialog) 
   return search.found;
 }
 
-// An open menu window (class "#32768") of a process: a bar's drop-down or a popup.
-struct MenuSearch {
-  DWORD process_id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchMenu(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<MenuSearch*>(param);
-  if (!IsWindowVisible(window) || !HasClass(window, "#32768") ||
-      !OfProcess(window, search->process_id))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// What the open menus of a process show: how many are open, the newest (the topmost), and
-// the first row of it drawn in the highlight colour (menu handles of another process cannot
-// be asked under Wine, its pixels can). Every key this driver presses in a menu changes it.
+// What the open menus of a process (windows of class "#32768": a bar's drop-down or a popup)
+// show: how many are open, the newest (the topmost), and the first row of it drawn in the
+// highlight colour (menu handles of another process cannot be asked under Wine, its pixels
+// can). Every key this driver presses in a menu changes it.
 struct MenuState {
   int open = 0;
   HWND newest = nullptr;
@@ -125,13 +111,18 @@ MenuState MenuStateOf(DWORD process_id) {
   return search.state;
 }
 
+void TraceMenuKey(const DriveStep& step, const MenuState& before, const MenuState& after,
+                  int presses) {
+  std::fprintf(stderr, "driver line %d: menus %d, row %d -> menus %d, row %d after %d press(es)\n",
+               step.line, before.open, before.highlightRow, after.open, after.highlightRow,
+               presses);
+}
+
 // Whether a menu of the process is open and the process has the keyboard: keys pressed now
 // reach that menu, and no other program's.
 bool MenuOpenInFront(DWORD process_id) {
-  MenuSearch search{process_id, nullptr};
-  EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&search));
   HWND front = GetForegroundWindow();
-  return search.found && front && OfProcess(front, process_id);
+  return front && OfProcess(front, process_id) && MenuStateOf(process_id).open > 0;
 }
 
 // Mouse input at screen point `at` with the button flags (0 for a move alone). Every input
@@ -521,15 +512,21 @@ bool WindowDriver::MenuKeys(const DriveStep& step) {
   // faster than the menu moves are lost, and so is one pressed before a menu that has just
   // opened reads its input. Every key a script presses in a menu changes what it shows, so a
   // key that changed nothing is pressed again.
+  // What each key did goes to standard error, which a failing case shows.
   const MenuState before = MenuStateOf(process_id_);
-  for (int attempt = 0; attempt < kMenuKeyAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kMenuKeyAttempts; ++attempt) {
     SendKeys(step.keys);
     const ULONGLONG sent = GetTickCount64();
     while (GetTickCount64() - sent < kMenuKeyTakenMs) {
-      if (!(MenuStateOf(process_id_) == before)) return true;
+      const MenuState now = MenuStateOf(process_id_);
+      if (!(now == before)) {
+        TraceMenuKey(step, before, now, attempt);
+        return true;
+      }
       Sleep(kPollMs);
     }
   }
+  TraceMenuKey(step, before, before, kMenuKeyAttempts);
   return true;
 }
 
