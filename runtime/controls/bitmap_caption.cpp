@@ -62,7 +62,7 @@ void BitmapCaption::Show(HWND control, const char* caption) {
   HBITMAP next = LoadCaptionBitmap(caption);
   SendMessageA(control, setImage_, IMAGE_BITMAP, reinterpret_cast<LPARAM>(next));
   if (shown && shown != image_.Get()) DeleteObject(shown);
-  image_.Reset(next);
+  image_.Attach(next);
 }
 
 const MessageEntry CPictureCaptionWnd::kEntries[] = {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "color_wnd.h"
-#include "gdi_object.h"
+#include "gdi.h"
 
 namespace quarn {
 
@@ -26,7 +26,7 @@ class BitmapCaption {
 
  private:
   UINT setImage_, getImage_;
-  GdiObject<HBITMAP> image_;
+  CBitmap image_;
 };
 
 // A wrapper whose control may show its caption as a picture (a bitmap button or static):

@@ -37,7 +37,7 @@ void DrawFrameAndFill(HDC dc, const RECT& item, const PushButtonLook& look) {
     DrawFrameControl(dc, &frame, DFC_BUTTON,
                      DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (pressed ? DFCS_PUSHED : 0));
   }
-  GdiObject<HBRUSH> fill(CreateSolidBrush(look.Fill));
+  CBrush fill(look.Fill);
   FillRect(dc, &frame, fill.Get());
   if (outlined) Rectangle(dc, item.left, item.top, item.right, item.bottom);
   SelectObject(dc, oldBrush);

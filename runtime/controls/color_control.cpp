@@ -6,17 +6,17 @@ namespace quarn {
 CColorControl::CColorControl()
     : ForeColor(GetSysColor(COLOR_BTNTEXT)),
       FillColor(GetSysColor(COLOR_BTNFACE)),
-      FillBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))) {}
+      FillBrush(GetSysColor(COLOR_WINDOW)) {}
 
 void CColorControl::SetFillColor(COLORREF colour) {
   FillColor = colour;
-  FillBrush.Reset(CreateSolidBrush(colour));
+  FillBrush = CBrush(colour);
 }
 
 void CColorControl::SetOwnedFont(HFONT font) {
   if (HWND control = ControlWindow())
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  Font.Reset(font);
+  Font.Attach(font);
 }
 
 void CColorControl::GiveFontToControl() {
@@ -29,7 +29,7 @@ void CColorControl::SelectColors(HDC dc) const {
 }
 
 HBRUSH CColorControl::MadeBrush() {
-  if (!FillBrush) FillBrush.Reset(CreateSolidBrush(FillColor));
+  if (!FillBrush) FillBrush = CBrush(FillColor);
   return FillBrush.Get();
 }
 

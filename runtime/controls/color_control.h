@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "gdi_object.h"
+#include "gdi.h"
 
 namespace quarn {
 
@@ -31,10 +31,10 @@ class CColorControl {
   virtual HWND ControlWindow() const = 0;
 
   int ControlId = 0;  // the system id, for a control taken over when its dialog is shown
-  GdiObject<HFONT> Font;
+  CFont Font;
   COLORREF ForeColor;
   COLORREF FillColor;
-  GdiObject<HBRUSH> FillBrush;
+  CBrush FillBrush;
 
  protected:
   // The control has just been taken over: it gets the wrapper's font, if there is one.

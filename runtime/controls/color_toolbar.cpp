@@ -77,7 +77,7 @@ bool CColorToolbar::SetButtons(const std::int32_t* ids, int count) {
 }
 
 bool CColorToolbar::AddBitmap(HBITMAP bitmap, bool owned) {
-  if (owned) bitmap_.Reset(bitmap);
+  if (owned) bitmap_.Attach(bitmap);
   TBADDBITMAP add = {nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
   return SendMessageA(GetSafeHwnd(), TB_ADDBITMAP, static_cast<WPARAM>(std::max(images_, 1)),
                       reinterpret_cast<LPARAM>(&add)) != -1;

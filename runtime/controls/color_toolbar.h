@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "color_wnd.h"
-#include "gdi_object.h"
+#include "gdi.h"
 
 namespace quarn {
 
@@ -49,7 +49,7 @@ class CColorToolbar : public CColorWnd {
   static const MessageEntry kEntries[];
   static const MessageMap kMessages;
   std::vector<std::pair<int, std::string>> tooltips_;
-  GdiObject<HBITMAP> bitmap_;
+  CBitmap bitmap_;
   int images_ = 0;  // the buttons (not separators) of the last SetButtons
 };
 

@@ -17,6 +17,7 @@ CGdiObject& CGdiObject::operator=(CGdiObject&& other) noexcept {
 }
 
 void CGdiObject::Attach(HGDIOBJ object) {
+  if (object && object == handle_) return;  // a holder may pass the object it holds
   DeleteObject();
   handle_ = object;
   if (handle_) ++liveObjects;

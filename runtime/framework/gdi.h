@@ -20,7 +20,7 @@ class CGdiObject {
 
   HGDIOBJ GetSafeHandle() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
-  // Takes ownership of `object` after deleting the one held.
+  // Takes ownership of `object` after deleting the one held (unless it is that one).
   void Attach(HGDIOBJ object);
   void DeleteObject();
   // Gives up ownership: the handle, which the caller deletes from now on.

@@ -199,8 +199,8 @@ TEST(ComboBoxColours, ItsOwnEditFieldTakesTheStandardRule) {
 TEST(ColourRules, PlainRuleGivesNoBrushWithoutOneAndTheStandardRuleMakesIt) {
   CColorStatic plain;
   CColorEdit standard;
-  plain.FillBrush.Reset();
-  standard.FillBrush.Reset();
+  plain.FillBrush.DeleteObject();
+  standard.FillBrush.DeleteObject();
   HDC dc = CreateCompatibleDC(nullptr);
   EXPECT_EQ(plain.ControlColor(dc, CTLCOLOR_STATIC), nullptr);
   HBRUSH made = standard.ControlColor(dc, CTLCOLOR_EDIT);
@@ -592,7 +592,8 @@ TEST_F(BitmapCaptionTest, TheRuleOfACaption) {
   EXPECT_EQ(LoadCaptionBitmap(nullptr), nullptr);
   EXPECT_EQ(LoadCaptionBitmap(std::string(259, 'x').c_str()), nullptr);  // a name, not found
   std::string file = WriteBitmapFile(Path("rule.bmp"), 4, 4);
-  GdiObject<HBITMAP> loaded(LoadCaptionBitmap(file.c_str()));
+  CBitmap loaded;
+  loaded.Attach(LoadCaptionBitmap(file.c_str()));
   EXPECT_NE(loaded.Get(), nullptr);
   // A path of 260 characters or more names no picture, even when the file exists.
   std::string deep = Path("") + std::string(250, 'd') + ".bmp";

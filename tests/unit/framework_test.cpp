@@ -163,3 +163,21 @@ TEST_F(FrameworkTest, TopLevelWindowsCentreInTheWorkAreaAndStayInside) {
 }
 
 }  // namespace
+
+// A holder that passes the object it already holds keeps it: the handle stays valid and is
+// counted once; replacing it deletes the old one.
+TEST(GdiObjects, AttachingTheObjectHeldKeepsItAndReplacingDeletesIt) {
+  const long before = CGdiObject::LiveObjects();
+  CBrush brush(RGB(1, 2, 3));
+  HBRUSH held = brush.Get();
+  brush.Attach(held);
+  LOGBRUSH description{};
+  EXPECT_EQ(GetObjectA(held, sizeof description, &description), static_cast<int>(sizeof description));
+  EXPECT_EQ(description.lbColor, RGB(1, 2, 3));
+  EXPECT_EQ(CGdiObject::LiveObjects(), before + 1);
+  brush.Attach(CreateSolidBrush(RGB(4, 5, 6)));
+  EXPECT_EQ(GetObjectA(held, sizeof description, &description), 0);  // deleted
+  EXPECT_EQ(CGdiObject::LiveObjects(), before + 1);
+  brush.DeleteObject();
+  EXPECT_EQ(CGdiObject::LiveObjects(), before);
+}
