@@ -43,11 +43,11 @@ class Shader {
  public:
   Shader(const std::vector<PlacedLight>& lights, Vector3 eye) : lights_(lights), eye_(eye) {}
 
-  // The lit colour of `base` at `point` (world) with `normal`, on a mesh whose frame's
-  // origin is `origin`.
+  // The lit colour of `base` at `point` (world) with `normal`, on a face of `material` of a
+  // mesh whose frame's origin is `origin`.
   Colour Shade(const Colour& base, Vector3 point, Vector3 normal, Vector3 origin,
                const Material& material) const {
-    Colour diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
+    Colour ambient{0, 0, 0, 1}, diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
     Vector3 n = Normalized(normal);
     for (const PlacedLight& placed : lights_) {
       const Light& light = *placed.light;
@@ -55,7 +55,7 @@ class Shader {
       float factor = 1;
       switch (light.type) {
         case kLightAmbient:
-          Accumulate(diffuse, light.colour, 1);
+          Accumulate(ambient, light.colour, 1);
           continue;
         case kLightDirectional:
           toLight = placed.direction * -1;
@@ -79,13 +79,12 @@ class Shader {
         Accumulate(specular, light.colour, highlight);
       }
     }
-    auto channel = [&](float b, float d, float e, float sm, float sl) {
-      return std::min(1.0f, b * d + e + sm * sl);
+    const Colour& reflects = material.ownAmbient ? material.ambient : base;
+    auto channel = [&](float Colour::*c) {
+      return std::min(1.0f, base.*c * diffuse.*c + reflects.*c * ambient.*c +
+                                material.emissive.*c + material.specular.*c * specular.*c);
     };
-    return {channel(base.r, diffuse.r, material.emissive.r, material.specular.r, specular.r),
-            channel(base.g, diffuse.g, material.emissive.g, material.specular.g, specular.g),
-            channel(base.b, diffuse.b, material.emissive.b, material.specular.b, specular.b),
-            base.a};
+    return {channel(&Colour::r), channel(&Colour::g), channel(&Colour::b), base.a};
   }
 
  private:
@@ -227,7 +226,7 @@ class ListBuilder {
     for (int v : face.vertices)
       light.centre = light.centre + placed.placed[static_cast<std::size_t>(v)];
     light.centre = light.centre * (1.0f / static_cast<float>(face.vertices.size()));
-    light.flat = Shade(placed, light.base, light.centre, light.normal);
+    light.flat = Shade(placed, face, light.base, light.centre, light.normal);
     return light;
   }
 
@@ -241,16 +240,17 @@ class ListBuilder {
     Colour corner = ownColour ? ColourOfArgb(mesh.VertexColours[v]) : light.base;
     if (!Lit()) return corner;
     if (light.flatLit)
-      return ownColour ? Shade(placed, corner, light.centre, light.normal) : light.flat;
+      return ownColour ? Shade(placed, face, corner, light.centre, light.normal) : light.flat;
     Vector3 normal = light.normal;
     if (k < face.normals.size() && face.normals[k] >= 0 &&
         static_cast<std::size_t>(face.normals[k]) < mesh.Normals.size())
       normal = placed.Normal(mesh.Normals[static_cast<std::size_t>(face.normals[k])]);
-    return Shade(placed, corner, placed.placed[v], normal);
+    return Shade(placed, face, corner, placed.placed[v], normal);
   }
 
-  Colour Shade(const PlacedMesh& placed, const Colour& base, Vector3 point, Vector3 normal) const {
-    return shader_.Shade(base, point, normal, placed.world.Row(3), placed.mesh.Surface);
+  Colour Shade(const PlacedMesh& placed, const Face& face, const Colour& base, Vector3 point,
+               Vector3 normal) const {
+    return shader_.Shade(base, point, normal, placed.world.Row(3), placed.mesh.MaterialOf(face));
   }
 
   // Front faces have their corners clockwise as the camera sees them.
