@@ -97,8 +97,10 @@ XMesh PlainMesh(const MeshBuilder& mesh) {
       XMaterial m;
       m.diffuse[0] = c.r, m.diffuse[1] = c.g, m.diffuse[2] = c.b, m.diffuse[3] = c.a;
       m.power = own.power;
-      m.specular[0] = own.specular.r, m.specular[1] = own.specular.g, m.specular[2] = own.specular.b;
-      m.emissive[0] = own.emissive.r, m.emissive[1] = own.emissive.g, m.emissive[2] = own.emissive.b;
+      m.specular[0] = own.specular.r, m.specular[1] = own.specular.g,
+      m.specular[2] = own.specular.b;
+      m.emissive[0] = own.emissive.r, m.emissive[1] = own.emissive.g,
+      m.emissive[2] = own.emissive.b;
       if (mesh.Image) m.texture = mesh.Image->name;
       file.materials.push_back(m);
     }

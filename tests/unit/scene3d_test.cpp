@@ -217,6 +217,38 @@ TEST(SceneRender, GouraudLightsEachCornerAndFlatTheFace) {
   EXPECT_GT(spread(kShadeGouraud | kLightingOn | kFillSolid), 0.05f);
 }
 
+// Corners that two faces share are lit for each face with its own colour and material.
+TEST(SceneRender, SharedCornersTakeEachFacesColourAndMaterial) {
+  Frame scene, camera, holder;
+  scene.AddChild(camera);
+  scene.AddChild(holder);
+  camera.SetPosition(nullptr, {0, 0, -10});
+  Light ambient;
+  ambient.colour = {1, 1, 1, 1};
+  scene.Lights.push_back(&ambient);
+  MeshBuilder mesh;
+  for (Vector3 p : {Vector3{-1, 1, 0}, Vector3{1, 1, 0}, Vector3{1, -1, 0}, Vector3{-1, -1, 0}})
+    mesh.AddVertex(p);
+  const std::int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+  mesh.AddFacesIndexed(faces, 8);
+  mesh.GenerateNormals();
+  mesh.SetFaceColour(0, 0xFFFF0000);
+  mesh.SetFaceColour(1, 0xFF00FF00);
+  Material glow;
+  glow.emissive = {0, 0, 1, 1};
+  mesh.Materials = {glow};
+  mesh.Faces[1].material = 0;
+  holder.Meshes.push_back(&mesh);
+  Viewport view(100, 100);
+  RenderList list =
+      BuildRenderList(scene, camera, view, kShadeGouraud | kLightingOn | kFillSolid, 0);
+  ASSERT_EQ(list.triangles.size(), 2u);
+  for (const ScreenVertex& corner : list.triangles[0].corners)
+    EXPECT_EQ(RgbOf(corner.colour), 0xFF0000u);
+  for (const ScreenVertex& corner : list.triangles[1].corners)
+    EXPECT_EQ(RgbOf(corner.colour), 0x00FFFFu);
+}
+
 // Vertex colours of a .x file come with the mesh and take the face colours' place; a colour
 // set on the whole mesh replaces them too.
 TEST(MeshFile, VertexColoursLoadAndColourTheCorners) {
