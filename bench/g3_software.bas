@@ -1,16 +1,14 @@
-' G3 with our own rasteriser (the Direct3D device refused through the 3D engine's test seam):
-' a sphere of 64 segments (8,064 triangles) lit by one directional light and turned a
+' G3 with our own rasteriser (the benchmark runner turns Wine's Direct3D off for this program
+' alone, so the 3D engine finds no device): a sphere of 64 segments (8,064 triangles) lit by one directional light and turned a
 ' little each frame, 200 frames on a 640 x 480 windowed 3D screen. Prints the triangles of a
 ' frame and the frames drawn, or what went wrong instead (which the benchmark runner reports as
 ' a wrong output).
-DECLARE FUNCTION SetEnvironmentVariable LIB "kernel32.dll" ALIAS "SetEnvironmentVariableA" (n AS STRING, v AS STRING) AS INT
 DIM w AS WINDOW
 DIM scene, camera, ball, sun, r, frames AS INT
 CONST SEGMENTS = 64
 CONST FRAMES_DRAWN = 200
 SUB events
 END SUB
-r = SetEnvironmentVariable("QUARN_3D_REFUSE", "device")
 OPENWINDOW(w, 0, 0, 640, 480, 0, 0, "G3", events)
 IF OPEN3D(w, 640, 480) <> 0 THEN
   PRINT "no 3D screen"

@@ -6,6 +6,10 @@ Wine, and the 3D benchmark G3 (when bench/g3.bas exists) in Quarn and in C with 
 prints the tables and writes them to bench/results.md.
 
   run_bench.py --build BUILD [--runs N] [--quick] [--results FILE] [--literal-runtime QUARNRT]
+  run_bench.py --build BUILD --only G3 [--runs N] [--results FILE]
+
+With --only G3, only G3 and the start-ups it is measured against run, and only G3's section
+of the results is written, in place of the one there.
 
 QUARNRT is a run-time built with QUARN_LITERAL_DRAWING, which draws with the literal drawing
 protocol (./quarn bench --literal builds it); its D figures are shown beside the others.
@@ -897,6 +901,31 @@ G3_IMPLEMENTATIONS = [QUARN, QUARN_SOFTWARE, C_D3D]
 G3_C_LIBRARIES = ["-lddraw", "-ldxguid", "-luser32", "-lgdi32"]
 
 
+# The back end each of Quarn's G3 programs must draw with, as the 3D engine names it on the
+# debugger output when its screen opens.
+G3_BACK_ENDS = {QUARN: "Quarn 3D: Direct3D 7 HAL device", QUARN_SOFTWARE: "Quarn 3D: software rasteriser"}
+G3_HEADER = "## 3D scene: G3"
+
+
+def without_direct3d(exe, wine_env):
+    """Turns Wine's Direct3D off for the program EXE alone (its own AppDefaults key in the
+    prefix; other programs keep it), so that its 3D engine finds no device and our own
+    rasteriser draws."""
+    key = "HKCU\\Software\\Wine\\AppDefaults\\%s\\Direct3D" % exe.name
+    subprocess.run(["wine", "reg", "add", key, "/v", "renderer", "/d", "no3d", "/f"], env=wine_env,
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def check_back_end(program, impl):
+    """Runs PROGRAM once with the debugger output shown and stops the run when its 3D engine
+    draws with another back end than IMPL's."""
+    env = dict(program.env, WINEDEBUG="+debugstr")
+    done = subprocess.run(program.argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=RUN_TIMEOUT_SECONDS)
+    if G3_BACK_ENDS[impl] not in done.stderr.decode("latin-1"):
+        raise RuntimeError("G3: %s does not draw with %r" % (impl, G3_BACK_ENDS[impl]))
+
+
 def g3_programs(build, work, programs):
     """G3's programs when bench/g3.bas exists: Quarn's (and its software rasteriser's, from
     g3_software.bas), the C peer with Direct3D 7 and, for the engine times, the start-up of
@@ -912,7 +941,10 @@ def g3_programs(build, work, programs):
             exe = work / (source.stem + ".exe")
             subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime_of(build))],
                            check=True)
+            if impl == QUARN_SOFTWARE:
+                without_direct3d(exe, wine_env)
             found[G3, impl] = Program(["wine", str(exe)], wine_env)
+            check_back_end(found[G3, impl], impl)
             found[DRAWING_STARTUP, impl] = programs[DRAWING_STARTUP, QUARN]
     exe = work / "c-g3.exe"
     subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / "g3.c")] + G3_C_LIBRARIES,
@@ -963,7 +995,7 @@ def render_g3(figures):
                 cell(figures, impl, g3_share(figures, impl), format_ratio, pairs + [(G3, C_D3D), (DRAWING_STARTUP, C_D3D)])]
 
     return "\n" + "\n\n".join([
-        "## 3D scene: G3",
+        G3_HEADER,
         "A sphere of 64 segments (%s triangles) lit by one directional light and turned each frame, %d frames "
         "in a 640 × 480 window. The engine time is the median less the same implementation's D0 (for C, "
         "its GDI peer's, which opens the same window)." % (format_rate(G3_TRIANGLES), G3_FRAMES),
@@ -971,6 +1003,44 @@ def render_g3(figures):
               [row(impl) for impl in measured]),
         target("(i) Quarn's rate on Direct3D 7 at least %.1f of %s's on G3" % (G3_RATE_TARGET, C_D3D),
                [check_g3(figures)])]) + "\n"
+
+
+def g3_startups(build, work):
+    """The D0 programs G3's engine times are measured against: Quarn's and C's with GDI."""
+    quarn_exe, c_exe = work / "d0.exe", work / "c-d0.exe"
+    subprocess.run([str(build / "compiler" / "quarnc"), "build", str(BENCH_DIR / "d0.bas"), "-o", str(quarn_exe),
+                    "--runtime", str(runtime_of(build))], check=True)
+    subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(c_exe), str(PEERS_DIR / "c" / "d0.c"), "-lgdi32",
+                    "-luser32"], check=True)
+    wine_env = wine_environment(build)
+    return {(DRAWING_STARTUP, QUARN): Program(["wine", str(quarn_exe)], wine_env),
+            (DRAWING_STARTUP, C_GDI): Program(["wine", str(c_exe)], wine_env)}
+
+
+def write_g3_section(path, section):
+    """Writes G3's SECTION into the results at PATH in place of the one there (or before the
+    notes), leaving the rest as it is."""
+    old = path.read_text(encoding="utf-8")
+    head, marker, notes = old.partition(NOTES_MARKER)
+    head = head.split("\n" + G3_HEADER, 1)[0].rstrip("\n") + "\n"
+    path.write_text(head + section + "\n" + marker + notes, encoding="utf-8")
+
+
+def run_g3_only(args):
+    """--only G3: G3's programs and their start-ups, a warm-up and ARGS.runs rounds, and G3's
+    section printed and written into the results."""
+    build = args.build.resolve()
+    with tempfile.TemporaryDirectory(prefix="quarn-bench-") as work:
+        work = Path(work)
+        measure = work / "measure"
+        subprocess.run(["gcc", "-O2", "-o", str(measure), str(BENCH_DIR / "measure.c")], check=True)
+        programs = g3_startups(build, work)
+        programs.update(g3_programs(build, work, programs))
+        summaries = run_rounds(measure, programs, args.runs)
+    section = render_g3(Figures(summaries))
+    print(section)
+    write_g3_section(args.results, section)
+    print("bench: G3 written to %s" % args.results, file=sys.stderr)
 
 
 def main():
@@ -982,9 +1052,12 @@ def main():
                         help="a run-time built to draw with the literal protocol")
     parser.add_argument("--quick", action="store_true",
                         help="B1-B7 at their small sizes, without B3's growth table")
+    parser.add_argument("--only", choices=[G3], help="only this benchmark, and only its section of the results")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    if args.only == G3:
+        return run_g3_only(args)
     machine = machine_line() + " " + versions_line()
     with tempfile.TemporaryDirectory(prefix="quarn-bench-") as work:
         measure = Path(work) / "measure"

@@ -52,8 +52,7 @@ void MeshBuilder::AddFacesIndexed(const std::int32_t* data, std::size_t count) {
   while (at < count) {
     std::int32_t corners = data[at++];
     if (corners < 3 || static_cast<std::size_t>(corners) > count - at) return;
-    Face face;
-    face.colour = Colour;
+    Face face = NewFace();
     for (std::int32_t k = 0; k < corners; ++k) {
       std::int32_t index = data[at++];
       if (!ValidVertex(index)) return;
@@ -67,6 +66,26 @@ void MeshBuilder::SetColour(std::uint32_t argb) {
   Colour = argb;
   for (Face& face : Faces) face.colour = argb;
   for (std::uint32_t& vertex : VertexColours) vertex = argb;
+}
+
+void MeshBuilder::SetMaterial(const Material& material) {
+  // Every face takes the new material, so the old ones are no longer needed.
+  Materials.assign(1, material);
+  CurrentMaterial = 0;
+  for (Face& face : Faces) face.material = 0;
+}
+
+const Material& MeshBuilder::MaterialOf(const Face& face) const {
+  static const Material kNone;
+  return Within(Materials, face.material) ? Materials[static_cast<std::size_t>(face.material)]
+                                          : kNone;
+}
+
+Face MeshBuilder::NewFace() const {
+  Face face;
+  face.colour = Colour;
+  face.material = CurrentMaterial;
+  return face;
 }
 
 bool MeshBuilder::SetFaceColour(int index, std::uint32_t argb) {
@@ -89,8 +108,7 @@ void MeshBuilder::MakeBox(Vector3 sizes) {
       {{1, 0, 0}, {3, 7, 5, 1}},  {{0, 1, 0}, {6, 7, 3, 2}}, {{0, -1, 0}, {0, 1, 5, 4}},
   };
   for (const Side& side : sides) {
-    Face face;
-    face.colour = Colour;
+    Face face = NewFace();
     int normal = AddNormal(side.normal);
     face.vertices.assign(side.corners, side.corners + 4);
     face.normals.assign(4, normal);
@@ -113,8 +131,7 @@ void MeshBuilder::MakeSphere(float radius, int segments) {
   int last = AddVertex({0, -radius, 0});
   auto ring = [&](int k, int j) { return first + 1 + (k - 1) * n + (j % n); };
   auto add = [&](std::vector<int> corners) {
-    Face face;
-    face.colour = Colour;
+    Face face = NewFace();
     face.vertices = std::move(corners);
     // Every face of the sphere faces away from its centre.
     Vector3 centre;

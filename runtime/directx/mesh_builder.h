@@ -15,9 +15,13 @@ namespace quarn {
 // The most segments a sphere is made with, and the fewest.
 constexpr int kFewestSegments = 3, kMostSegments = 256;
 
+// How a face reflects light beside its colour: a specular highlight of `power` (none at 0),
+// light of its own, and how much of the ambient light it reflects, which is its face colour
+// unless the material has an ambient colour of its own.
 struct Material {
   float power = 0;
   Colour specular = {0, 0, 0, 1}, emissive = {0, 0, 0, 1}, ambient = {0, 0, 0, 1};
+  bool ownAmbient = false;
 };
 
 struct TextureCoordinate {
@@ -25,10 +29,11 @@ struct TextureCoordinate {
 };
 
 // A polygon of three or more vertices, clockwise as seen from its front; `normals` is empty
-// or holds one normal index per vertex.
+// or holds one normal index per vertex; `material` indexes the mesh's materials (-1: none).
 struct Face {
   std::vector<int> vertices, normals;
   std::uint32_t colour = 0xFFFFFFFF;  // alpha, red, green, blue
+  int material = -1;
 };
 
 class MeshBuilder {
@@ -43,6 +48,10 @@ class MeshBuilder {
   void AddFacesIndexed(const std::int32_t* data, std::size_t count);
   // The colour of every face (and vertex) and of the faces added after.
   void SetColour(std::uint32_t argb);
+  // The material of every face and of the faces added after.
+  void SetMaterial(const Material& material);
+  // A face's material; a face without one reflects only its colour.
+  const Material& MaterialOf(const Face& face) const;
   bool SetFaceColour(int face, std::uint32_t argb);
   // Shapes: a box of the given sizes, or a sphere of `segments` (at least 3, at most 256),
   // both centred on the origin.
@@ -65,11 +74,14 @@ class MeshBuilder {
   std::vector<std::uint32_t> VertexColours;
   std::vector<Face> Faces;
   std::uint32_t Colour = 0xFFFFFFFF;
-  Material Surface;
+  std::vector<Material> Materials;
+  int CurrentMaterial = -1;  // the material of faces added from now on
   std::shared_ptr<Texture> Image;
   bool Perspective = false;
 
  private:
+  // A face without corners in the mesh's current colour and material.
+  Face NewFace() const;
   bool ValidVertex(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < Positions.size();
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image_loading.h"
@@ -33,7 +34,14 @@ bool Convert(const XMesh& file, const std::string& folder, MeshBuilder& mesh) {
   if (!file.colors.empty() && file.colors.size() != file.positions.size()) return false;
   mesh.VertexColours = file.colors;
   std::vector<std::uint32_t> colours;
-  for (const XMaterial& m : file.materials) colours.push_back(ArgbOf(ColourOf(m.diffuse)));
+  for (const XMaterial& m : file.materials) {
+    colours.push_back(ArgbOf(ColourOf(m.diffuse)));
+    Material own;
+    own.power = m.power;
+    own.specular = {m.specular[0], m.specular[1], m.specular[2], 1};
+    own.emissive = {m.emissive[0], m.emissive[1], m.emissive[2], 1};
+    mesh.Materials.push_back(own);
+  }
   for (std::size_t f = 0; f < file.faces.size(); ++f) {
     Face face;
     for (std::uint32_t v : file.faces[f]) {
@@ -50,32 +58,28 @@ bool Convert(const XMesh& file, const std::string& folder, MeshBuilder& mesh) {
     }
     std::uint32_t material = f < file.faceMaterials.size() ? file.faceMaterials[f] : 0;
     face.colour = material < colours.size() ? colours[material] : mesh.Colour;
+    if (material < colours.size()) face.material = static_cast<int>(material);
     mesh.Faces.push_back(std::move(face));
   }
-  if (!file.materials.empty()) {
-    const XMaterial& first = file.materials[0];
-    mesh.Surface.power = first.power;
-    mesh.Surface.specular = {first.specular[0], first.specular[1], first.specular[2], 1};
-    mesh.Surface.emissive = {first.emissive[0], first.emissive[1], first.emissive[2], 1};
-    for (const XMaterial& m : file.materials) {
-      if (m.texture.empty()) continue;
-      mesh.Image = LoadTexture(m.texture);
-      if (!mesh.Image) mesh.Image = LoadTexture(folder + m.texture);
-      break;
-    }
+  for (const XMaterial& m : file.materials) {
+    if (m.texture.empty()) continue;
+    mesh.Image = LoadTexture(m.texture);
+    if (!mesh.Image) mesh.Image = LoadTexture(folder + m.texture);
+    break;
   }
   if (file.faceNormals.empty() && file.normals.empty()) mesh.GenerateNormals();
   mesh.Perspective = true;
   return true;
 }
 
-// The mesh builder as the writer's plain mesh: its face colours become materials.
+// The mesh builder as the writer's plain mesh: each pair of a face colour and a material
+// becomes one of the file's materials.
 XMesh PlainMesh(const MeshBuilder& mesh) {
   XMesh file;
   for (Vector3 p : mesh.Positions) file.positions.push_back({p.x, p.y, p.z});
   for (TextureCoordinate t : mesh.TexCoords) file.texcoords.push_back({t.u, t.v});
   std::vector<Vector3> normals = mesh.Normals;
-  std::map<std::uint32_t, std::uint32_t> materialOf;
+  std::map<std::pair<std::uint32_t, int>, std::uint32_t> materialOf;
   for (const Face& face : mesh.Faces) {
     file.faces.emplace_back(face.vertices.begin(), face.vertices.end());
     std::vector<std::uint32_t> faceNormals(face.normals.begin(), face.normals.end());
@@ -85,16 +89,18 @@ XMesh PlainMesh(const MeshBuilder& mesh) {
       faceNormals.assign(face.vertices.size(), static_cast<std::uint32_t>(normals.size() - 1));
     }
     file.faceNormals.push_back(std::move(faceNormals));
-    auto found = materialOf.emplace(face.colour, static_cast<std::uint32_t>(materialOf.size()));
+    auto found = materialOf.emplace(std::make_pair(face.colour, face.material),
+                                    static_cast<std::uint32_t>(materialOf.size()));
     if (found.second) {
       Colour c = ColourOfArgb(face.colour);
+      const Material& own = mesh.MaterialOf(face);
       XMaterial m;
       m.diffuse[0] = c.r, m.diffuse[1] = c.g, m.diffuse[2] = c.b, m.diffuse[3] = c.a;
-      m.power = mesh.Surface.power;
-      m.specular[0] = mesh.Surface.specular.r, m.specular[1] = mesh.Surface.specular.g;
-      m.specular[2] = mesh.Surface.specular.b;
-      m.emissive[0] = mesh.Surface.emissive.r, m.emissive[1] = mesh.Surface.emissive.g;
-      m.emissive[2] = mesh.Surface.emissive.b;
+      m.power = own.power;
+      m.specular[0] = own.specular.r, m.specular[1] = own.specular.g,
+      m.specular[2] = own.specular.b;
+      m.emissive[0] = own.emissive.r, m.emissive[1] = own.emissive.g,
+      m.emissive[2] = own.emissive.b;
       if (mesh.Image) m.texture = mesh.Image->name;
       file.materials.push_back(m);
     }

@@ -361,13 +361,15 @@ bool SetMaterial(ObjectCall& call) {
   if (!call.Array(T_FLOAT, 10, in)) return false;
   MeshBuilder* mesh = Mesh(call);
   if (!in || !mesh) return call.Result(0);
-  Material& m = mesh->Surface;
+  Material m;
   m.power = ReadFloat(*in, 0);
   auto colour = [&](int first) {
     Vector3 v = ReadVector(*in, first);
     return Colour{v.x, v.y, v.z, 1};
   };
   m.specular = colour(1), m.emissive = colour(4), m.ambient = colour(7);
+  m.ownAmbient = true;
+  mesh->SetMaterial(m);
   return call.Result(0);
 }
 
@@ -466,24 +468,63 @@ float BoxHit(Vector3 o, Vector3 d, Vector3 least, Vector3 most) {
   return entry;
 }
 
-// The nearest frame under `frame` whose mesh's box the world ray (o, d) hits.
-void PickUnder(const Frame& frame, const Matrix& parentWorld, Vector3 o, Vector3 d, float& nearest,
-               const Frame*& hit) {
-  Matrix world = frame.Transform() * parentWorld;
-  Matrix toLocal = Inverse(world);
-  for (const MeshBuilder* mesh : frame.Meshes) {
-    Vector3 least, most;
-    if (!mesh->Bounds(least, most)) continue;
-    Vector3 localOrigin = TransformPoint(o, toLocal);
-    Vector3 localAlong = TransformDirection(d, toLocal);
-    float t = BoxHit(localOrigin, localAlong, least, most);
-    if (t < 0) continue;
-    // The distance in world units, whatever the frame's scale.
-    float distance = Length(TransformPoint(localOrigin + localAlong * t, world) - o);
-    if (distance < nearest) nearest = distance, hit = &frame;
+// The nearest frame whose mesh's box or decal a ray hits, the ray in world coordinates. A
+// decal faces the ray's reference frame as it faces a camera: it lies across that frame's
+// z axis through the decal's origin, upright along the frame's y axis.
+class RayPick {
+ public:
+  RayPick(Vector3 origin, Vector3 along, const Matrix& reference)
+      : o_(origin),
+        d_(along),
+        right_(Normalized(reference.Row(0))),
+        up_(Normalized(reference.Row(1))),
+        facing_(Normalized(reference.Row(2))) {}
+
+  const Frame* Nearest(const Frame& root) {
+    Visit(root, Matrix());
+    return hit_;
   }
-  for (const Frame* child : frame.Children()) PickUnder(*child, world, o, d, nearest, hit);
-}
+
+ private:
+  void Visit(const Frame& frame, const Matrix& parentWorld) {
+    Matrix world = frame.Transform() * parentWorld;
+    Matrix toLocal = Inverse(world);
+    for (const MeshBuilder* mesh : frame.Meshes) {
+      Vector3 least, most;
+      if (!mesh->Bounds(least, most)) continue;
+      Vector3 localOrigin = TransformPoint(o_, toLocal);
+      Vector3 localAlong = TransformDirection(d_, toLocal);
+      float t = BoxHit(localOrigin, localAlong, least, most);
+      // The distance in world units, whatever the frame's scale.
+      if (t >= 0) Keep(Length(TransformPoint(localOrigin + localAlong * t, world) - o_), frame);
+    }
+    for (const Decal* decal : frame.Decals) Keep(DecalHit(*decal, world.Row(3)), frame);
+    for (const Frame* child : frame.Children()) Visit(*child, world);
+  }
+
+  void Keep(float distance, const Frame& frame) {
+    if (distance >= 0 && distance < nearest_) nearest_ = distance, hit_ = &frame;
+  }
+
+  // The distance along the ray to the decal whose origin is at `at`, or -1 when it misses.
+  float DecalHit(const Decal& decal, Vector3 at) const {
+    const Image& image = decal.texture->pixels;
+    float across = Dot(d_, facing_);
+    if (image.width <= 0 || image.height <= 0 || across == 0) return -1;
+    float t = Dot(at - o_, facing_) / across;
+    if (!(t >= 0)) return -1;
+    Vector3 offset = o_ + d_ * t - at;
+    float x = Dot(offset, right_), y = Dot(offset, up_);
+    float left = -decal.originX * decal.width / static_cast<float>(image.width);
+    float top = decal.originY * decal.height / static_cast<float>(image.height);
+    bool inside = x >= left && x <= left + decal.width && y <= top && y >= top - decal.height;
+    return inside ? t : -1;
+  }
+
+  Vector3 o_, d_, right_, up_, facing_;
+  float nearest_ = std::numeric_limits<float>::max();
+  const Frame* hit_ = nullptr;
+};
 
 bool Pick(ObjectCall& call) {
   const Frame* reference;
@@ -495,9 +536,7 @@ bool Pick(ObjectCall& call) {
   Vector3 o = TransformPoint(position, toWorld);
   Vector3 d = Normalized(TransformDirection(direction, toWorld));
   if (Length(d) == 0) return call.Result(0);
-  float nearest = std::numeric_limits<float>::max();
-  const Frame* hit = nullptr;
-  PickUnder(call.object.frame.Root(), Matrix(), o, d, nearest, hit);
+  const Frame* hit = RayPick(o, d, toWorld).Nearest(call.object.frame.Root());
   Object3D* picked = hit ? hit->AppData : nullptr;
   return call.Result(picked ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(picked))
                             : 0);

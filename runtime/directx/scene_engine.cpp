@@ -5,7 +5,6 @@
 #include <d3d.h>
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 
 #include "message_box.h"
@@ -46,13 +45,8 @@ std::string ResultName(std::uint32_t result) {
   return "Unknown Error";
 }
 
-SceneEngine::SceneEngine(Screen& screen, HWND window) : screen_(screen), window_(window) {}
-
-bool SceneEngine::Refused(const char* step) {
-  char value[32] = {};
-  DWORD length = GetEnvironmentVariableA("QUARN_3D_REFUSE", value, sizeof value);
-  return length > 0 && length < sizeof value && std::strcmp(value, step) == 0;
-}
+SceneEngine::SceneEngine(Screen& screen, HWND window, SceneRefusal* refusal)
+    : screen_(screen), window_(window), refusal_(refusal) {}
 
 void SceneEngine::ReportError(std::uint32_t result, int line) const {
   std::string text = "Direct3D Error " + ResultName(result) + "\nFILE: " + SourceName() +
@@ -63,7 +57,7 @@ void SceneEngine::ReportError(std::uint32_t result, int line) const {
 
 std::int32_t SceneEngine::Create() {
   // The engine's own objects cost nothing to make; only the seam refuses them.
-  if (Refused("engine")) {
+  if (Refused(SceneStep::kEngine)) {
     ReportError(kBadAlloc, __LINE__);
     return kNotDoneYet;
   }
@@ -71,12 +65,12 @@ std::int32_t SceneEngine::Create() {
   if (!screen_.Draw() || !screen_.Back() || screen_.Width() > kLargest3DScreen ||
       screen_.Height() > kLargest3DScreen)
     return kNotDoneYet;
-  if (Refused("direct3d") ||
+  if (Refused(SceneStep::kDirect3D) ||
       screen_.Draw()->QueryInterface(IID_IDirect3D7, direct3d_.ReceiveVoid()) != DD_OK)
     return kDirect3DMissing;
   int bits = screen_.Format().bits;
   // At 8 bits, or without a HAL device, our own rasteriser draws through the palette.
-  if (bits > 8 && !Refused("device"))
+  if (bits > 8 && !Refused(SceneStep::kDevice))
     device_ = Direct3DDevice::Make(screen_.Draw(), direct3d_.Get(), screen_.Back());
   OutputDebugStringA(device_ ? "Quarn 3D: Direct3D 7 HAL device\n"
                              : "Quarn 3D: software rasteriser\n");

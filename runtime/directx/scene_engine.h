@@ -31,6 +31,18 @@ std::string ResultName(std::uint32_t result);
 
 class SceneEngine;
 
+// The steps of making an engine that can fail: its own objects, Direct3D 7 from the
+// DirectDraw object, and the HAL device.
+enum class SceneStep { kEngine, kDirect3D, kDevice };
+
+// Stands in for refusals of those steps, so that each failure can be seen where no real
+// system gives it: a refused step fails as if the system had failed it.
+class SceneRefusal {
+ public:
+  virtual ~SceneRefusal() = default;
+  virtual bool Refuses(SceneStep step) = 0;
+};
+
 enum class ObjectKind { kScene, kCamera, kMesh, kLight };
 
 // What a program holds as a 3D object: its frame, whose application data is the object, and
@@ -50,7 +62,8 @@ struct Object3D {
 
 class SceneEngine {
  public:
-  SceneEngine(Screen& screen, HWND window);
+  // With `refusal`, each step of Create asks it whether to fail.
+  SceneEngine(Screen& screen, HWND window, SceneRefusal* refusal = nullptr);
   SceneEngine(const SceneEngine&) = delete;
   SceneEngine& operator=(const SceneEngine&) = delete;
 
@@ -86,12 +99,12 @@ class SceneEngine {
 
  private:
   Object3D& Add(ObjectKind kind);
-  // A seam for the tests: the environment variable QUARN_3D_REFUSE names the step refused.
-  static bool Refused(const char* step);
+  bool Refused(SceneStep step) const { return refusal_ && refusal_->Refuses(step); }
   void ReportError(std::uint32_t result, int line) const;
 
   Screen& screen_;
   HWND window_;
+  SceneRefusal* refusal_;
   std::map<Object3D*, std::unique_ptr<Object3D>> objects_;
   int quality_ = kDefaultQuality, renderMode_ = 0;
   // Kept for the program and changing nothing at these depths.

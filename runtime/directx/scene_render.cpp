@@ -43,11 +43,11 @@ class Shader {
  public:
   Shader(const std::vector<PlacedLight>& lights, Vector3 eye) : lights_(lights), eye_(eye) {}
 
-  // The lit colour of `base` at `point` (world) with `normal`, on a mesh whose frame's
-  // origin is `origin`.
+  // The lit colour of `base` at `point` (world) with `normal`, on a face of `material` of a
+  // mesh whose frame's origin is `origin`.
   Colour Shade(const Colour& base, Vector3 point, Vector3 normal, Vector3 origin,
                const Material& material) const {
-    Colour diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
+    Colour ambient{0, 0, 0, 1}, diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
     Vector3 n = Normalized(normal);
     for (const PlacedLight& placed : lights_) {
       const Light& light = *placed.light;
@@ -55,7 +55,7 @@ class Shader {
       float factor = 1;
       switch (light.type) {
         case kLightAmbient:
-          Accumulate(diffuse, light.colour, 1);
+          Accumulate(ambient, light.colour, 1);
           continue;
         case kLightDirectional:
           toLight = placed.direction * -1;
@@ -79,13 +79,12 @@ class Shader {
         Accumulate(specular, light.colour, highlight);
       }
     }
-    auto channel = [&](float b, float d, float e, float sm, float sl) {
-      return std::min(1.0f, b * d + e + sm * sl);
+    const Colour& reflects = material.ownAmbient ? material.ambient : base;
+    auto channel = [&](float Colour::*c) {
+      return std::min(1.0f, base.*c * diffuse.*c + reflects.*c * ambient.*c + material.emissive.*c +
+                                material.specular.*c * specular.*c);
     };
-    return {channel(base.r, diffuse.r, material.emissive.r, material.specular.r, specular.r),
-            channel(base.g, diffuse.g, material.emissive.g, material.specular.g, specular.g),
-            channel(base.b, diffuse.b, material.emissive.b, material.specular.b, specular.b),
-            base.a};
+    return {channel(&Colour::r), channel(&Colour::g), channel(&Colour::b), base.a};
   }
 
  private:
@@ -121,10 +120,10 @@ ClipVertex Between(const ClipVertex& a, const ClipVertex& b, float t) {
   return c;
 }
 
-// The part of a polygon on the side of z = `plane` that `keep` chooses.
-std::vector<ClipVertex> ClipAgainst(const std::vector<ClipVertex>& polygon, float plane,
-                                    bool keepFurther) {
-  std::vector<ClipVertex> out;
+// The part of a polygon on the side of z = `plane` that `keepFurther` chooses, into `out`.
+void ClipAgainst(const std::vector<ClipVertex>& polygon, float plane, bool keepFurther,
+                 std::vector<ClipVertex>& out) {
+  out.clear();
   auto inside = [&](const ClipVertex& c) {
     return keepFurther ? c.view.z >= plane : c.view.z <= plane;
   };
@@ -135,7 +134,6 @@ std::vector<ClipVertex> ClipAgainst(const std::vector<ClipVertex>& polygon, floa
     if (inside(a) != inside(b))
       out.push_back(Between(a, b, (plane - a.view.z) / (b.view.z - a.view.z)));
   }
-  return out;
 }
 
 class ListBuilder {
@@ -199,12 +197,14 @@ class ListBuilder {
       placed.placed.push_back(TransformPoint(p, world));
       placed.view.push_back(TransformPoint(p, toView));
     }
+    litCorners_.assign(mesh.Positions.size(), LitCorner());
+    std::vector<ClipVertex>& polygon = polygon_;
     for (const Face& face : mesh.Faces) {
-      std::vector<Vector3> corners;
-      for (int v : face.vertices) corners.push_back(placed.view[static_cast<std::size_t>(v)]);
-      if (!FacesCamera(corners)) continue;
+      corners_.clear();
+      for (int v : face.vertices) corners_.push_back(placed.view[static_cast<std::size_t>(v)]);
+      if (!FacesCamera(corners_)) continue;
       FaceLight light = LightFace(placed, face);
-      std::vector<ClipVertex> polygon;
+      polygon.clear();
       for (std::size_t k = 0; k < face.vertices.size(); ++k) {
         auto v = static_cast<std::size_t>(face.vertices[k]);
         ClipVertex c;
@@ -227,30 +227,44 @@ class ListBuilder {
     for (int v : face.vertices)
       light.centre = light.centre + placed.placed[static_cast<std::size_t>(v)];
     light.centre = light.centre * (1.0f / static_cast<float>(face.vertices.size()));
-    light.flat = Shade(placed, light.base, light.centre, light.normal);
+    light.flat = Shade(placed, face, light.base, light.centre, light.normal);
     return light;
   }
 
   // The colour at corner k: the face's, or the vertex's own where the mesh has vertex
   // colours, lit at the face's centre (flat) or at the corner with its normal (Gouraud).
   Colour CornerColour(const PlacedMesh& placed, const Face& face, std::size_t k,
-                      const FaceLight& light) const {
+                      const FaceLight& light) {
     const MeshBuilder& mesh = placed.mesh;
     auto v = static_cast<std::size_t>(face.vertices[k]);
     bool ownColour = v < mesh.VertexColours.size();
     Colour corner = ownColour ? ColourOfArgb(mesh.VertexColours[v]) : light.base;
     if (!Lit()) return corner;
     if (light.flatLit)
-      return ownColour ? Shade(placed, corner, light.centre, light.normal) : light.flat;
-    Vector3 normal = light.normal;
+      return ownColour ? Shade(placed, face, corner, light.centre, light.normal) : light.flat;
     if (k < face.normals.size() && face.normals[k] >= 0 &&
         static_cast<std::size_t>(face.normals[k]) < mesh.Normals.size())
-      normal = placed.Normal(mesh.Normals[static_cast<std::size_t>(face.normals[k])]);
-    return Shade(placed, corner, placed.placed[v], normal);
+      return LitVertex(placed, face, v, face.normals[k],
+                       ownColour ? mesh.VertexColours[v] : face.colour);
+    return Shade(placed, face, corner, placed.placed[v], light.normal);
   }
 
-  Colour Shade(const PlacedMesh& placed, const Colour& base, Vector3 point, Vector3 normal) const {
-    return shader_.Shade(base, point, normal, placed.world.Row(3), placed.mesh.Surface);
+  // Vertex v lit with the mesh's normal `normal` in the colour `argb`: the faces around a
+  // vertex mostly share all three, so the colour lit for one serves the next.
+  Colour LitVertex(const PlacedMesh& placed, const Face& face, std::size_t v, int normal,
+                   std::uint32_t argb) {
+    LitCorner& cached = litCorners_[v];
+    if (cached.normal == normal && cached.material == face.material && cached.colour == argb)
+      return cached.lit;
+    Colour lit = Shade(placed, face, ColourOfArgb(argb), placed.placed[v],
+                       placed.Normal(placed.mesh.Normals[static_cast<std::size_t>(normal)]));
+    cached = {normal, face.material, argb, lit};
+    return lit;
+  }
+
+  Colour Shade(const PlacedMesh& placed, const Face& face, const Colour& base, Vector3 point,
+               Vector3 normal) const {
+    return shader_.Shade(base, point, normal, placed.world.Row(3), placed.mesh.MaterialOf(face));
   }
 
   // Front faces have their corners clockwise as the camera sees them.
@@ -301,11 +315,20 @@ class ListBuilder {
 
   void AddPolygon(const std::vector<ClipVertex>& polygon, const Texture* texture,
                   bool translucent) {
-    std::vector<ClipVertex> clipped = ClipAgainst(polygon, viewport_.Front(), true);
-    clipped = ClipAgainst(clipped, viewport_.Back(), false);
-    if (clipped.size() < 3) return;
-    std::vector<ScreenVertex> screen;
-    for (const ClipVertex& c : clipped) {
+    // Most faces lie between the planes whole and need no cutting.
+    float front = viewport_.Front(), back = viewport_.Back();
+    const std::vector<ClipVertex>* clipped = &polygon;
+    if (std::any_of(polygon.begin(), polygon.end(), [&](const ClipVertex& c) {
+          return !(c.view.z >= front && c.view.z <= back);
+        })) {
+      ClipAgainst(polygon, front, true, cutFront_);
+      ClipAgainst(cutFront_, back, false, cutBack_);
+      clipped = &cutBack_;
+    }
+    if (clipped->size() < 3) return;
+    std::vector<ScreenVertex>& screen = screen_;
+    screen.clear();
+    for (const ClipVertex& c : *clipped) {
       screen.push_back(Project(c));
       // A corner that is no number (from an infinite or undefined value the program gave)
       // leaves the whole face out.
@@ -352,6 +375,18 @@ class ListBuilder {
   Shader shader_;
   RenderList list_;
   std::vector<ScreenTriangle> blended_;
+  // The lit colour last computed at each vertex of the mesh being added, with what it was
+  // lit from (no normal yet: -1).
+  struct LitCorner {
+    int normal = -1, material = -1;
+    std::uint32_t colour = 0;
+    Colour lit;
+  };
+  std::vector<LitCorner> litCorners_;
+  // Buffers that each face reuses.
+  std::vector<Vector3> corners_;
+  std::vector<ClipVertex> polygon_, cutFront_, cutBack_;
+  std::vector<ScreenVertex> screen_;
 };
 
 }  // namespace

@@ -42,9 +42,8 @@ void SoftwareRasteriser::Draw(const RenderList& list, SurfaceLock& target, Colou
   colours_ = &colours;
   width_ = target.Width(), height_ = target.Height();
   depth_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 1.0f);
-  std::uint32_t background = colours.FromRgb(RgbOf(list.background));
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) target.Put(x, y, background);
+  background_.assign(static_cast<std::size_t>(width_), colours.FromRgb(RgbOf(list.background)));
+  for (int y = 0; y < height_; ++y) target.PutRow(0, y, background_.data(), width_, false, 0);
   for (const ScreenTriangle& t : list.triangles) Triangle(t);
   for (const ScreenLine& l : list.lines) Line(l);
   for (const ScreenVertex& p : list.points)

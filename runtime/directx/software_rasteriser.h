@@ -23,6 +23,7 @@ class SoftwareRasteriser {
   SurfaceLock* target_ = nullptr;
   ColourSpace* colours_ = nullptr;
   std::vector<float> depth_;
+  std::vector<std::uint32_t> background_;  // a row of the background colour
   Colour fog_;
   int width_ = 0, height_ = 0;
 };

@@ -438,6 +438,22 @@ class G3Test(unittest.TestCase):
         self.assertIn("error: Quarn G3 wrong output", section)
         self.assertIn("**not met**", section)
         self.assertEqual(rb.render_g3(rb.Figures({})), "")
+
+    def test_only_g3_replaces_its_own_section_and_keeps_the_rest(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "results.md"
+            rb.write_results(path, "# Benchmark results\n\n## Targets\n\n- (a) met\n")
+            notes = path.read_text().split(rb.NOTES_MARKER)[1]
+            first = rb.render_g3(self.figures(quarn_ms=3525.6, c_ms=1812.8))
+            rb.write_g3_section(path, first)
+            self.assertIn("- (a) met\n" + first + "\n" + rb.NOTES_MARKER + notes, path.read_text())
+            second = rb.render_g3(self.figures(quarn_ms=3600, c_ms=1812.8))
+            rb.write_g3_section(path, second)
+            text = path.read_text()
+            self.assertEqual(text.count(rb.G3_HEADER), 1)
+            self.assertNotIn("3526 ms", text)
+            self.assertEqual(text, "# Benchmark results\n\n## Targets\n\n- (a) met\n" + second + "\n" +
+                             rb.NOTES_MARKER + notes)
         self.assertEqual(rb.expected_output(rb.G3), "8064 200")
         self.assertEqual(rb.startup_of(rb.G3), rb.DRAWING_STARTUP)
 

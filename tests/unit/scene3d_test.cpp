@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "frame.h"
@@ -16,6 +19,7 @@
 #include "scene_engine.h"
 #include "scene_render.h"
 #include "software_rasteriser.h"
+#include "x_file.h"
 
 namespace quarn {
 namespace {
@@ -24,6 +28,24 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-5f);
   EXPECT_NEAR(actual.y, expected.y, 1e-5f);
   EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+// The name of `leaf` in the temporary folder.
+std::string TempPath(const char* leaf) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + leaf;
+}
+
+// Loads the first mesh of a .x file holding `text` into `mesh`.
+bool LoadFromText(const std::string& text, MeshBuilder& mesh) {
+  std::string name = TempPath("scene3d_test.x");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(name.c_str(), "wb"), std::fclose);
+  bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  out.reset();
+  bool loaded = written && LoadMeshFile(name, 0, mesh);
+  std::remove(name.c_str());
+  return loaded;
 }
 
 TEST(Geometry, APositiveTurnAboutYTurnsZTowardsX) {
@@ -82,6 +104,48 @@ TEST(MeshBuilder, IndexedFacesEndAtAnIndexOrCountTheyCannotHold) {
   mesh.DeleteVertices(1, 1);
   EXPECT_EQ(mesh.Positions.size(), 3u);
   EXPECT_TRUE(mesh.Faces.empty());
+}
+
+// A material set on a mesh reaches every face, also those added after; a loaded .x file's
+// faces keep their own materials, and a mesh saved and loaded again keeps them too.
+TEST(MeshBuilder, FacesKeepTheirOwnMaterials) {
+  MeshBuilder mesh;
+  mesh.MakeBox({1, 1, 1});
+  EXPECT_FALSE(mesh.MaterialOf(mesh.Faces[0]).ownAmbient);
+  Material shiny;
+  shiny.power = 5, shiny.ambient = {1, 0, 0, 1}, shiny.ownAmbient = true;
+  mesh.SetMaterial(shiny);
+  const std::int32_t face[] = {3, 0, 1, 2};
+  mesh.AddFacesIndexed(face, 4);
+  ASSERT_EQ(mesh.Faces.size(), 7u);
+  for (const Face& f : mesh.Faces) EXPECT_EQ(mesh.MaterialOf(f).power, 5);
+
+  const std::string text =
+      "xof 0302txt 0032\n"
+      "Mesh {\n 4;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;,\n 0.0;1.0;0.0;;\n"
+      " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n"
+      " MeshMaterialList {\n  2;\n  2;\n  1,\n  0;;\n"
+      "  Material {\n   1.0;0.0;0.0;1.0;;\n   2.0;\n   0.1;0.1;0.1;;\n   0.0;0.0;0.0;;\n  }\n"
+      "  Material {\n   0.0;1.0;0.0;1.0;;\n   9.0;\n   0.0;0.0;0.0;;\n   0.0;0.0;0.5;;\n  }\n"
+      " }\n}\n";
+  MeshBuilder loaded;
+  ASSERT_TRUE(LoadFromText(text, loaded));
+  auto expectMaterials = [](const MeshBuilder& m) {
+    ASSERT_EQ(m.Faces.size(), 2u);
+    EXPECT_EQ(m.Faces[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(m.MaterialOf(m.Faces[0]).power, 9);
+    EXPECT_FLOAT_EQ(m.MaterialOf(m.Faces[0]).emissive.b, 0.5f);
+    EXPECT_EQ(m.Faces[1].colour, 0xFFFF0000u);
+    EXPECT_EQ(m.MaterialOf(m.Faces[1]).power, 2);
+    EXPECT_FLOAT_EQ(m.MaterialOf(m.Faces[1]).specular.g, 0.1f);
+  };
+  expectMaterials(loaded);
+  std::string name = TempPath("scene3d_saved.x");
+  ASSERT_TRUE(SaveMeshFile(loaded, name, 2, kXSaveAll));
+  MeshBuilder again;
+  ASSERT_TRUE(LoadMeshFile(name, 0, again));
+  std::remove(name.c_str());
+  expectMaterials(again);
 }
 
 TEST(Frame, PositionsAreGivenInTheReferenceFramesCoordinates) {
@@ -153,6 +217,38 @@ TEST(SceneRender, GouraudLightsEachCornerAndFlatTheFace) {
   EXPECT_GT(spread(kShadeGouraud | kLightingOn | kFillSolid), 0.05f);
 }
 
+// Corners that two faces share are lit for each face with its own colour and material.
+TEST(SceneRender, SharedCornersTakeEachFacesColourAndMaterial) {
+  Frame scene, camera, holder;
+  scene.AddChild(camera);
+  scene.AddChild(holder);
+  camera.SetPosition(nullptr, {0, 0, -10});
+  Light ambient;
+  ambient.colour = {1, 1, 1, 1};
+  scene.Lights.push_back(&ambient);
+  MeshBuilder mesh;
+  for (Vector3 p : {Vector3{-1, 1, 0}, Vector3{1, 1, 0}, Vector3{1, -1, 0}, Vector3{-1, -1, 0}})
+    mesh.AddVertex(p);
+  const std::int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+  mesh.AddFacesIndexed(faces, 8);
+  mesh.GenerateNormals();
+  mesh.SetFaceColour(0, 0xFFFF0000);
+  mesh.SetFaceColour(1, 0xFF00FF00);
+  Material glow;
+  glow.emissive = {0, 0, 1, 1};
+  mesh.Materials = {glow};
+  mesh.Faces[1].material = 0;
+  holder.Meshes.push_back(&mesh);
+  Viewport view(100, 100);
+  RenderList list =
+      BuildRenderList(scene, camera, view, kShadeGouraud | kLightingOn | kFillSolid, 0);
+  ASSERT_EQ(list.triangles.size(), 2u);
+  for (const ScreenVertex& corner : list.triangles[0].corners)
+    EXPECT_EQ(RgbOf(corner.colour), 0xFF0000u);
+  for (const ScreenVertex& corner : list.triangles[1].corners)
+    EXPECT_EQ(RgbOf(corner.colour), 0x00FFFFu);
+}
+
 // Vertex colours of a .x file come with the mesh and take the face colours' place; a colour
 // set on the whole mesh replaces them too.
 TEST(MeshFile, VertexColoursLoadAndColourTheCorners) {
@@ -161,16 +257,8 @@ TEST(MeshFile, VertexColoursLoadAndColourTheCorners) {
       "Mesh {\n 3;\n -1.0;1.0;0.0;,\n 1.0;1.0;0.0;,\n 1.0;-1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
       " MeshVertexColors {\n  3;\n  0;1.0;0.0;0.0;1.0;;,\n  1;0.0;1.0;0.0;1.0;;,\n"
       "  2;0.0;0.0;1.0;1.0;;;\n }\n}\n";
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  std::string name = std::string(folder) + "scene3d_vertex_colours.x";
-  std::FILE* out = std::fopen(name.c_str(), "wb");
-  ASSERT_TRUE(out);
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fclose(out);
   MeshBuilder mesh;
-  ASSERT_TRUE(LoadMeshFile(name, 0, mesh));
-  std::remove(name.c_str());
+  ASSERT_TRUE(LoadFromText(text, mesh));
   ASSERT_EQ(mesh.VertexColours.size(), 3u);
   Frame scene, camera, holder;
   scene.AddChild(camera);
@@ -185,6 +273,128 @@ TEST(MeshFile, VertexColoursLoadAndColourTheCorners) {
   mesh.SetColour(0xFF808080);
   list = BuildRenderList(scene, camera, view, kShadeGouraud | kFillSolid, 0);
   EXPECT_EQ(RgbOf(list.triangles[0].corners[1].colour), 0x808080u);
+}
+
+// Refuses one step of an engine's creation.
+class RefuseStep : public SceneRefusal {
+ public:
+  explicit RefuseStep(SceneStep step) : step_(step) {}
+  bool Refuses(SceneStep step) override { return step == step_; }
+
+ private:
+  SceneStep step_;
+};
+
+// A 3D-capable screen on a window of its own.
+class TestScreen {
+ public:
+  TestScreen(int width, int height) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "scene3d-test-screen";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("scene3d-test-screen", "", WS_POPUP, 0, 0, width, height, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    screen_.WantDevice();
+    created_ = screen_.CreateWindowed(window_, width, height);
+  }
+  TestScreen(const TestScreen&) = delete;
+  TestScreen& operator=(const TestScreen&) = delete;
+  ~TestScreen() { DestroyWindow(window_); }
+  int Created() const { return created_; }
+  Screen& Get() { return screen_; }
+  HWND Window() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+  Screen screen_;
+  int created_ = -1;
+};
+
+// The message box captioned "Error" of the thread that made this, or nullptr.
+BOOL CALLBACK FindErrorBox(HWND window, LPARAM found) {
+  char kind[16] = {}, caption[16] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  GetWindowTextA(window, caption, sizeof caption);
+  if (std::string(kind) != "#32770" || std::string(caption) != "Error") return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The text of the first message box captioned "Error" that this thread shows within a few
+// seconds (other programs' boxes are not its), which is then closed; empty when none shows.
+class ErrorBoxWatch {
+ public:
+  ErrorBoxWatch()
+      : thread_([this, owner = GetCurrentThreadId()] {
+          for (int tries = 0; tries < 200 && !done_; ++tries, Sleep(25)) {
+            HWND box = nullptr;
+            EnumThreadWindows(owner, FindErrorBox, reinterpret_cast<LPARAM>(&box));
+            if (!box) continue;
+            char text[512] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            text_ = text;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return;
+          }
+        }) {}
+  ErrorBoxWatch(const ErrorBoxWatch&) = delete;
+  ErrorBoxWatch& operator=(const ErrorBoxWatch&) = delete;
+  ~ErrorBoxWatch() { Stop(); }
+  std::string Stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::string text_;
+  std::thread thread_;
+};
+
+// True when the quit message is waiting, with exit code 0; takes it from the queue.
+bool QuitPosted() {
+  MSG message;
+  return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && message.wParam == 0;
+}
+
+// Each refused step of making an engine gives its result: Direct3D refused -1 and no back end,
+// the device refused our own rasteriser, the engine's own objects refused the error report
+// with its text and the quit message, then D3DRMERR_NOTDONEYET.
+TEST(EngineCreation, EachRefusedStepGivesItsResult) {
+  TestScreen screen(64, 48);
+  ASSERT_EQ(screen.Created(), 0);
+  {
+    SceneEngine engine(screen.Get(), screen.Window());
+    EXPECT_EQ(engine.Create(), 0);
+    EXPECT_STREQ(engine.BackEndName(), "Direct3D 7");
+  }
+  {
+    RefuseStep refusal(SceneStep::kDirect3D);
+    SceneEngine engine(screen.Get(), screen.Window(), &refusal);
+    EXPECT_EQ(engine.Create(), kDirect3DMissing);
+  }
+  {
+    RefuseStep refusal(SceneStep::kDevice);
+    SceneEngine engine(screen.Get(), screen.Window(), &refusal);
+    EXPECT_EQ(engine.Create(), 0);
+    EXPECT_STREQ(engine.BackEndName(), "software");
+  }
+  EXPECT_FALSE(QuitPosted());
+  RefuseStep refusal(SceneStep::kEngine);
+  SceneEngine engine(screen.Get(), screen.Window(), &refusal);
+  ErrorBoxWatch watch;
+  EXPECT_EQ(engine.Create(), kNotDoneYet);
+  std::string text = watch.Stop();
+  const std::string start = "Direct3D Error D3DRMERR_BADALLOC\nFILE: scene_engine.cpp\nLINE: ";
+  ASSERT_EQ(text.compare(0, start.size(), start), 0) << text;
+  std::string line = text.substr(start.size());
+  EXPECT_FALSE(line.empty());
+  EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(c); }))
+      << line;
+  EXPECT_TRUE(QuitPosted());
 }
 
 // Both back ends on a screen of their own: Direct3D 7 where it has a HAL device, and our own
@@ -204,7 +414,7 @@ class BackEnds : public ::testing::Test {
     wc.lpszClassName = "scene3d-back-ends";
     RegisterClassA(&wc);
     Open(device_, nullptr);
-    Open(software_, "device");
+    Open(software_, &noDevice_);
   }
   void TearDown() override {
     for (Target* t : {&device_, &software_}) {
@@ -213,16 +423,14 @@ class BackEnds : public ::testing::Test {
       DestroyWindow(t->window);
     }
   }
-  void Open(Target& t, const char* refused) {
-    SetEnvironmentVariableA("QUARN_3D_REFUSE", refused);
+  void Open(Target& t, SceneRefusal* refusal) {
     t.window = CreateWindowA("scene3d-back-ends", "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     t.screen = std::make_unique<Screen>();
     t.screen->WantDevice();
     ASSERT_EQ(t.screen->CreateWindowed(t.window, kWidth, kHeight), 0);
-    t.engine = std::make_unique<SceneEngine>(*t.screen, t.window);
+    t.engine = std::make_unique<SceneEngine>(*t.screen, t.window, refusal);
     ASSERT_EQ(t.engine->Create(), 0);
-    SetEnvironmentVariableA("QUARN_3D_REFUSE", nullptr);
   }
   static std::vector<std::uint32_t> Pixels(Target& t) {
     SurfaceLock lock(t.screen->Back());
@@ -262,6 +470,7 @@ class BackEnds : public ::testing::Test {
   }
 
   static constexpr int kWidth = 96, kHeight = 72;
+  RefuseStep noDevice_{SceneStep::kDevice};
   Target device_, software_;
 };
 
@@ -296,6 +505,27 @@ TEST_F(BackEnds, Direct3DRunsWhereItHasADeviceAndBothDrawTheSamePictures) {
     scene.frame.Fog.enabled = true;
     scene.frame.Fog.start = 8, scene.frame.Fog.end = 12;
     scene.frame.Fog.colour = {0, 1, 0, 1};
+  });
+}
+
+// Two faces of one mesh with materials of their own (a glow, a highlight, a red ambient
+// colour) under ambient and point light, alike in both back ends.
+TEST_F(BackEnds, FacesOfTwoMaterialsAreTheSame) {
+  ExpectSamePicture("two materials", [](SceneEngine& e, Object3D& scene) {
+    e.SetQuality(kShadeGouraud | kLightingOn | kFillSolid);
+    scene.light->colour = {0.3f, 0.3f, 0.3f, 1};
+    Object3D& lamp = e.MakeLight(scene, kLightPoint, {1, 1, 1, 1});
+    lamp.frame.SetPosition(nullptr, {1, 2, -6});
+    const float sizes[] = {3, 16};
+    Object3D& ball = e.MakeMesh(scene, 0, sizes, 2);
+    MeshBuilder& mesh = *ball.mesh;
+    Material glow, highlight;
+    glow.emissive = {0, 0, 0.4f, 1}, glow.ambient = {1, 0, 0, 1}, glow.ownAmbient = true;
+    highlight.power = 6, highlight.specular = {0.2f, 0.8f, 0.2f, 1};
+    mesh.Materials = {glow, highlight};
+    // The left half glows, the right half shines.
+    for (Face& face : mesh.Faces)
+      face.material = mesh.Positions[static_cast<std::size_t>(face.vertices[0])].x < 0 ? 0 : 1;
   });
 }
 
