@@ -172,7 +172,8 @@ TEST(GdiObjects, AttachingTheObjectHeldKeepsItAndReplacingDeletesIt) {
   HBRUSH held = brush.Get();
   brush.Attach(held);
   LOGBRUSH description{};
-  EXPECT_EQ(GetObjectA(held, sizeof description, &description), static_cast<int>(sizeof description));
+  EXPECT_EQ(GetObjectA(held, sizeof description, &description),
+            static_cast<int>(sizeof description));
   EXPECT_EQ(description.lbColor, RGB(1, 2, 3));
   EXPECT_EQ(CGdiObject::LiveObjects(), before + 1);
   brush.Attach(CreateSolidBrush(RGB(4, 5, 6)));
