@@ -21,6 +21,7 @@
 
 #include "conversions.h"
 #include "evaluation.h"
+#include "integer_steps.h"
 #include "text.h"
 
 namespace quarn {
@@ -674,7 +675,7 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         break;
       }
       case Instruction::kApply:
-        if (!ApplyOperator(in->index, values[in->slot], values[in->right], values[in->slot]))
+        if (!ApplyStep(in->index, values[in->slot], values[in->right]))
           return false;  // a division by zero: the text evaluator reports it
         continue;
       case Instruction::kEndGroup:

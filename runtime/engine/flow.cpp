@@ -131,8 +131,10 @@ bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
 
 bool AdvanceCountedLoop(Quarn& q, Variable* v) {
   if (v->Extra == 0) return q.Fail(ERR_WRONG_TYPE), false;
-  std::int32_t value =
-      static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
+  // Past the end is decided on the exact sum, so that a loop up to the largest INT ends; the
+  // variable keeps its low 32 bits, as every store into it does.
+  std::int64_t value =
+      static_cast<std::int64_t>(static_cast<std::int32_t>(ReadCell(v->Data))) + v->Extra;
   WriteCell(v->Data, static_cast<std::uint32_t>(value));
   bool finished = v->Extra > 0 ? value > v->Limit : value < v->Limit;
   if (finished) {
