@@ -27,9 +27,31 @@ std::uint32_t RemainderBy32(std::uint64_t x, std::uint32_t d) {
 #endif
 }
 
+// |a| mod d for |a| < 2^53 and 0 < d < 2^31, without converting a to a 64-bit integer: a's
+// high 32 bits come from a exactly scaled, its low ones from the difference, which is exact
+// (below 2^32, and a multiple of a's last bit, or a itself below 2^31), truncated as
+// TruncateToInt64 truncates a.
+std::uint32_t RemainderOfMagnitude(double a, std::uint32_t d) {
+  double magnitude = a < 0 ? -a : a;
+  auto high = static_cast<std::uint32_t>(static_cast<std::int32_t>(magnitude * 0x1p-32));
+  double low = magnitude - static_cast<double>(high) * 0x1p32;
+  auto lowBits = low < 0x1p31 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(low))
+                              : static_cast<std::uint32_t>(static_cast<std::int32_t>(low - 0x1p31)) +
+                                    0x80000000u;
+  return RemainderBy32((static_cast<std::uint64_t>(high) << 32) | lowBits, d);
+}
+
 }  // namespace
 
 bool WideRemainder(double& a, double b) {
+  if (TruncatesTo32(b) && b >= 1 && a > -kExactDoubleLimit && a < kExactDoubleLimit) {
+    // The sign of x % d is x's.
+    auto d = static_cast<std::uint32_t>(static_cast<std::int32_t>(b));
+    std::uint32_t r = RemainderOfMagnitude(a, d);
+    a = a < 0 ? -static_cast<double>(static_cast<std::int64_t>(r)) : static_cast<double>(r);
+    if (r == 0) a = 0.0;  // the integer 0, never -0
+    return true;
+  }
   std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
   if (d == 0) return false;
   if (d == -1) {
