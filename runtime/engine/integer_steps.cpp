@@ -22,8 +22,8 @@ std::uint32_t RemainderBy32(std::uint64_t x, std::uint32_t d) {
   (void)quotient;
   return remainder;
 #else
-  return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(high) << 32) |
-                                     static_cast<std::uint32_t>(x)) % d);
+  return static_cast<std::uint32_t>(
+      ((static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint32_t>(x)) % d);
 #endif
 }
 
@@ -35,9 +35,9 @@ std::uint32_t RemainderOfMagnitude(double a, std::uint32_t d) {
   double magnitude = a < 0 ? -a : a;
   auto high = static_cast<std::uint32_t>(static_cast<std::int32_t>(magnitude * 0x1p-32));
   double low = magnitude - static_cast<double>(high) * 0x1p32;
-  auto lowBits = low < 0x1p31 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(low))
-                              : static_cast<std::uint32_t>(static_cast<std::int32_t>(low - 0x1p31)) +
-                                    0x80000000u;
+  std::uint32_t lowBits = low < 0x1p31 ? 0 : 0x80000000u;
+  lowBits +=
+      static_cast<std::uint32_t>(static_cast<std::int32_t>(low < 0x1p31 ? low : low - 0x1p31));
   return RemainderBy32((static_cast<std::uint64_t>(high) << 32) | lowBits, d);
 }
 
@@ -45,11 +45,9 @@ std::uint32_t RemainderOfMagnitude(double a, std::uint32_t d) {
 
 bool WideRemainder(double& a, double b) {
   if (TruncatesTo32(b) && b >= 1 && a > -kExactDoubleLimit && a < kExactDoubleLimit) {
-    // The sign of x % d is x's.
     auto d = static_cast<std::uint32_t>(static_cast<std::int32_t>(b));
-    std::uint32_t r = RemainderOfMagnitude(a, d);
-    a = a < 0 ? -static_cast<double>(static_cast<std::int64_t>(r)) : static_cast<double>(r);
-    if (r == 0) a = 0.0;  // the integer 0, never -0
+    double r = static_cast<std::int32_t>(RemainderOfMagnitude(a, d));  // below d < 2^31
+    a = a < 0 && r != 0 ? -r : r;  // the sign of x % d is x's; the integer 0 is never -0
     return true;
   }
   std::int64_t x = TruncateToInt64(a), d = TruncateToInt64(b);
@@ -60,7 +58,8 @@ bool WideRemainder(double& a, double b) {
     a = static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d);
   } else if (d > 0 && d <= UINT32_MAX) {
     // The sign of x % d is x's, its size that of |x| mod d.
-    std::uint64_t magnitude = x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+    std::uint64_t magnitude =
+        x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
     std::int64_t r = RemainderBy32(magnitude, static_cast<std::uint32_t>(d));
     a = static_cast<double>(x < 0 ? -r : r);
   } else {
