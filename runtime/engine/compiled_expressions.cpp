@@ -415,6 +415,9 @@ struct CompiledExpression::CallState {
 
 Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
   if (offset_ && !partial_) return EvaluateOffset(q, result);
+#if QUARN_FAST_PATHS
+  if (pair_ && !partial_) return EvaluatePair(q, result);
+#endif
   if (!calls_.empty()) return EvaluateWithCalls(q, result);
   double groups[kNumericSlots + 1];
   if (!(joins_ ? Join(q) : Run(q, groups, nullptr))) {
@@ -617,6 +620,7 @@ void CompiledExpression::Flatten() {
   }
   code_.push_back({I::kEnd, false, 0, 0, 0, 0, nullptr});
   offset_ = IsOffsetShape();
+  pair_ = IsPairShape();
 }
 
 bool CompiledExpression::IsOffsetShape() const {
