@@ -21,6 +21,7 @@
 
 #include "conversions.h"
 #include "evaluation.h"
+#include "integer_steps.h"
 #include "text.h"
 
 namespace quarn {
@@ -414,6 +415,9 @@ struct CompiledExpression::CallState {
 
 Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
   if (offset_ && !partial_) return EvaluateOffset(q, result);
+#if QUARN_FAST_PATHS
+  if (pair_ && !partial_) return EvaluatePair(q, result);
+#endif
   if (!calls_.empty()) return EvaluateWithCalls(q, result);
   double groups[kNumericSlots + 1];
   if (!(joins_ ? Join(q) : Run(q, groups, nullptr))) {
@@ -616,6 +620,7 @@ void CompiledExpression::Flatten() {
   }
   code_.push_back({I::kEnd, false, 0, 0, 0, 0, nullptr});
   offset_ = IsOffsetShape();
+  pair_ = IsPairShape();
 }
 
 bool CompiledExpression::IsOffsetShape() const {
@@ -674,7 +679,7 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         break;
       }
       case Instruction::kApply:
-        if (!ApplyOperator(in->index, values[in->slot], values[in->right], values[in->slot]))
+        if (!ApplyStep(in->index, values[in->slot], values[in->right]))
           return false;  // a division by zero: the text evaluator reports it
         continue;
       case Instruction::kEndGroup:

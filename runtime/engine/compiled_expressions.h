@@ -141,6 +141,8 @@ class CompiledExpression {
   void Flatten();
   bool IsOffsetShape() const;
   Evaluated EvaluateOffset(Quarn& q, double& result);
+  bool IsPairShape() const;  // operand_pairs.cpp
+  Evaluated EvaluatePair(Quarn& q, double& result);
   Evaluated EvaluateWithCalls(Quarn& q, double& result);
   bool MakeCall(Quarn& q, int index, const double* groups, CallState& calls) const;
   bool Run(Quarn& q, double* groups, CallState* calls);
@@ -160,6 +162,7 @@ class CompiledExpression {
   // "n+(v+c)" or "n+(v-c)" with number literals n and c, the compiler's form of a subscript
   // a[v+c] (n is 0): evaluated with the same operations, without running the steps.
   bool offset_ = false;
+  bool pair_ = false;  // two operands, one operator
   Joined joined_;
   // A partly compiled text: where the text evaluator goes on, and the texts of the name
   // slots its first groups left (the number slots are the groups' results).

@@ -17,6 +17,7 @@
 #include "compiled_expressions.h"
 #include "conversions.h"
 #include "flow.h"
+#include "integer_steps.h"
 #include "quarn/engine_commands.h"
 #include "text.h"
 #include "quarn/command_codes.h"
@@ -218,7 +219,7 @@ class CompiledAssignment : public CompiledLine {
     double number;
     if (IsNumericType(target->Type)) {
       if (value_->Number(q, number)) {
-        q.StoreNumberResult(target->Type, element, number);  // what StoreValue does with it
+        StoreNumberStep(q, target->Type, element, number);  // what StoreValue does with it
         return Outcome::kGoOn;
       }
       Variable* source = value_->Reference(q);

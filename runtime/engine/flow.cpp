@@ -131,10 +131,13 @@ bool CountedLoopEnd(Quarn& q, ParsedLine& line) {
 
 bool AdvanceCountedLoop(Quarn& q, Variable* v) {
   if (v->Extra == 0) return q.Fail(ERR_WRONG_TYPE), false;
-  std::int32_t value =
-      static_cast<std::int32_t>(ReadCell(v->Data) + static_cast<std::uint32_t>(v->Extra));
+  // The variable keeps the low 32 bits of the sum, as every store into it does; a sum beyond
+  // 32 bits is past any end in the step's direction, so that a loop up to the largest INT ends.
+  std::int32_t value;
+  bool beyond =
+      __builtin_add_overflow(static_cast<std::int32_t>(ReadCell(v->Data)), v->Extra, &value);
   WriteCell(v->Data, static_cast<std::uint32_t>(value));
-  bool finished = v->Extra > 0 ? value > v->Limit : value < v->Limit;
+  bool finished = beyond || (v->Extra > 0 ? value > v->Limit : value < v->Limit);
   if (finished) {
     v->Capacity = v->Limit = v->Extra = 0;
   } else {
