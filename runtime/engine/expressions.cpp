@@ -449,21 +449,13 @@ void ReadCallResult(const Quarn& q, int resultType, CallResult& result) {
   }
 }
 
-// The argument text of a 64-bit integer beyond 32 bits: an expression that gives it exactly
-// (a literal cannot be the lowest one, whose magnitude is one beyond the highest).
 void SetWideArgText(ParsedLine& line, int index, std::int64_t bits) {
-  std::string text = bits == INT64_MIN ? "-9223372036854775807-1" : std::to_string(bits);
-  SetArgText(line, index, text.c_str(), kExpression);
+  SetArgText(line, index, WideArgumentText(bits).c_str(), kExpression);
 }
 
-// The argument text of a number, as a literal that reads back as the same value where
-// it can: integers exactly, others with 16 decimals.
 void SetNumberArgText(ParsedLine& line, int index, double d) {
-  char text[64];
-  if (d == static_cast<double>(TruncateToInt32(d)))
-    WriteDecimal(TruncateToInt32(d), text);
-  else
-    std::snprintf(text, sizeof text, "%.16f", d);
+  char text[kNumberArgumentRoom];
+  WriteNumberArgument(d, text);
   SetArgText(line, index, text, kNumberLiteral);
 }
 
@@ -854,6 +846,14 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   } else {
     Variable* sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
+#if QUARN_FAST_PATHS
+    if (!sub->IsExternal) {
+      std::int32_t resultType = kNoResult;
+      if (!CallWithValues(sub, args, count, resultType)) return false;
+      ReadCallResult(*this, resultType, result);
+      return true;
+    }
+#endif
     line.Code = sub->IsExternal ? CMD_CALLDLL : CMD_CALL;
     if (!sub->IsExternal) line.Callee = sub;
     SetArgText(line, arg++, callee.c_str(), kVariableRef);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks.h"
+#include "call_records.h"
 #include "control_stack.h"
 #include "module.h"
 #include "parsed_line.h"
@@ -107,6 +108,17 @@ class Quarn {
   Variable* FindLabel(const char* argument);
   // Runs the subroutine named by argument 0 of `line` with the arguments that follow.
   bool CallSub(ParsedLine& line);
+  // A call of subroutine `sub` from an expression, with the values of its argument slots
+  // instead of a call line; `resultType` as the call line's ResultType would be after it.
+  // False when it failed, with ErrorCode set.
+  bool CallWithValues(Variable* sub, const CallArgument* args, int count,
+                      std::int32_t& resultType);
+  // The first step of every call: its entry on the ControlStack (ErrorCode 34 when full).
+  bool EnterCall();
+  // The rest of a call: the subroutine's scope with its parameters filled from `args`, its
+  // lines run, the scope left again.
+  bool RunCall(Variable* sub, CallArguments& args, std::int32_t& resultType);
+  CallFrames Frames;  // parameter records of finished calls, kept for reuse
   // The event gate (engine/events.cpp): every window, dialog and timer event enters the
   // interpreter here. Refused once an error is pending. The command the event interrupts
   // finds its state as it left it: the event entries of the constant table (all but the
@@ -394,6 +406,7 @@ class Quarn {
   WindowSystem* Windows = nullptr;  // the windows module, when installed
 
  private:
+  friend class CallArguments;  // evaluates argument slots as EvalArg evaluates texts
   void BuildBuiltins();
   bool CreateResultVariables();
   void RelinkBuiltins();
@@ -406,7 +419,7 @@ class Quarn {
   void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);
-  bool RunSubroutineLines(std::uint32_t first, ParsedLine& caller);
+  bool RunSubroutineLines(std::uint32_t first, std::int32_t& resultType);
   bool StringLiteralValue(char* text, Value& value);
   bool VariableValue(const char* text, Value& value);
   bool ExpressionValue(const char* text, Value& value);
