@@ -73,17 +73,23 @@ bool ReusableShape(const Variable* t) {
   return t->Type != T_STRING && t->Type != T_ISTRING && kTypeSize[t->Type] <= 8 && !t->IsArray;
 }
 
-// Makes a kept record what CreateVariable and ShapeParameter make of template `t`.
+// Makes a kept record what CreateVariable and ShapeParameter make of template `t`. Every
+// field is set again: the call that had it may have changed any of them.
 void RemakeParameter(Variable* p, const Variable* t) {
-  Variable* previous = p->Prev;
-  Variable* next = p->Next;
-  p->~Variable();
-  new (p) Variable();
-  p->Prev = previous;
-  p->Next = next;
   std::memcpy(p->Name, t->Name, sizeof p->Name);
   p->NameKey = t->NameKey;
+  p->Params = nullptr;
+  p->Target = nullptr;
   p->Type = t->Type;
+  p->Capacity = p->Limit = p->Extra = 0;
+  p->Count = 0;
+  p->Data = p->Base = nullptr;
+  p->Static = p->IsParam = p->IsExternal = p->ReadOnly = false;
+  p->IsArray = p->SharedData = p->CallerPops = false;
+  if (p->Library[0]) std::memset(p->Library, 0, sizeof p->Library);
+  std::memset(p->Dims, 0, sizeof p->Dims);
+  p->Storage.reset();
+  std::memset(p->Inline, 0, sizeof p->Inline);
   if (TemplateHasStorage(t)) {
     p->Data = kTypeSize[t->Type] > 0 ? p->Inline : nullptr;
     p->Count = 1;
@@ -102,36 +108,47 @@ void DestroyChain(Variable* head) {
 }  // namespace
 
 CallFrames::~CallFrames() {
-  for (Variable* head : chains_) DestroyChain(head);
+  for (Frame& f : frames_) DestroyChain(f.head);
 }
 
 Variable* CallFrames::Reuse(std::size_t depth, const Variable* templates) {
-  if (depth >= chains_.size() || !chains_[depth]) return nullptr;
-  Variable* head = chains_[depth];
+  if (depth >= frames_.size() || !frames_[depth].head) return nullptr;
+  Variable* head = frames_[depth].head;
   // Of the same shape: one record for each template, of its type.
   const Variable* t = templates->Next;
   const Variable* p = head->Next;
   for (; t && p; t = t->Next, p = p->Next)
     if (p->Type != t->Type || !ReusableShape(t)) return nullptr;
   if (t || p) return nullptr;
-  chains_[depth] = nullptr;
-  Variable* next = head->Next;
-  head->~Variable();
-  new (head) Variable();
-  head->Next = next;
-  head->IsParam = true;
+  frames_[depth].head = nullptr;
+  // The head has no name: nothing of the program reaches it but the chain's links.
   t = templates->Next;
   for (Variable* r = head->Next; r; r = r->Next, t = t->Next) RemakeParameter(r, t);
   return head;
+}
+
+void CallFrames::Begin(Quarn& q, std::size_t depth, const Variable* templates, bool reused) {
+  if (depth >= frames_.size()) frames_.resize(depth + 1);
+  Frame& f = frames_[depth];
+  if (reused && f.templates == templates && f.globals == q.GlobalsEpoch &&
+      f.declarations == declarations_ && f.epoch != 0) {
+    q.ChainEpoch = f.epoch;
+    return;
+  }
+  q.ScopeChanged();
+  f.templates = templates;
+  f.epoch = q.ChainEpoch;
+  f.globals = q.GlobalsEpoch;
+  f.declarations = declarations_;
 }
 
 bool CallFrames::Keep(std::size_t depth, Variable* head) {
   for (const Variable* p = head->Next; p; p = p->Next)
     if (!p->IsParam || p->Type == LABEL_0) return false;
   head->Prev = nullptr;
-  if (depth >= chains_.size()) chains_.resize(depth + 1, nullptr);
-  DestroyChain(chains_[depth]);
-  chains_[depth] = head;
+  if (depth >= frames_.size()) frames_.resize(depth + 1);
+  DestroyChain(frames_[depth].head);
+  frames_[depth].head = head;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // calls keep for reuse, one chain for each call depth.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ void ShapeParameter(Variable* p, const Variable* t);
 // Parameter chains of finished calls, by call depth. A call at a depth takes the chain
 // kept there and makes it its parameters again when it has the shape of its subroutine's
 // templates; the chain is the call's while it runs, and is kept again when it ends.
+//
+// A kept chain also keeps the ChainEpoch its call's scope had when it began: a call of the
+// same subroutine that gets the same records, while the globals and the templates are
+// those of then, begins in the same scope, so the names found in that epoch stay found.
 class CallFrames {
  public:
   CallFrames() = default;
@@ -50,12 +55,23 @@ class CallFrames {
   // The parameters of `templates` (a template head) made from the chain kept at `depth`,
   // as new copies of the templates would be; nullptr when there is none of that shape.
   Variable* Reuse(std::size_t depth, const Variable* templates);
+  // The call at `depth` has its parameters `head` (from Reuse when `reused`) as its scope
+  // now: gives it its epoch, a new one or that of the last such call.
+  void Begin(Quarn& q, std::size_t depth, const Variable* templates, bool reused);
   // Keeps the parameter chain `head` of a finished call, its locals freed, at `depth`;
   // false, with nothing kept, for a chain that holds other records than parameters.
   bool Keep(std::size_t depth, Variable* head);
+  // A parameter list was declared: a template head seen before may be another one now.
+  void TemplatesDeclared() { ++declarations_; }
 
  private:
-  std::vector<Variable*> chains_;
+  struct Frame {
+    Variable* head = nullptr;  // kept parameters; nullptr while a call uses them
+    const Variable* templates = nullptr;
+    std::uint64_t epoch = 0, globals = 0, declarations = 0;  // when its call began
+  };
+  std::vector<Frame> frames_;
+  std::uint64_t declarations_ = 0;
 };
 
 }  // namespace quarn

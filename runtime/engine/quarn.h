@@ -194,13 +194,16 @@ class Quarn {
   // Counts every change to the chains' links, so that a variable found earlier can be
   // reused as long as the count is the same.
   void ChainsChanged() {
-    ++ChainEpoch;
+    ChainEpoch = ++EpochsIssued;
     ++GlobalsEpoch;
   }
   std::uint64_t ChainEpoch = 1;
+  // Every ChainEpoch given out so far: a new epoch is never one seen before, so that a call
+  // may give its caller's epoch back when the caller's scope is the one it had then.
+  std::uint64_t EpochsIssued = 1;
   // A change that leaves the program's globals as they were: a call's scope entered or
   // left, its parameters and locals made or freed. GlobalsEpoch counts the others.
-  void ScopeChanged() { ++ChainEpoch; }
+  void ScopeChanged() { ChainEpoch = ++EpochsIssued; }
   std::uint64_t GlobalsEpoch = 1;
   // The subroutine or function a plain name finds, as FindVariable finds it, with the label
   // of the globals it found kept in `cache`: while the globals stay as they were, and no
@@ -208,6 +211,7 @@ class Quarn {
   struct CalleeCache {
     Variable* label = nullptr;
     std::uint64_t epoch = 0;
+    std::uint64_t scope = 0;  // the ChainEpoch it was found in
   };
   Variable* FindCallee(const std::string& name, CalleeCache& cache);
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.

@@ -66,11 +66,14 @@ Variable* CopyTemplates(Quarn& q, const Variable* templates) {
 
 // The parameter records of a call at `depth`: the chain a finished call there left, made
 // new again, or new copies of the templates.
-Variable* MakeParameters(Quarn& q, const Variable* templates, std::size_t depth) {
+Variable* MakeParameters(Quarn& q, const Variable* templates, std::size_t depth, bool& reused) {
 #if QUARN_FAST_PATHS
-  if (Variable* kept = q.Frames.Reuse(depth, templates)) return kept;
+  Variable* kept = q.Frames.Reuse(depth, templates);
+  reused = kept != nullptr;
+  if (kept) return kept;
 #else
   (void)depth;
+  reused = false;
 #endif
   return CopyTemplates(q, templates);
 }
@@ -327,10 +330,12 @@ bool Quarn::EnterCall() {
 }
 
 bool Quarn::RunCall(Variable* sub, CallArguments& args, std::int32_t& resultType) {
+  const std::uint64_t callerEpoch = ChainEpoch, callerGlobals = GlobalsEpoch;
   ScopeStack.push_back(DecimalPrec.Next);
   ScopeChanged();
   const std::size_t depth = ScopeStack.size() - 1;
-  Variable* head = sub->Params ? MakeParameters(*this, sub->Params, depth) : nullptr;
+  bool reused = false;
+  Variable* head = sub->Params ? MakeParameters(*this, sub->Params, depth, reused) : nullptr;
   if (sub->Params && (!head || !FillParameters(*this, args, head))) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
@@ -340,12 +345,27 @@ bool Quarn::RunCall(Variable* sub, CallArguments& args, std::int32_t& resultType
   }
   DecimalPrec.Next = head;
   if (head) head->Prev = &DecimalPrec;
+#if QUARN_FAST_PATHS
+  if (head)
+    Frames.Begin(*this, depth, sub->Params, reused);
+  else
+    ScopeChanged();
+#else
   ScopeChanged();
+#endif
   bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, resultType);
   StringsMayChange();
   Variable* saved = ScopeStack.back();
   ScopeStack.pop_back();
   RestoreScope(*this, saved, depth);
+#if QUARN_FAST_PATHS
+  // With the globals as they were, the caller's scope is the one its epoch stood for: its
+  // own chain was out of reach during the call.
+  if (GlobalsEpoch == callerGlobals) ChainEpoch = callerEpoch;
+#else
+  (void)callerEpoch;
+  (void)callerGlobals;
+#endif
   --LineIndex;
   return returned;
 }
@@ -392,6 +412,7 @@ bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value) {
 
 bool Quarn::DeclareParameterList(Variable* label, const char* open, const char* close) {
   if (label->Params) return Fail(ERR_PARAMETERS_TWICE), false;
+  Frames.TemplatesDeclared();
   Variable* head = NewVariableRecord();
   head->IsParam = true;
   label->Params = head;

@@ -337,6 +337,8 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
 }
 
 Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
+  // Found in this scope with these globals: it finds the same again.
+  if (cache.label && cache.epoch == GlobalsEpoch && cache.scope == ChainEpoch) return cache.label;
   std::size_t plain = PlainNameLength(name.c_str());
   if (plain == 0) return FindVariable(name.c_str());
   // The names of the call's own scope come before the globals (the built-in names are
@@ -345,7 +347,7 @@ Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
   if (cache.label && cache.epoch == GlobalsEpoch && !inScope) return cache.label;
   Variable* v = FindVariable(name.c_str());
   bool global = v && v->Type == LABEL_0 && !inScope;
-  cache = {global ? v : nullptr, GlobalsEpoch};
+  cache = {global ? v : nullptr, GlobalsEpoch, ChainEpoch};
   return v;
 }
 
