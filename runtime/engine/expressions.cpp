@@ -834,17 +834,9 @@ double Quarn::ResumeExpression(const char* text, std::size_t length, const doubl
 
 bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* args, int count,
                                CallResult& result, CalleeCache* cache) {
-  auto lease = Lines.Take();
-  ParsedLine& line = *lease;
-  int arg = 0;
-  if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
-    if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
-    int code =
-        CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
-    if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
-    line.Code = static_cast<std::uint16_t>(code);
-  } else {
-    Variable* sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
+  Variable* sub = nullptr;
+  if (static_cast<unsigned char>(callee[0]) != kCommandByte) {
+    sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
     if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
 #if QUARN_FAST_PATHS
     if (!sub->IsExternal) {
@@ -854,6 +846,17 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
       return true;
     }
 #endif
+  }
+  auto lease = Lines.Take();
+  ParsedLine& line = *lease;
+  int arg = 0;
+  if (!sub) {
+    if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
+    int code =
+        CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
+    if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
+    line.Code = static_cast<std::uint16_t>(code);
+  } else {
     line.Code = sub->IsExternal ? CMD_CALLDLL : CMD_CALL;
     if (!sub->IsExternal) line.Callee = sub;
     SetArgText(line, arg++, callee.c_str(), kVariableRef);

@@ -212,6 +212,8 @@ class Quarn {
     Variable* label = nullptr;
     std::uint64_t epoch = 0;
     std::uint64_t scope = 0;  // the ChainEpoch it was found in
+    std::size_t plain = 0;    // the name's length, and its NameKeyOf
+    std::uint32_t key = 0;
   };
   Variable* FindCallee(const std::string& name, CalleeCache& cache);
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
