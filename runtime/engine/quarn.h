@@ -111,8 +111,7 @@ class Quarn {
   // A call of subroutine `sub` from an expression, with the values of its argument slots
   // instead of a call line; `resultType` as the call line's ResultType would be after it.
   // False when it failed, with ErrorCode set.
-  bool CallWithValues(Variable* sub, const CallArgument* args, int count,
-                      std::int32_t& resultType);
+  bool CallWithValues(Variable* sub, const CallArgument* args, int count, std::int32_t& resultType);
   // The first step of every call: its entry on the ControlStack (ErrorCode 34 when full).
   bool EnterCall();
   // The rest of a call: the subroutine's scope with its parameters filled from `args`, its

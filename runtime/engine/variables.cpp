@@ -341,7 +341,8 @@ Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
     // Found in this scope with these globals: it finds the same again. In another scope
     // only a name of the call's own can hide it.
     if (cache.scope == ChainEpoch) return cache.label;
-    if (ScopeStack.empty() || !FindInChain(DecimalPrec.Next, name.c_str(), cache.plain, cache.key)) {
+    if (ScopeStack.empty() ||
+        !FindInChain(DecimalPrec.Next, name.c_str(), cache.plain, cache.key)) {
       cache.scope = ChainEpoch;
       return cache.label;
     }
@@ -354,8 +355,7 @@ Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
   if (cache.label && cache.epoch == GlobalsEpoch && !inScope) return cache.label;
   Variable* v = FindVariable(name.c_str());
   bool global = v && v->Type == LABEL_0 && !inScope;
-  cache = {global ? v : nullptr, GlobalsEpoch, ChainEpoch, plain,
-           NameKeyOf(name.c_str(), plain)};
+  cache = {global ? v : nullptr, GlobalsEpoch, ChainEpoch, plain, NameKeyOf(name.c_str(), plain)};
   return v;
 }
 
