@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "conversions.h"
@@ -49,6 +50,22 @@ struct CallArgument {
   bool wide;
   std::int64_t bits;
 };
+
+// The argument text of a number in a call from an expression, as a literal that reads back
+// as the same value where it can: integers that 32 bits hold exactly, others with 16
+// decimals.
+constexpr std::size_t kNumberArgumentRoom = 64;
+inline void WriteNumberArgument(double d, char (&text)[kNumberArgumentRoom]) {
+  if (d == static_cast<double>(TruncateToInt32(d)))
+    WriteDecimal(TruncateToInt32(d), text);
+  else
+    std::snprintf(text, sizeof text, "%.16f", d);
+}
+// The argument text of a 64-bit integer beyond 32 bits: an expression that gives it exactly
+// (a literal cannot be the lowest one, whose magnitude is one beyond the highest).
+inline std::string WideArgumentText(std::int64_t bits) {
+  return bits == INT64_MIN ? "-9223372036854775807-1" : std::to_string(bits);
+}
 
 // What a call from an expression gave, read from the result variables right after it.
 struct CallResult {

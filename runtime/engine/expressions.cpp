@@ -449,21 +449,13 @@ void ReadCallResult(const Quarn& q, int resultType, CallResult& result) {
   }
 }
 
-// The argument text of a 64-bit integer beyond 32 bits: an expression that gives it exactly
-// (a literal cannot be the lowest one, whose magnitude is one beyond the highest).
 void SetWideArgText(ParsedLine& line, int index, std::int64_t bits) {
-  std::string text = bits == INT64_MIN ? "-9223372036854775807-1" : std::to_string(bits);
-  SetArgText(line, index, text.c_str(), kExpression);
+  SetArgText(line, index, WideArgumentText(bits).c_str(), kExpression);
 }
 
-// The argument text of a number, as a literal that reads back as the same value where
-// it can: integers exactly, others with 16 decimals.
 void SetNumberArgText(ParsedLine& line, int index, double d) {
-  char text[64];
-  if (d == static_cast<double>(TruncateToInt32(d)))
-    WriteDecimal(TruncateToInt32(d), text);
-  else
-    std::snprintf(text, sizeof text, "%.16f", d);
+  char text[kNumberArgumentRoom];
+  WriteNumberArgument(d, text);
   SetArgText(line, index, text, kNumberLiteral);
 }
 
@@ -842,18 +834,29 @@ double Quarn::ResumeExpression(const char* text, std::size_t length, const doubl
 
 bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* args, int count,
                                CallResult& result, CalleeCache* cache) {
+  Variable* sub = nullptr;
+  if (static_cast<unsigned char>(callee[0]) != kCommandByte) {
+    sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
+    if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
+#if QUARN_FAST_PATHS
+    if (!sub->IsExternal) {
+      std::int32_t resultType = kNoResult;
+      if (!CallWithValues(sub, args, count, resultType)) return false;
+      ReadCallResult(*this, resultType, result);
+      return true;
+    }
+#endif
+  }
   auto lease = Lines.Take();
   ParsedLine& line = *lease;
   int arg = 0;
-  if (static_cast<unsigned char>(callee[0]) == kCommandByte) {
+  if (!sub) {
     if (callee.size() < 3) return Fail(ERR_MALFORMED), false;
     int code =
         CommandNumber(static_cast<unsigned char>(callee[1]), static_cast<unsigned char>(callee[2]));
     if (code < 0 || code >= kCommandCount) return Fail(ERR_MALFORMED), false;
     line.Code = static_cast<std::uint16_t>(code);
   } else {
-    Variable* sub = cache ? FindCallee(callee, *cache) : FindVariable(callee.c_str());
-    if (!sub || sub->Type != LABEL_0) return Fail(ERR_MALFORMED), false;
     line.Code = sub->IsExternal ? CMD_CALLDLL : CMD_CALL;
     if (!sub->IsExternal) line.Callee = sub;
     SetArgText(line, arg++, callee.c_str(), kVariableRef);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks.h"
+#include "call_records.h"
 #include "control_stack.h"
 #include "module.h"
 #include "parsed_line.h"
@@ -107,6 +108,16 @@ class Quarn {
   Variable* FindLabel(const char* argument);
   // Runs the subroutine named by argument 0 of `line` with the arguments that follow.
   bool CallSub(ParsedLine& line);
+  // A call of subroutine `sub` from an expression, with the values of its argument slots
+  // instead of a call line; `resultType` as the call line's ResultType would be after it.
+  // False when it failed, with ErrorCode set.
+  bool CallWithValues(Variable* sub, const CallArgument* args, int count, std::int32_t& resultType);
+  // The first step of every call: its entry on the ControlStack (ErrorCode 34 when full).
+  bool EnterCall();
+  // The rest of a call: the subroutine's scope with its parameters filled from `args`, its
+  // lines run, the scope left again.
+  bool RunCall(Variable* sub, CallArguments& args, std::int32_t& resultType);
+  CallFrames Frames;  // parameter records of finished calls, kept for reuse
   // The event gate (engine/events.cpp): every window, dialog and timer event enters the
   // interpreter here. Refused once an error is pending. The command the event interrupts
   // finds its state as it left it: the event entries of the constant table (all but the
@@ -182,13 +193,16 @@ class Quarn {
   // Counts every change to the chains' links, so that a variable found earlier can be
   // reused as long as the count is the same.
   void ChainsChanged() {
-    ++ChainEpoch;
+    ChainEpoch = ++EpochsIssued;
     ++GlobalsEpoch;
   }
   std::uint64_t ChainEpoch = 1;
+  // Every ChainEpoch given out so far: a new epoch is never one seen before, so that a call
+  // may give its caller's epoch back when the caller's scope is the one it had then.
+  std::uint64_t EpochsIssued = 1;
   // A change that leaves the program's globals as they were: a call's scope entered or
   // left, its parameters and locals made or freed. GlobalsEpoch counts the others.
-  void ScopeChanged() { ++ChainEpoch; }
+  void ScopeChanged() { ChainEpoch = ++EpochsIssued; }
   std::uint64_t GlobalsEpoch = 1;
   // The subroutine or function a plain name finds, as FindVariable finds it, with the label
   // of the globals it found kept in `cache`: while the globals stay as they were, and no
@@ -196,6 +210,9 @@ class Quarn {
   struct CalleeCache {
     Variable* label = nullptr;
     std::uint64_t epoch = 0;
+    std::uint64_t scope = 0;  // the ChainEpoch it was found in
+    std::size_t plain = 0;    // the name's length, and its NameKeyOf
+    std::uint32_t key = 0;
   };
   Variable* FindCallee(const std::string& name, CalleeCache& cache);
   // Copies a user-type instance member by member; ErrorCode 11 when the shapes differ.
@@ -394,6 +411,7 @@ class Quarn {
   WindowSystem* Windows = nullptr;  // the windows module, when installed
 
  private:
+  friend class CallArguments;  // evaluates argument slots as EvalArg evaluates texts
   void BuildBuiltins();
   bool CreateResultVariables();
   void RelinkBuiltins();
@@ -406,7 +424,7 @@ class Quarn {
   void ParseAssignment(ParsedLine& line, const char* text, const char* equals);
   Variable* ResolveElement(Variable* v, const char* subscripts, Variable* chain);
   Variable* RunFallbackCall(const char* text);
-  bool RunSubroutineLines(std::uint32_t first, ParsedLine& caller);
+  bool RunSubroutineLines(std::uint32_t first, std::int32_t& resultType);
   bool StringLiteralValue(char* text, Value& value);
   bool VariableValue(const char* text, Value& value);
   bool ExpressionValue(const char* text, Value& value);

@@ -54,22 +54,28 @@ Variable* CopyTemplates(Quarn& q, const Variable* templates) {
   Variable* head = NewVariableRecord();
   head->IsParam = true;
   for (const Variable* t = templates->Next; t; t = t->Next) {
-    bool hasStorage = !t->SharedData && t->Type != USER_0;
-    Variable* p = q.CreateVariable(t->Name, t->Type, hasStorage, head);
+    Variable* p = q.CreateVariable(t->Name, t->Type, TemplateHasStorage(t), head);
     if (!p) {
       q.FreeChain(head, false);
       return nullptr;
     }
-    p->Capacity = t->Capacity;
-    p->Limit = t->Limit;
-    p->Extra = t->Extra;
-    p->SharedData = t->SharedData;
-    p->IsParam = t->IsParam;
-    std::memcpy(p->Dims, t->Dims, sizeof p->Dims);
-    if (hasStorage) p->Count = t->Count;
-    p->IsArray = t->IsArray;
+    ShapeParameter(p, t);
   }
   return head;
+}
+
+// The parameter records of a call at `depth`: the chain a finished call there left, made
+// new again, or new copies of the templates.
+Variable* MakeParameters(Quarn& q, const Variable* templates, std::size_t depth, bool& reused) {
+#if QUARN_FAST_PATHS
+  Variable* kept = q.Frames.Reuse(depth, templates);
+  reused = kept != nullptr;
+  if (kept) return kept;
+#else
+  (void)depth;
+  reused = false;
+#endif
+  return CopyTemplates(q, templates);
 }
 
 // The parameter uses the argument's storage from now on.
@@ -208,18 +214,19 @@ bool FillParameter(Quarn& q, Variable* p, const Value& v) {
   }
 }
 
-bool FillParameters(Quarn& q, ParsedLine& line, Variable* head) {
-  int arg = 1;
-  for (Variable* p = head->Next; p && arg < line.Count; p = p->Next, ++arg) {
+bool FillParameters(Quarn& q, CallArguments& args, Variable* head) {
+  int arg = 0;
+  for (Variable* p = head->Next; p && arg < args.Count(); p = p->Next, ++arg) {
     Value v;
-    if (!q.EvalArg(v, line, arg, kAnyType)) return false;
+    if (!args.Evaluate(q, arg, v)) return false;
     if (!FillParameter(q, p, v)) return false;
   }
   return true;
 }
 
-// Puts `chain` back after DECIMAL_PREC and frees the call's parameters and locals.
-void RestoreScope(Quarn& q, Variable* saved) {
+// Puts `chain` back after DECIMAL_PREC and frees the call's locals, and its parameters
+// unless they are kept for the next call at `depth`.
+void RestoreScope(Quarn& q, Variable* saved, std::size_t depth) {
   Variable* current = q.DecimalPrec.Next;
   q.ScopeChanged();
   if (current) current->Prev = nullptr;
@@ -228,7 +235,13 @@ void RestoreScope(Quarn& q, Variable* saved) {
   if (current == saved || !current) return;
   bool hasParameters = current->IsParam;
   q.FreeChain(current, true);
-  if (hasParameters) q.FreeChain(current, false);
+  if (!hasParameters) return;
+#if QUARN_FAST_PATHS
+  if (q.Frames.Keep(depth, current)) return;
+#else
+  (void)depth;
+#endif
+  q.FreeChain(current, false);
 }
 
 bool StoreReturnValue(Quarn& q, ParsedLine& line, const Value& v) {
@@ -301,16 +314,29 @@ bool Quarn::CallSub(ParsedLine& line) {
   Variable* callee = line.Callee;
   line.Callee = nullptr;
   if (line.Count == 0) return Fail(ERR_MALFORMED), false;
+  if (!EnterCall()) return false;
+  Variable* sub = callee ? callee : FindLabel(line.Args[0]);
+  if (!sub) return false;
+  CallArguments args(line);
+  return RunCall(sub, args, line.ResultType);
+}
+
+bool Quarn::EnterCall() {
   if (!Stack.Push(static_cast<std::int32_t>(LineIndex)) || !Stack.Push(kCallMarker))
     return Fail(ERR_STACK_FULL), false;
   // Parameters get storage, and the call's locals are freed when it ends.
   StringsMayChange();
-  Variable* sub = callee ? callee : FindLabel(line.Args[0]);
-  if (!sub) return false;
+  return true;
+}
+
+bool Quarn::RunCall(Variable* sub, CallArguments& args, std::int32_t& resultType) {
+  const std::uint64_t callerEpoch = ChainEpoch, callerGlobals = GlobalsEpoch;
   ScopeStack.push_back(DecimalPrec.Next);
   ScopeChanged();
-  Variable* head = sub->Params ? CopyTemplates(*this, sub->Params) : nullptr;
-  if (sub->Params && (!head || !FillParameters(*this, line, head))) {
+  const std::size_t depth = ScopeStack.size() - 1;
+  bool reused = false;
+  Variable* head = sub->Params ? MakeParameters(*this, sub->Params, depth, reused) : nullptr;
+  if (sub->Params && (!head || !FillParameters(*this, args, head))) {
     if (head) FreeChain(head, false);
     ScopeStack.pop_back();
     ScopeChanged();
@@ -319,18 +345,33 @@ bool Quarn::CallSub(ParsedLine& line) {
   }
   DecimalPrec.Next = head;
   if (head) head->Prev = &DecimalPrec;
+#if QUARN_FAST_PATHS
+  if (head)
+    Frames.Begin(*this, depth, sub->Params, reused);
+  else
+    ScopeChanged();
+#else
   ScopeChanged();
-  bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, line);
+#endif
+  bool returned = RunSubroutineLines(static_cast<std::uint32_t>(sub->Capacity) + 1, resultType);
   StringsMayChange();
   Variable* saved = ScopeStack.back();
   ScopeStack.pop_back();
-  RestoreScope(*this, saved);
+  RestoreScope(*this, saved, depth);
+#if QUARN_FAST_PATHS
+  // With the globals as they were, the caller's scope is the one its epoch stood for: its
+  // own chain was out of reach during the call.
+  if (GlobalsEpoch == callerGlobals) ChainEpoch = callerEpoch;
+#else
+  (void)callerEpoch;
+  (void)callerGlobals;
+#endif
   --LineIndex;
   return returned;
 }
 
 // Runs lines from `first` like the run loop until a return; true only after a return.
-bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
+bool Quarn::RunSubroutineLines(std::uint32_t first, std::int32_t& resultType) {
   auto body = Lines.Take();
   for (LineIndex = first; LineIndex < LineCount;) {
     if (*LineTable[LineIndex] == 0) {
@@ -341,11 +382,11 @@ bool Quarn::RunSubroutineLines(std::uint32_t first, ParsedLine& caller) {
     ++LineIndex;
     if (!goOn || Failed()) break;
     if (body->Code == CMD_RETURN) {
-      caller.ResultType = body->ResultType;
+      resultType = body->ResultType;
       return true;
     }
   }
-  caller.ResultType = body->ResultType;
+  resultType = body->ResultType;
   return false;
 }
 
@@ -371,6 +412,7 @@ bool ReturnFromCall(Quarn& q, ParsedLine& line, const Value* value) {
 
 bool Quarn::DeclareParameterList(Variable* label, const char* open, const char* close) {
   if (label->Params) return Fail(ERR_PARAMETERS_TWICE), false;
+  Frames.TemplatesDeclared();
   Variable* head = NewVariableRecord();
   head->IsParam = true;
   label->Params = head;

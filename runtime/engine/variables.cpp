@@ -337,6 +337,16 @@ Variable* Quarn::FindVariable(const char* reference, Variable* start, bool callF
 }
 
 Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
+  if (cache.label && cache.epoch == GlobalsEpoch) {
+    // Found in this scope with these globals: it finds the same again. In another scope
+    // only a name of the call's own can hide it.
+    if (cache.scope == ChainEpoch) return cache.label;
+    if (ScopeStack.empty() ||
+        !FindInChain(DecimalPrec.Next, name.c_str(), cache.plain, cache.key)) {
+      cache.scope = ChainEpoch;
+      return cache.label;
+    }
+  }
   std::size_t plain = PlainNameLength(name.c_str());
   if (plain == 0) return FindVariable(name.c_str());
   // The names of the call's own scope come before the globals (the built-in names are
@@ -345,7 +355,7 @@ Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
   if (cache.label && cache.epoch == GlobalsEpoch && !inScope) return cache.label;
   Variable* v = FindVariable(name.c_str());
   bool global = v && v->Type == LABEL_0 && !inScope;
-  cache = {global ? v : nullptr, GlobalsEpoch};
+  cache = {global ? v : nullptr, GlobalsEpoch, ChainEpoch, plain, NameKeyOf(name.c_str(), plain)};
   return v;
 }
 
