@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "conversions.h"
@@ -51,15 +53,28 @@ struct CallArgument {
   std::int64_t bits;
 };
 
-// The argument text of a number in a call from an expression, as a literal that reads back
-// as the same value where it can: integers that 32 bits hold exactly, others with 16
-// decimals.
+// The argument text of a number in a call from an expression, a literal that reads back as
+// the same value: integers that 32 bits hold exactly as decimals, others with 16 decimals
+// where those keep the value, else with 17 significant digits, which always do (16 decimals
+// lose a small number's digits and make a large one's text longer than the room). A '.' is
+// always in the text, which makes it a fractional literal.
 constexpr std::size_t kNumberArgumentRoom = 64;
 inline void WriteNumberArgument(double d, char (&text)[kNumberArgumentRoom]) {
-  if (d == static_cast<double>(TruncateToInt32(d)))
+  if (d == static_cast<double>(TruncateToInt32(d))) {
     WriteDecimal(TruncateToInt32(d), text);
-  else
-    std::snprintf(text, sizeof text, "%.16f", d);
+    return;
+  }
+  int length = std::snprintf(text, sizeof text, "%.16f", d);
+  if (length > 0 && length < static_cast<int>(sizeof text) && std::strchr(text, '.') &&
+      std::strtod(text, nullptr) == d)
+    return;
+  length = std::snprintf(text, sizeof text - 2, "%.17g", d);
+  if (std::strchr(text, '.')) return;
+  char* exponent = std::strchr(text, 'e');
+  char* point = exponent ? exponent : text + length;
+  std::memmove(point + 2, point, std::strlen(point) + 1);
+  point[0] = '.';
+  point[1] = '0';
 }
 // The argument text of a 64-bit integer beyond 32 bits: an expression that gives it exactly
 // (a literal cannot be the lowest one, whose magnitude is one beyond the highest).
