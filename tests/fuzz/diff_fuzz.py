@@ -162,6 +162,27 @@ def folder_report(fast_dir, reference_dir):
 
 # An address as the run-time prints a memory block or handle: eight hex digits.
 _ADDRESS = re.compile(rb"\b[0-9A-F]{8}\b")
+# A decimal number, which is an address too where an object's storage is read as a number
+# (a WINDOW variable in an expression gives its object's address).
+_DECIMAL = re.compile(rb"(\d+)")
+_LOWEST_ADDRESS, _HIGHEST_ADDRESS = 0x10000, 0xFFFFFFFF
+
+
+def same_but_addresses(fast, reference):
+    """True when two outputs are the same text but for addresses: eight hex digits anywhere,
+    and decimal numbers that differ where both lie in the range of a process's addresses."""
+    fast_parts = _DECIMAL.split(_ADDRESS.sub(b"<address>", fast))
+    reference_parts = _DECIMAL.split(_ADDRESS.sub(b"<address>", reference))
+    if len(fast_parts) != len(reference_parts):
+        return False
+    for index, (a, b) in enumerate(zip(fast_parts, reference_parts)):
+        if a == b:
+            continue
+        if index % 2 == 0:  # text between the numbers
+            return False
+        if not all(_LOWEST_ADDRESS <= int(n) <= _HIGHEST_ADDRESS for n in (a, b)):
+            return False
+    return True
 
 
 def differs_only_in_addresses(fast_line, reference_line, fast_dir, reference_dir):
@@ -170,15 +191,15 @@ def differs_only_in_addresses(fast_line, reference_line, fast_dir, reference_dir
     def without_out(line):
         return re.sub(r" out=\S+", "", line)
 
-    def masked(folder):
+    def output(folder):
         path = folder / "stdout.txt"
-        return _ADDRESS.sub(b"<address>", path.read_bytes()) if path.is_file() else b""
+        return path.read_bytes() if path.is_file() else b""
 
     if without_out(fast_line) != without_out(reference_line):
         return False
     problems = folder_report(fast_dir, reference_dir)
     return len(problems) == 1 and problems[0].startswith("standard output") and \
-        masked(fast_dir) == masked(reference_dir)
+        same_but_addresses(output(fast_dir), output(reference_dir))
 
 
 def main(argv=None):
