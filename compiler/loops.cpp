@@ -14,6 +14,8 @@ constexpr std::size_t kMaxConditionText = kArgumentSlot - 1;
 std::string TopLabel(const std::string& id) { return "Q__T" + id; }
 std::string NextLabel(const std::string& id) { return "Q__C" + id; }
 std::string ExitLabel(const std::string& id) { return "Q__X" + id; }
+std::string BodyLabel(const std::string& id) { return "Q__B" + id; }
+std::string LastLabel(const std::string& id) { return "Q__L" + id; }
 
 // A number written in the source, with or without a sign: its sign (0 for zero), or 2 when
 // the tokens are no such number.
@@ -51,6 +53,33 @@ bool IsWholeType(const std::string& type) {
 
 void Append(std::vector<Token>& to, const std::vector<Token>& tokens) {
   to.insert(to.end(), tokens.begin(), tokens.end());
+}
+
+// Whether `value` is past a FOR loop's end: above it for a step above 0, below it for one
+// below, and for a step known only at run time whichever its sign says.
+std::vector<Token> PastTheEnd(const std::vector<Token>& value, const std::vector<Token>& limit,
+                              int sign, const std::vector<Token>& step, int column) {
+  const auto past = [&](const char* comparison) {
+    std::vector<Token> test = value;
+    test.push_back(MadeToken(TokenKind::kSymbol, comparison, column));
+    test.push_back(MadeToken(TokenKind::kSymbol, "(", column));
+    Append(test, limit);
+    test.push_back(MadeToken(TokenKind::kSymbol, ")", column));
+    return test;
+  };
+  if (sign != 2) return past(sign > 0 ? ">" : "<");
+  const Token& s = step.front();
+  std::vector<Token> test = {
+      MadeToken(TokenKind::kSymbol, "(", column), s, MadeToken(TokenKind::kSymbol, ">", column),
+      MadeToken(TokenKind::kNumber, "0", column), MadeToken(TokenKind::kName, "AND", column)};
+  Append(test, past(">"));
+  Append(test,
+         {MadeToken(TokenKind::kSymbol, ")", column), MadeToken(TokenKind::kName, "OR", column),
+          MadeToken(TokenKind::kSymbol, "(", column), s, MadeToken(TokenKind::kSymbol, "<", column),
+          MadeToken(TokenKind::kNumber, "0", column), MadeToken(TokenKind::kName, "AND", column)});
+  Append(test, past("<"));
+  test.push_back(MadeToken(TokenKind::kSymbol, ")", column));
+  return test;
 }
 
 }  // namespace
@@ -201,36 +230,15 @@ bool StatementTranslator::For(TokenCursor& cursor, const Token& word, ImageLines
     out.push_back(CommandToken(CMD_IF) + name + "=0" + CommandToken(CMD_THEN) +
                   CommandToken(CMD_LET) + "Q__STEP0[1],0");
   }
+  block.limit = limit;
+  block.sign = sign;
+  block.whole = IsWholeType(type);
   out.push_back(CommandToken(CMD_LABEL) + TopLabel(block.id));
-  // Past the end: v > end for a step above 0, v < end for one below.
-  const auto past = [&](const char* comparison) {
-    std::vector<Token> test = block.counter;
-    test.push_back(MadeToken(TokenKind::kSymbol, comparison, column));
-    test.push_back(MadeToken(TokenKind::kSymbol, "(", column));
-    Append(test, limit);
-    test.push_back(MadeToken(TokenKind::kSymbol, ")", column));
-    return test;
-  };
-  std::vector<Token> test;
-  if (sign != 2) {
-    test = past(sign > 0 ? ">" : "<");
-  } else {
-    const Token& s = block.step.front();
-    test = {MadeToken(TokenKind::kSymbol, "(", column), s,
-            MadeToken(TokenKind::kSymbol, ">", column), MadeToken(TokenKind::kNumber, "0", column),
-            MadeToken(TokenKind::kName, "AND", column)};
-    Append(test, past(">"));
-    Append(
-        test,
-        {MadeToken(TokenKind::kSymbol, ")", column), MadeToken(TokenKind::kName, "OR", column),
-         MadeToken(TokenKind::kSymbol, "(", column), s, MadeToken(TokenKind::kSymbol, "<", column),
-         MadeToken(TokenKind::kNumber, "0", column), MadeToken(TokenKind::kName, "AND", column)});
-    Append(test, past("<"));
-    test.push_back(MadeToken(TokenKind::kSymbol, ")", column));
-  }
   std::string condition;
-  if (!ConditionOf(test, condition)) return false;
+  if (!ConditionOf(PastTheEnd(block.counter, limit, sign, block.step, column), condition))
+    return false;
   JumpIf(condition, ExitLabel(block.id), out);
+  if (block.whole) out.push_back(CommandToken(CMD_LABEL) + BodyLabel(block.id));
   return true;
 }
 
@@ -289,11 +297,31 @@ bool StatementTranslator::Next(TokenCursor& cursor, const Token& word, ImageLine
     std::string target, value;
     TokenCursor counter(loop.counter, 0, loop.counter.size());
     if (!TranslateReference(counter, Context(), target) || !ValueOf(sum, value)) return false;
+    if (loop.whole && !NextOfWholeNumbers(loop, sum, word.column, out)) return false;
     out.push_back(CodedLine(CMD_LET, {{target, word.column}, {value, word.column}}));
-    out.push_back(CommandToken(CMD_GOTO) + TopLabel(loop.id));
+    if (!loop.whole) out.push_back(CommandToken(CMD_GOTO) + TopLabel(loop.id));
     out.push_back(CommandToken(CMD_LABEL) + ExitLabel(loop.id));
   } while (cursor.Accept(","));
   return ExpectEnd(cursor, "NEXT");
+}
+
+// The NEXT of a loop whose variable holds whole numbers tests the sum before it is stored:
+// stored, a sum beyond the type's range wraps round and would never be past the end (FOR
+// c = 0 TO 127 with a CHAR c). The sum is computed in doubles, so the test sees it whole.
+// Not past the end, the sum is stored and the body runs again; past it, the sum is stored
+// (the first value past the end, as the type holds it) on the way out.
+bool StatementTranslator::NextOfWholeNumbers(const Block& loop, const std::vector<Token>& sum,
+                                             int column, ImageLines& out) {
+  std::string target, value, condition;
+  TokenCursor counter(loop.counter, 0, loop.counter.size());
+  if (!TranslateReference(counter, Context(), target) || !ValueOf(sum, value) ||
+      !ConditionOf(PastTheEnd(sum, loop.limit, loop.sign, loop.step, column), condition))
+    return false;
+  JumpIf(condition, LastLabel(loop.id), out);
+  out.push_back(CodedLine(CMD_LET, {{target, column}, {value, column}}));
+  out.push_back(CommandToken(CMD_GOTO) + BodyLabel(loop.id));
+  out.push_back(CommandToken(CMD_LABEL) + LastLabel(loop.id));
+  return true;
 }
 
 // WHILE c ... WEND, and DO WHILE c / DO UNTIL c ... LOOP: the test at the top jumps past the end.

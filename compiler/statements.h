@@ -48,6 +48,9 @@ class StatementTranslator {
     bool has_else = false;                    // SELECT: CASE ELSE has been seen
     std::vector<Token> counter = {};          // FOR: the variable; SELECT: the selector
     std::vector<Token> step = {};             // FOR: the step
+    std::vector<Token> limit = {};            // FOR: the end, or the variable that keeps it
+    int sign = 1;                             // FOR: the step's sign, 2 when known at run time
+    bool whole = false;                       // FOR: the variable holds whole numbers only
     bool counted = false;      // FOR: the run-time's own counted loop, behind a guard (loops.cpp)
     std::string pending = {};  // SELECT: a selector to keep, before its CASE
   };
@@ -100,6 +103,8 @@ class StatementTranslator {
   bool CountedFor(Block& block, const std::string& target, const std::string& start,
                   const std::string& end, const std::string& step, int sign, ImageLines& out);
   bool Next(TokenCursor&, const Token&, ImageLines&);
+  bool NextOfWholeNumbers(const Block& loop, const std::vector<Token>& sum, int column,
+                          ImageLines& out);
   bool While(TokenCursor&, const Token&, ImageLines&);
   bool Wend(TokenCursor&, const Token&, ImageLines&);
   bool If(TokenCursor&, const Token&, ImageLines&);

@@ -54,11 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "{c:21}i:INT/{c:21}j:INT/{c:20}i,1/{c:6}i>(2){c:218}{c:13}Q__X1_1/"
                     "{c:2}i,1,2,1/{c:20}j,1/{c:6}j>(2){c:218}{c:13}Q__X1_17/{c:2}j,1,2,1|"
                     "{c:3}j/{c:23}Q__X1_17/{c:3}i/{c:23}Q__X1_1|"},
-        // Any other loop is labels and jumps.
+        // Any other loop is labels and jumps; a whole-number variable's NEXT tests the sum
+        // before it is stored, where it cannot wrap round.
         Translation{"SUB s(n AS INT)\nFOR i = 1 TO n\nNEXT\nEND SUB",
                     "{c:83}s(n:INT)/{c:13}Q__SKIP1/{c:23}s/{c:21}i:INT/{c:21}Q__E2_1:DOUBLE|"
-                    "{c:20}i,1/{c:20}Q__E2_1,n/{c:23}Q__T2_1/{c:6}i>Q__E2_1{c:218}{c:13}Q__X2_1|"
-                    "{c:20}i,i+1/{c:13}Q__T2_1/{c:23}Q__X2_1|{c:45}/{c:23}Q__SKIP1|"},
+                    "{c:20}i,1/{c:20}Q__E2_1,n/{c:23}Q__T2_1/{c:6}i>Q__E2_1{c:218}{c:13}Q__X2_1/"
+                    "{c:23}Q__B2_1|{c:6}i+1>Q__E2_1{c:218}{c:13}Q__L2_1/{c:20}i,i+1/{c:13}Q__B2_1/"
+                    "{c:23}Q__L2_1/{c:20}i,i+1/{c:23}Q__X2_1|{c:45}/{c:23}Q__SKIP1|"},
         Translation{"DIM x AS DOUBLE\nFOR x = a TO b STEP c\nCONTINUE FOR\nNEXT",
                     "{c:21}Q__E2_1:DOUBLE/{c:21}Q__S2_1:DOUBLE/{c:21}Q__STEP0[1]:INT/"
                     "{c:21}x:DOUBLE|{c:20}x,a/{c:20}Q__E2_1,b/{c:20}Q__S2_1,c/"
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "{c:23}Q__T1_1/{c:6}k>2{c:218}{c:13}Q__X1_1|{c:13}Q__T1_1/{c:23}Q__X1_1|"},
         Translation{"SUB s\nFOR i = 1 TO 2\nEXIT SUB\nNEXT\nEND SUB",
                     "{c:13}Q__SKIP1/{c:23}s/{c:21}i:INT|{c:20}i,1/{c:23}Q__T2_1/"
-                    "{c:6}i>2{c:218}{c:13}Q__X2_1|{c:45}|{c:20}i,i+1/{c:13}Q__T2_1/"
+                    "{c:6}i>2{c:218}{c:13}Q__X2_1/{c:23}Q__B2_1|{c:45}|{c:6}i+1>2{c:218}"
+                    "{c:13}Q__L2_1/{c:20}i,i+1/{c:13}Q__B2_1/{c:23}Q__L2_1/{c:20}i,i+1/"
                     "{c:23}Q__X2_1|{c:45}/{c:23}Q__SKIP1|"},
         Translation{"IF a > 1 THEN PRINT \"big\" ELSE PRINT \"small\"",
                     "{c:6}a>1{c:218}{c:0}\"big\"{c:55}{c:0}\"small\"|"},
