@@ -138,6 +138,9 @@ bool ExpressionCompiler::KeepForReplay(std::size_t length, int first) {
   out_.replay_.assign(work_, length);
   out_.replayGroups_ = static_cast<int>(out_.groups_.size()) - 1;
   out_.slotNames_ = LoneNames();
+  for (const Lone& lone : lone_)
+    out_.slotRefs_.push_back(
+        lone.negated ? nullptr : out_.variables_[static_cast<std::size_t>(lone.variable)].get());
   return true;
 }
 
@@ -467,7 +470,8 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
                      number ? groups[index] : 0,
                      number ? nullptr : &slotNames_[static_cast<std::size_t>(index)],
                      false,
-                     0};
+                     0,
+                     number ? nullptr : LoneReference(index)};
   }
   if (!q.CallFromExpression(site.callee, args, count, calls.results[index], &site.found)) {
     calls.failed = true;

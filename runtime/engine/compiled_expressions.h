@@ -170,6 +170,11 @@ class CompiledExpression {
   // from the calls' results when compiled steps cannot (with the first replayGroups_
   // groups' results in its number slots, and slotNames_ in its name slots).
   std::vector<CallSite> calls_;
+  // The references of the name slots for calls, nullptr for a negated name.
+  std::vector<VariableRef*> slotRefs_;
+  VariableRef* LoneReference(int index) const {
+    return slotRefs_[static_cast<std::size_t>(index)];
+  }
   std::string replay_;
   int replayGroups_ = 0;
 };

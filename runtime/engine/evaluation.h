@@ -48,6 +48,9 @@ struct CallArgument {
   const std::string* text;
   bool wide;
   std::int64_t bits;
+  // A name's reference in a compiled expression, which finds its record without the text;
+  // nullptr where the caller has none.
+  struct VariableRef* variable;
 };
 
 // What a call from an expression gave, read from the result variables right after it.
