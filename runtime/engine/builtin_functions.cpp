@@ -7,7 +7,9 @@
 // compute the result as before, without the formatting and parsing of every number.
 #include "builtin_functions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "compiled_expressions.h"
@@ -68,6 +70,14 @@ bool ArgumentAsValue(Quarn& q, int code, const CallArgument& a, Value& value) {
   if (a.slot != kNumberSlot || code == CMD_LEN) return false;
   if (a.wide && a.bits != static_cast<std::int32_t>(a.bits)) return false;
   return NumberAsLiteral(a.number, value);
+}
+
+bool ReturnsText(int code) {
+  static constexpr int kTextFunctions[] = {CMD_HEX,   CMD_MID,   CMD_LEFT,   CMD_RIGHT, CMD_JOIN,
+                                           CMD_CHR,   CMD_STR,   CMD_STRING, CMD_SPACE, CMD_LTRIM,
+                                           CMD_RTRIM, CMD_UCASE, CMD_LCASE,  CMD_FORMAT};
+  return std::find(std::begin(kTextFunctions), std::end(kTextFunctions), code) !=
+         std::end(kTextFunctions);
 }
 
 }  // namespace quarn

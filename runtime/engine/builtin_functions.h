@@ -10,4 +10,7 @@ namespace quarn {
 // `value` is what EvalArg would read from the text the call writes for it.
 bool ArgumentAsValue(Quarn& q, int code, const CallArgument& a, Value& value);
 
+// Whether the function of command `code` gives a text whenever it gives a result.
+bool ReturnsText(int code);
+
 }  // namespace quarn
