@@ -676,11 +676,14 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
 // The last pass on texts, from the calls' results: false when a part is no text, or a lone
 // call's number a 64-bit integer (the text evaluator decides then).
 bool CompiledExpression::RunTail(Quarn& q, const CallState& calls, double& result) {
-  std::string parts[kMaxOperands];
+  const char* texts[kMaxOperands];
+  std::size_t lengths[kMaxOperands];
   for (int i = 0; i < tailCount_; ++i) {
     const Operand& o = operands_[static_cast<std::size_t>(tailFirst_ + i)];
     if (o.kind == OperandKind::kText) {
-      parts[i] = texts_[static_cast<std::size_t>(o.index)];
+      const std::string& literal = texts_[static_cast<std::size_t>(o.index)];
+      texts[i] = literal.data();
+      lengths[i] = literal.size();
     } else if (o.kind == OperandKind::kCall) {
       const CallResult& made = calls.results[o.index];
       if (!made.isText) {
@@ -689,26 +692,29 @@ bool CompiledExpression::RunTail(Quarn& q, const CallState& calls, double& resul
         result = made.number;
         return true;
       }
-      parts[i] = made.text;
+      texts[i] = made.text.data();
+      lengths[i] = made.text.size();
     } else {
       // A string variable, read after the calls as the text evaluator resolves it.
       const Variable* v = LocateVariable(q, *variables_[static_cast<std::size_t>(o.index)]);
       if (!v || v->Type != T_STRING) return false;
-      const char* text;
-      std::size_t length;
-      StoredText(v, text, length);
-      parts[i].assign(text ? text : "", length);
+      StoredText(v, texts[i], lengths[i]);
+      if (!texts[i]) texts[i] = "";
     }
   }
   q.WideResult = false;
   if (tail_ == Tail::kCompare) {
-    int order = std::strcmp(parts[0].c_str(), parts[1].c_str());
+    // As strcmp orders them: none of the texts holds a zero byte.
+    int order = std::memcmp(texts[0], texts[1], std::min(lengths[0], lengths[1]));
+    if (order == 0) order = lengths[0] < lengths[1] ? -1 : (lengths[0] > lengths[1] ? 1 : 0);
     q.StringResult = false;
     result = Compare(tailOp_, order < 0 ? -1 : (order > 0 ? 1 : 0)) ? 1 : 0;
     return true;
   }
-  for (int i = 1; i < tailCount_; ++i) parts[0] += parts[i];
-  q.SetSystemString(parts[0].c_str());
+  // Joined apart first: a part may be SYSTEM_STRING0's own text.
+  joinedText_.assign(texts[0], lengths[0]);
+  for (int i = 1; i < tailCount_; ++i) joinedText_.append(texts[i], lengths[i]);
+  q.SetSystemString(joinedText_.c_str());
   q.StringResult = true;
   result = 0;
   return true;

@@ -193,6 +193,7 @@ class CompiledExpression {
   // call whose text a slot holds, -1 for a name or a literal (whose text is in slotNames_).
   std::vector<VariableRef*> slotRefs_;
   std::vector<int> slotCalls_;
+  std::string joinedText_;  // a last pass's joined texts, kept for its room
   VariableRef* LoneReference(int index) const { return slotRefs_[static_cast<std::size_t>(index)]; }
 };
 

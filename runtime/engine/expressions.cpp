@@ -865,7 +865,8 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
     if (!a.valid) return Fail(ERR_MALFORMED), false;  // a stray marker byte in the text
 #if QUARN_FAST_PATHS
     if (arg < kMostValueArgs && ArgumentAsValue(*this, line.Code, a, line.ArgValues[arg])) {
-      SetArgText(line, arg++, "", kValueArg);
+      line.Args[arg][0] = 0;  // the slot of a reset record, as SetArgText would leave it
+      line.Kinds[arg++] = kValueArg;
       continue;
     }
 #endif
