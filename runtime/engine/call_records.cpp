@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "builtin_functions.h"
 #include "evaluation.h"
 #include "quarn.h"
 #include "quarn/command_codes.h"
@@ -27,19 +28,7 @@ bool CallArguments::EvaluateSlot(Quarn& q, const CallArgument& slot, Value& valu
       text_ = WideArgumentText(slot.bits);
       return q.ExpressionValue(text_.c_str(), value);
     }
-    const double d = slot.number;
-    const std::int32_t whole = TruncateToInt32(d);
-    if (d != static_cast<double>(whole)) {
-      char text[kNumberArgumentRoom];
-      WriteNumberArgument(d, text);
-      return Quarn::NumberLiteralValue(text, value);
-    }
-    // The literal of a 32-bit integer, without writing and reading its digits.
-    value.Int = whole;
-    value.Int64 = whole;
-    value.Float = static_cast<float>(whole);
-    value.Double = whole;
-    value.Type = T_INT;
+    NumberArgumentValue(slot.number, value);  // without writing and reading its digits
     return true;
   }
   if (slot.slot == kStringSlot) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builtin_functions.h"
 #include "conversions.h"
 #include "evaluation.h"
 #include "integer_steps.h"
@@ -49,27 +50,40 @@ class ExpressionCompiler {
   bool CompileJoining(const char* text);
 
  private:
+  // A string slot: a lone name (variable), a string literal (text) or the text of a call.
   struct Lone {
     int variable;
     bool negated;
+    int text = -1, call = -1;
   };
+  // The operands of one comma-separated item of a group.
+  struct Item {
+    int first, count;
+  };
+  using Mark = std::pair<char, int>;
   bool Resume(std::size_t length);
-  bool KeepForReplay(std::size_t length, int first);
+  bool RecordPass(const std::string& text, std::size_t operands, int groups, int names,
+                  std::size_t calls, bool last);
+  void FillSlots();
   std::vector<std::string> LoneNames() const;
-  bool ReadGroup(char* p, int& first, char*& end);
+  bool ReadGroup(char* p, std::vector<Item>& items, char*& end);
+  bool CompileItems(const std::vector<Item>& items, std::vector<Mark>& marks);
+  bool CompileLast(const Item& item);
+  bool AddNumberGroup(const Item& item);
   bool ReadOperand(char*& p, CompiledExpression::Operand& o);
   bool ReadName(char*& p, CompiledExpression::Operand& o);
   bool ReadCall(char*& p, char* marks, CompiledExpression::Operand& o);
-  void WriteMark(char* start, char* end, char mark, int index);
+  void WriteMarks(char* start, char* end, const std::vector<Mark>& marks);
   void PlanSteps(int first, int count);
 
   CompiledExpression& out_;
   char work_[kWorkingCopy + 3] = {};
-  std::vector<Lone> lone_;             // groups that are a single name
+  std::vector<Lone> lone_;             // the string slots, in their order
   std::vector<std::string> rawNames_;  // each variable's text as the text evaluator reads it
   int numberGroups_ = 0;
-  // Calls are compiled in the last pass only, where the text evaluator makes them while it
-  // reads the operands, before it resolves any name.
+  int passId_ = 0;
+  // Calls are compiled where the text evaluator makes them while it reads the operands,
+  // before it resolves any name of their group; never in subscripts.
   bool callsAllowed_ = false;
 };
 
@@ -77,12 +91,14 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
   std::size_t length = std::strlen(text);
   if (length > kWorkingCopy || HasSlotBytes(text)) return false;
   std::memcpy(work_, text, length + 1);
-  for (;;) {
+  callsAllowed_ = partly;
+  for (;; ++passId_) {
     char* group = InnermostGroup(work_);
     // A group that stays with the text evaluator leaves nothing behind.
     std::size_t operands = out_.operands_.size(), variables = out_.variables_.size();
     std::size_t groups = out_.groups_.size(), steps = out_.steps_.size();
-    std::size_t calls = out_.calls_.size();
+    std::size_t calls = out_.calls_.size(), texts = out_.texts_.size(), lones = lone_.size();
+    int numberGroups = numberGroups_;
     auto giveUp = [&] {
       out_.calls_.resize(calls);
       out_.operands_.resize(operands);
@@ -91,77 +107,114 @@ bool ExpressionCompiler::Compile(const char* text, bool partly) {
       rawNames_.resize(variables);
       out_.groups_.resize(groups);
       out_.steps_.resize(steps);
+      out_.texts_.resize(texts);
+      out_.tail_ = CompiledExpression::Tail::kNone;
+      lone_.resize(lones);
+      numberGroups_ = numberGroups;
       return partly && Resume(length);
     };
-    int first = 0;
+    std::string passText(work_, length);
+    std::vector<Item> items;
     char* end = nullptr;
-    callsAllowed_ = partly && !group;
-    if (!ReadGroup(group ? group + 1 : work_, first, end)) return giveUp();
-    if (!group) return (*end == 0 && KeepForReplay(length, first)) || giveUp();
-    if (*end != ')') return giveUp();  // an unclosed group
-    const CompiledExpression::Operand& only = out_.operands_[first];
-    bool loneName = out_.operands_.size() == static_cast<std::size_t>(first) + 1 &&
-                    only.kind == CompiledExpression::OperandKind::kVariable;
-    if (loneName) {
-      // The text evaluator keeps such a group as a name, resolved where it is used.
-      if (lone_.size() == static_cast<std::size_t>(kStringSlots)) return giveUp();
-      lone_.push_back({only.index, only.negated});
-      out_.operands_.pop_back();
-      out_.ops_.pop_back();
-      out_.groups_.pop_back();  // a single operand planned no steps
-      WriteMark(group, end, kNameSlot, static_cast<int>(lone_.size()) - 1);
-    } else {
-      if (numberGroups_ == kNumericSlots) return giveUp();
-      ++numberGroups_;
-      WriteMark(group, end, kNumberSlot, static_cast<int>(out_.groups_.size()) - 1);
+    if (!ReadGroup(group ? group + 1 : work_, items, end)) return giveUp();
+    int groupsBefore = static_cast<int>(groups), namesBefore = static_cast<int>(lones);
+    if (!group) {
+      if (*end != 0 || items.size() != 1 || !CompileLast(items[0]) ||
+          !RecordPass(passText, operands, groupsBefore, namesBefore, calls, true))
+        return giveUp();
+      FillSlots();
+      return true;
     }
+    if (*end != ')') return giveUp();  // an unclosed group
+    std::vector<Mark> marks;
+    if (!CompileItems(items, marks) ||
+        !RecordPass(passText, operands, groupsBefore, namesBefore, calls, false))
+      return giveUp();
+    WriteMarks(group, end, marks);
   }
 }
 
 // The text evaluator goes on from here with the groups compiled so far; worth it only when
-// there are some.
+// there are some. Text slots would leave holes in its number slots, which later groups
+// might need.
 bool ExpressionCompiler::Resume(std::size_t length) {
   if (out_.groups_.empty() && lone_.empty()) return false;
+  for (const Lone& lone : lone_)
+    if (lone.call >= 0) return false;
   out_.partial_ = true;
   out_.resume_.assign(work_, length);
-  out_.slotNames_ = LoneNames();
+  FillSlots();
   return true;
 }
 
-// A last group with calls keeps the text of its pass: when the calls' results or the
-// variables read after them are none that compiled steps combine, the text evaluator
-// goes on from there with the results. A constant is read where it stands, between the
-// calls; such groups stay with the text evaluator.
-bool ExpressionCompiler::KeepForReplay(std::size_t length, int first) {
+// A pass from the first call on keeps its text: when the calls' results or the variables
+// read after them are none that compiled steps combine, the text evaluator goes on from
+// there with the results. A constant is read where it stands, between the calls; such
+// passes stay with the text evaluator.
+bool ExpressionCompiler::RecordPass(const std::string& text, std::size_t operands, int groups,
+                                    int names, std::size_t calls, bool last) {
   if (out_.calls_.empty()) return true;
-  for (std::size_t i = static_cast<std::size_t>(first); i < out_.operands_.size(); ++i)
-    if (out_.operands_[i].kind == CompiledExpression::OperandKind::kConstant) return false;
-  out_.replay_.assign(work_, length);
-  out_.replayGroups_ = static_cast<int>(out_.groups_.size()) - 1;
-  out_.slotNames_ = LoneNames();
+  if (out_.calls_.size() > calls)
+    for (std::size_t i = operands; i < out_.operands_.size(); ++i)
+      if (out_.operands_[i].kind == CompiledExpression::OperandKind::kConstant) return false;
+  int pass = static_cast<int>(out_.passes_.size());
+  out_.passes_.push_back({text, groups, names, static_cast<int>(calls)});
+  for (std::size_t g = static_cast<std::size_t>(groups); g < out_.groups_.size(); ++g)
+    out_.groups_[g].pass = pass;
+  if (last) out_.tailPass_ = pass;
   return true;
+}
+
+void ExpressionCompiler::FillSlots() {
+  out_.slotNames_ = LoneNames();
+  out_.slotRefs_.clear();
+  out_.slotCalls_.clear();
+  for (const Lone& lone : lone_) {
+    bool name = lone.text < 0 && lone.call < 0 && !lone.negated;
+    out_.slotRefs_.push_back(name ? out_.variables_[static_cast<std::size_t>(lone.variable)].get()
+                                  : nullptr);
+    out_.slotCalls_.push_back(lone.call);
+  }
 }
 
 std::vector<std::string> ExpressionCompiler::LoneNames() const {
   std::vector<std::string> names;
-  for (const Lone& lone : lone_)
-    names.push_back((lone.negated ? "-" : "") + rawNames_[static_cast<std::size_t>(lone.variable)]);
+  for (const Lone& lone : lone_) {
+    if (lone.text >= 0)
+      names.push_back(out_.texts_[static_cast<std::size_t>(lone.text)]);
+    else if (lone.call >= 0)
+      names.emplace_back();  // the call's text, when it is made
+    else
+      names.push_back((lone.negated ? "-" : "") +
+                      rawNames_[static_cast<std::size_t>(lone.variable)]);
+  }
   return names;
 }
 
-// Marks an evaluated group in the working copy as the text evaluator marks its number and
-// name slots: the byte, then the group's index plus one, then blanks up to its ')'.
-void ExpressionCompiler::WriteMark(char* start, char* end, char mark, int index) {
-  start[0] = mark;
-  start[1] = static_cast<char>(index + 1);
-  for (char* p = start + 2; p <= end; ++p) *p = ' ';
+// Marks an evaluated group in the working copy as the text evaluator marks its items: for
+// each the slot byte and the slot's index plus one, then blanks up to its ')'.
+void ExpressionCompiler::WriteMarks(char* start, char* end, const std::vector<Mark>& marks) {
+  char* p = start;
+  for (const Mark& mark : marks) {
+    *p++ = mark.first;
+    *p++ = static_cast<char>(mark.second + 1);
+  }
+  for (; p <= end; ++p) *p = ' ';
 }
 
-// One group's operands and operators, up to its ')' or the end of the text.
-bool ExpressionCompiler::ReadGroup(char* p, int& first, char*& end) {
-  first = static_cast<int>(out_.operands_.size());
-  int operands = 0, ops = 0;
+// One group's operands and operators, up to its ')' or the end of the text, as its
+// comma-separated items.
+bool ExpressionCompiler::ReadGroup(char* p, std::vector<Item>& items, char*& end) {
+  int first = static_cast<int>(out_.operands_.size());
+  int operands = 0, ops = 0, itemOps = 0;
   bool wantOperand = true, negated = false;
+  auto endItem = [&] {
+    if (operands == 0 || itemOps != operands - 1) return false;
+    items.push_back({first, operands});
+    first = static_cast<int>(out_.operands_.size());
+    operands = itemOps = 0;
+    return true;
+  };
   for (;;) {
     p = SkipBlanks(p);
     if (*p == 0 || *p == ')') break;
@@ -185,16 +238,107 @@ bool ExpressionCompiler::ReadGroup(char* p, int& first, char*& end) {
     if (!IsOperatorChar(*p) || ops == kMaxOperators) return false;
     const char* at = p;
     int op = ReadOperator(at);
-    if (op == ',') return false;
     p += at - p;
-    out_.ops_.back() = op;
     ++ops;
     wantOperand = true;
+    if (op == ',') {
+      if (!endItem()) return false;
+      continue;
+    }
+    out_.ops_.back() = op;
+    ++itemOps;
   }
   end = p;
-  if (operands == 0 || ops >= operands) return false;
-  out_.groups_.push_back({first, operands, static_cast<int>(out_.steps_.size()), operands - 1});
-  PlanSteps(first, operands);
+  return endItem();
+}
+
+// The items of an inner group: a lone name or string literal is a string slot, as is a lone
+// call of a function that gives a text; any other item is a number group.
+bool ExpressionCompiler::CompileItems(const std::vector<Item>& items, std::vector<Mark>& marks) {
+  using Kind = CompiledExpression::OperandKind;
+  for (const Item& item : items) {
+    const CompiledExpression::Operand& only = out_.operands_[static_cast<std::size_t>(item.first)];
+    bool lone = item.count == 1;
+    bool textCall = lone && only.kind == Kind::kCall && !only.negated &&
+                    ReturnsText(out_.calls_[static_cast<std::size_t>(only.index)].code);
+    if (lone && (only.kind == Kind::kVariable || only.kind == Kind::kText || textCall)) {
+      // The text evaluator keeps such an item as a name or a text, in a string slot.
+      if (lone_.size() == static_cast<std::size_t>(kStringSlots)) return false;
+      if (only.kind == Kind::kText && only.negated) return false;
+      Lone slot{only.index, only.negated};
+      if (only.kind == Kind::kText) slot = {-1, false, only.index};
+      if (textCall) {
+        // Its group only makes the call; it counts as a number slot here too.
+        if (numberGroups_ == kNumericSlots || !AddNumberGroup(item)) return false;
+        ++numberGroups_;
+        out_.groups_.back().textCall = only.index;
+        slot = {-1, false, -1, only.index};
+      }
+      lone_.push_back(slot);
+      marks.push_back({only.kind == Kind::kVariable ? kNameSlot : kStringSlot,
+                       static_cast<int>(lone_.size()) - 1});
+      continue;
+    }
+    if (numberGroups_ == kNumericSlots || !AddNumberGroup(item)) return false;
+    ++numberGroups_;
+    marks.push_back({kNumberSlot, static_cast<int>(out_.groups_.size()) - 1});
+  }
+  return true;
+}
+
+// The last pass: a number group, or texts (Tail) where it has a call.
+bool ExpressionCompiler::CompileLast(const Item& item) {
+  using Kind = CompiledExpression::OperandKind;
+  using Tail = CompiledExpression::Tail;
+  bool texts = false, calls = false;
+  for (int i = 0; i < item.count; ++i) {
+    const CompiledExpression::Operand& o = out_.operands_[static_cast<std::size_t>(item.first + i)];
+    texts = texts || o.kind == Kind::kText;
+    calls = calls || o.kind == Kind::kCall;
+  }
+  const CompiledExpression::Operand& first = out_.operands_[static_cast<std::size_t>(item.first)];
+  bool loneCall = item.count == 1 && first.kind == Kind::kCall && !first.negated;
+  if (!texts && !loneCall) {
+    if (numberGroups_ == kNumericSlots) return false;
+    ++numberGroups_;
+    return AddNumberGroup(item);
+  }
+  if (!calls) return false;
+  int op = out_.ops_[static_cast<std::size_t>(item.first)];
+  Tail tail = loneCall ? Tail::kCall : Tail::kNone;
+  if (item.count == 2 && Precedence(op) == 2) tail = Tail::kCompare;
+  if (item.count >= 2 && op == '+') {
+    tail = Tail::kJoin;
+    for (int i = 0; i + 1 < item.count; ++i)
+      if (out_.ops_[static_cast<std::size_t>(item.first + i)] != '+') return false;
+  }
+  if (tail == Tail::kNone) return false;
+  for (int i = 0; i < item.count; ++i) {
+    const CompiledExpression::Operand& o = out_.operands_[static_cast<std::size_t>(item.first + i)];
+    if (o.negated || (o.kind != Kind::kText && o.kind != Kind::kCall && o.kind != Kind::kVariable))
+      return false;
+  }
+  out_.tail_ = tail;
+  out_.tailFirst_ = item.first;
+  out_.tailCount_ = item.count;
+  out_.tailOp_ = op;
+  return true;
+}
+
+bool ExpressionCompiler::AddNumberGroup(const Item& item) {
+  for (int i = 0; i < item.count; ++i)
+    if (out_.operands_[static_cast<std::size_t>(item.first + i)].kind ==
+        CompiledExpression::OperandKind::kText)
+      return false;
+  out_.ops_[static_cast<std::size_t>(item.first + item.count - 1)] = 0;
+  CompiledExpression::Group group;
+  group.first = item.first;
+  group.count = item.count;
+  group.firstStep = static_cast<int>(out_.steps_.size());
+  group.steps = item.count - 1;
+  group.passId = passId_;
+  out_.groups_.push_back(group);
+  PlanSteps(item.first, item.count);
   return true;
 }
 
@@ -225,6 +369,13 @@ bool ExpressionCompiler::ReadOperand(char*& p, CompiledExpression::Operand& o) {
     o.index = ConstantNumber(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
     if (o.index < 0 || o.index >= kConstantCount) return false;
     p += 3;
+  } else if (c == '"') {
+    char* close = std::strchr(p + 1, '"');
+    if (!close) return false;
+    o.kind = Kind::kText;
+    o.index = static_cast<int>(out_.texts_.size());
+    out_.texts_.emplace_back(p + 1, close);
+    p = close + 1;
   } else if (IsDigit(*p) || *p == '.' || *p == '&') {
     o.kind = Kind::kLiteral;
     NumberForm form;
@@ -265,6 +416,8 @@ bool ExpressionCompiler::ReadCall(char*& p, char* marks, CompiledExpression::Ope
   if (out_.calls_.size() == kMaxCalls) return false;
   CompiledExpression::CallSite site;
   site.callee.assign(p, marks);
+  if (static_cast<unsigned char>(*p) == kCommandByte && marks - p >= 3)
+    site.code = CommandNumber(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
   char* q = marks;
   for (; IsSlotMarker(*q) && q[1]; q += 2)
     site.args.push_back({*q, static_cast<unsigned char>(q[1]) - 1});
@@ -407,10 +560,23 @@ std::unique_ptr<CompiledExpression> CompiledExpression::Compile(const char* text
   return compiled;
 }
 
+namespace {
+
+// A string variable's text and its length, as the text evaluator reads it. A string
+// parameter that got no argument has no storage: its text is empty.
+void StoredText(const Variable* v, const char*& text, std::size_t& length) {
+  text = reinterpret_cast<const char*>(v->Data);
+  length =
+      text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)) : 0;
+}
+
+}  // namespace
+
 struct CompiledExpression::CallState {
   CallResult results[kMaxCalls];
   std::size_t made = 0;
   bool failed = false;
+  int declinedGroup = 0;  // the group being computed when the steps declined
 };
 
 Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
@@ -438,22 +604,51 @@ Evaluated CompiledExpression::Evaluate(Quarn& q, double& result) {
 }
 
 // Before the first call nothing has happened that the text evaluator would not redo; after
-// it, the text evaluator takes the results made, so that no call is made twice.
+// it, the text evaluator goes on from the pass that declined, with the results made, so
+// that no call is made twice.
 Evaluated CompiledExpression::EvaluateWithCalls(Quarn& q, double& result) {
   double groups[kNumericSlots + 1];
   CallState calls;
-  if (Run(q, groups, &calls)) {
-    q.StringResult = q.WideResult = false;
-    result = groups[groups_.size() - 1];
+  bool ran = Run(q, groups, &calls);
+  if (ran) calls.declinedGroup = static_cast<int>(groups_.size());
+  if (ran && (tail_ == Tail::kNone || RunTail(q, calls, result))) {
+    if (partial_) {
+      std::vector<std::string> names = ResumeNames(calls, static_cast<int>(slotNames_.size()));
+      result = q.ResumeExpression(resume_.data(), resume_.size(), groups,
+                                  static_cast<int>(groups_.size()), names.data(),
+                                  static_cast<int>(names.size()));
+      return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
+    }
+    if (tail_ == Tail::kNone) {
+      q.StringResult = q.WideResult = false;
+      result = groups[groups_.size() - 1];
+    }
     return Evaluated::kValue;
   }
   if (calls.failed) return Evaluated::kFailed;
   q.ErrorCode = 0;
   if (calls.made == 0) return Evaluated::kDeclined;
-  result = q.ResumeExpression(replay_.data(), replay_.size(), groups, replayGroups_,
-                              slotNames_.data(), static_cast<int>(slotNames_.size()), calls.results,
-                              static_cast<int>(calls.made));
+  auto group = static_cast<std::size_t>(calls.declinedGroup);
+  const Pass& pass =
+      passes_[static_cast<std::size_t>(group < groups_.size() ? groups_[group].pass : tailPass_)];
+  std::vector<std::string> names = ResumeNames(calls, pass.names);
+  result = q.ResumeExpression(pass.text.data(), pass.text.size(), groups, pass.groups, names.data(),
+                              pass.names, calls.results + pass.firstCall,
+                              static_cast<int>(calls.made) - pass.firstCall);
   return q.Failed() ? Evaluated::kFailed : Evaluated::kValue;
+}
+
+// The text of string slot `index`: a name's or literal's, or what its call gave.
+const std::string& CompiledExpression::SlotText(int index, const CallState& calls) const {
+  int call = slotCalls_[static_cast<std::size_t>(index)];
+  return call >= 0 ? calls.results[call].text : slotNames_[static_cast<std::size_t>(index)];
+}
+
+// The texts of the first `count` string slots, as the text evaluator holds them.
+std::vector<std::string> CompiledExpression::ResumeNames(const CallState& calls, int count) const {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(SlotText(i, calls));
+  return names;
 }
 
 // Out of line: the steps' loop keeps its registers for the steps.
@@ -469,15 +664,63 @@ __attribute__((noinline)) bool CompiledExpression::MakeCall(Quarn& q, int index,
     args[count++] = {slot,
                      true,
                      number ? groups[index] : 0,
-                     number ? nullptr : &slotNames_[static_cast<std::size_t>(index)],
+                     number ? nullptr : &SlotText(index, calls),
                      false,
-                     0};
+                     0,
+                     number ? nullptr : LoneReference(index)};
   }
   if (!q.CallFromExpression(site.callee, args, count, calls.results[index], &site.found)) {
     calls.failed = true;
     return false;
   }
   ++calls.made;
+  return true;
+}
+
+// The last pass on texts, from the calls' results: false when a part is no text, or a lone
+// call's number a 64-bit integer (the text evaluator decides then).
+bool CompiledExpression::RunTail(Quarn& q, const CallState& calls, double& result) {
+  const char* texts[kMaxOperands];
+  std::size_t lengths[kMaxOperands];
+  for (int i = 0; i < tailCount_; ++i) {
+    const Operand& o = operands_[static_cast<std::size_t>(tailFirst_ + i)];
+    if (o.kind == OperandKind::kText) {
+      const std::string& literal = texts_[static_cast<std::size_t>(o.index)];
+      texts[i] = literal.data();
+      lengths[i] = literal.size();
+    } else if (o.kind == OperandKind::kCall) {
+      const CallResult& made = calls.results[o.index];
+      if (!made.isText) {
+        if (tail_ != Tail::kCall || made.form == NumberForm::kWide) return false;
+        q.StringResult = q.WideResult = false;
+        result = made.number;
+        return true;
+      }
+      texts[i] = made.text.data();
+      lengths[i] = made.text.size();
+    } else {
+      // A string variable, read after the calls as the text evaluator resolves it.
+      const Variable* v = LocateVariable(q, *variables_[static_cast<std::size_t>(o.index)]);
+      if (!v || v->Type != T_STRING) return false;
+      StoredText(v, texts[i], lengths[i]);
+      if (!texts[i]) texts[i] = "";
+    }
+  }
+  q.WideResult = false;
+  if (tail_ == Tail::kCompare) {
+    // As strcmp orders them: none of the texts holds a zero byte.
+    int order = std::memcmp(texts[0], texts[1], std::min(lengths[0], lengths[1]));
+    if (order == 0) order = lengths[0] < lengths[1] ? -1 : (lengths[0] > lengths[1] ? 1 : 0);
+    q.StringResult = false;
+    result = Compare(tailOp_, order < 0 ? -1 : (order > 0 ? 1 : 0)) ? 1 : 0;
+    return true;
+  }
+  // Joined apart first: a part may be SYSTEM_STRING0's own text.
+  joinedText_.assign(texts[0], lengths[0]);
+  for (int i = 1; i < tailCount_; ++i) joinedText_.append(texts[i], lengths[i]);
+  q.SetSystemString(joinedText_.c_str());
+  q.StringResult = true;
+  result = 0;
   return true;
 }
 
@@ -502,11 +745,7 @@ void CompiledExpression::JoinedPart(std::size_t i, Variable* const* found, const
     length = literal.size();
     return;
   }
-  // A string parameter that got no argument has no storage: its text is empty.
-  const Variable* v = found[i];
-  text = reinterpret_cast<const char*>(v->Data);
-  length =
-      text ? BoundedLength(text, static_cast<std::size_t>(v->Capacity > 0 ? v->Capacity : 0)) : 0;
+  StoredText(found[i], text, length);
 }
 
 // Joins into SYSTEM_STRING0, cut to its room as the text evaluator's result is.
@@ -581,12 +820,24 @@ bool CompiledExpression::AppendInPlace(Quarn& q, std::uint8_t* element, std::int
 
 void CompiledExpression::Flatten() {
   using I = Instruction;
-  for (const Group& group : groups_) {
-    // The calls first, as the text evaluator makes them while it reads the operands.
-    for (int i = 0; i < group.count; ++i) {
-      const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
+  auto callsOf = [this](int first, int count) {
+    for (int i = 0; i < count; ++i) {
+      const Operand& o = operands_[static_cast<std::size_t>(first + i)];
       if (o.kind == OperandKind::kCall)
         code_.push_back({I::kCall, false, 0, 0, o.index, 0, nullptr});
+    }
+  };
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    const Group& group = groups_[g];
+    // The calls first, of all the items of the group, as the text evaluator makes them while
+    // it reads the operands.
+    if (g == 0 || groups_[g - 1].passId != group.passId)
+      for (std::size_t h = g; h < groups_.size() && groups_[h].passId == group.passId; ++h)
+        callsOf(groups_[h].first, groups_[h].count);
+    if (group.textCall >= 0) {
+      code_.push_back({I::kTextResult, false, 0, 0, group.textCall, 0, nullptr});
+      code_.push_back({I::kEndGroup, false, 0, 0, 0, 0, nullptr});
+      continue;
     }
     for (int i = 0; i < group.count; ++i) {
       const Operand& o = operands_[static_cast<std::size_t>(group.first + i)];
@@ -618,6 +869,7 @@ void CompiledExpression::Flatten() {
     }
     code_.push_back({I::kEndGroup, false, 0, 0, 0, 0, nullptr});
   }
+  if (tail_ != Tail::kNone) callsOf(tailFirst_, tailCount_);
   code_.push_back({I::kEnd, false, 0, 0, 0, 0, nullptr});
   offset_ = IsOffsetShape();
   pair_ = IsPairShape();
@@ -653,6 +905,10 @@ Evaluated CompiledExpression::EvaluateOffset(Quarn& q, double& result) {
 bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
   double values[kMaxOperands];
   double* group = groups;
+  auto decline = [&] {
+    if (calls) calls->declinedGroup = static_cast<int>(group - groups);
+    return false;
+  };
   for (const Instruction* in = code_.data();; ++in) {
     double v;
     switch (in->code) {
@@ -661,10 +917,14 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         continue;
       case Instruction::kCallResult: {
         const CallResult& made = calls->results[in->index];
-        if (made.isText || made.form == NumberForm::kWide) return false;
+        if (made.isText || made.form == NumberForm::kWide) return decline();
         v = made.number;
         break;
       }
+      case Instruction::kTextResult:
+        if (!calls->results[in->index].isText) return decline();
+        values[0] = 0;
+        continue;
       case Instruction::kLiteral:
         values[in->slot] = in->number;
         continue;
@@ -675,12 +935,12 @@ bool CompiledExpression::Run(Quarn& q, double* groups, CallState* calls) {
         v = groups[in->index];
         break;
       case Instruction::kVariable: {
-        if (!ReadNumber(q, *in->variable, v)) return false;
+        if (!ReadNumber(q, *in->variable, v)) return decline();
         break;
       }
       case Instruction::kApply:
         if (!ApplyStep(in->index, values[in->slot], values[in->right]))
-          return false;  // a division by zero: the text evaluator reports it
+          return decline();  // a division by zero: the text evaluator reports it
         continue;
       case Instruction::kEndGroup:
         *group++ = values[0];

@@ -76,11 +76,25 @@ class CompiledExpression {
   struct Group {
     int first = 0, count = 0;  // operands
     int firstStep = 0, steps = 0;
+    int passId = 0;     // the groups of one parenthesis group (its items) share it
+    int pass = -1;      // passes_: where the text evaluator goes on when this group declines
+    int textCall = -1;  // a lone call of a function that gives a text: its slot is a text
   };
+  // The text of a pass as the text evaluator starts it, with how many number groups and
+  // string slots before it and its first call: where the text evaluator goes on, with the
+  // results made so far, when compiled steps decline after a call.
+  struct Pass {
+    std::string text;
+    int groups = 0, names = 0, firstCall = 0;
+  };
+  // A last pass on texts: one call, a comparison of two texts, or texts joined by '+', of
+  // calls, string literals and string variables.
+  enum class Tail : std::uint8_t { kNone, kCall, kCompare, kJoin };
   // A call of the last group: the callee's text, and for each argument a slot kind with
   // its group (kNumberSlot) or its lone name (kNameSlot).
   struct CallSite {
     std::string callee;
+    int code = -1;  // the command a callee token names
     std::vector<std::pair<char, int>> args;
     mutable Quarn::CalleeCache found;  // the subroutine the callee names
   };
@@ -119,6 +133,7 @@ class CompiledExpression {
   struct Instruction {
     // kCall makes call `index`; kCallResult loads its result.
     enum Code : std::uint8_t {
+      kTextResult,  // call `index` gave a text: a text slot
       kLiteral,
       kConstant,
       kGroup,
@@ -146,6 +161,9 @@ class CompiledExpression {
   Evaluated EvaluateWithCalls(Quarn& q, double& result);
   bool MakeCall(Quarn& q, int index, const double* groups, CallState& calls) const;
   bool Run(Quarn& q, double* groups, CallState* calls);
+  bool RunTail(Quarn& q, const CallState& calls, double& result);
+  const std::string& SlotText(int index, const CallState& calls) const;
+  std::vector<std::string> ResumeNames(const CallState& calls, int count) const;
   bool Join(Quarn& q);
   bool FindJoined(Quarn& q, Variable** found);
   void JoinedPart(std::size_t i, Variable* const* found, const char*& text,
@@ -169,12 +187,17 @@ class CompiledExpression {
   bool partial_ = false;
   std::string resume_;
   std::vector<std::string> slotNames_;
-  // An expression with calls: the text of its last pass, where the text evaluator goes on
-  // from the calls' results when compiled steps cannot (with the first replayGroups_
-  // groups' results in its number slots, and slotNames_ in its name slots).
+  // An expression with calls: the passes from its first call on (Pass).
   std::vector<CallSite> calls_;
-  std::string replay_;
-  int replayGroups_ = 0;
+  std::vector<Pass> passes_;
+  Tail tail_ = Tail::kNone;
+  int tailFirst_ = 0, tailCount_ = 0, tailOp_ = 0, tailPass_ = -1;
+  // The string slots' references of names, nullptr for a negated name or a text, and the
+  // call whose text a slot holds, -1 for a name or a literal (whose text is in slotNames_).
+  std::vector<VariableRef*> slotRefs_;
+  std::vector<int> slotCalls_;
+  std::string joinedText_;  // a last pass's joined texts, kept for its room
+  VariableRef* LoneReference(int index) const { return slotRefs_[static_cast<std::size_t>(index)]; }
 };
 
 // Compiled expressions by text, with the texts that have none; bounded in size.

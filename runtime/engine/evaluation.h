@@ -51,6 +51,9 @@ struct CallArgument {
   const std::string* text;
   bool wide;
   std::int64_t bits;
+  // A name's reference in a compiled expression, which finds its record without the text;
+  // nullptr where the caller has none.
+  struct VariableRef* variable;
 };
 
 // The argument text of a number in a call from an expression, a literal that reads back as

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_functions.h"
 #include "compiled_expressions.h"
 #include "conversions.h"
 #include "evaluation.h"
@@ -401,7 +402,8 @@ bool Evaluator::Call(const std::string& callee, const char* markers, std::size_t
                      valid && number ? numbers_[slot] : 0,
                      valid && !number ? &strings_[slot] : nullptr,
                      valid && number && wideSlots_[slot],
-                     valid && number ? wideBits_[slot] : 0};
+                     valid && number ? wideBits_[slot] : 0,
+                     nullptr};
   }
   CallResult value;
   if (!q_->CallFromExpression(callee, args, count, value)) return false;
@@ -864,6 +866,13 @@ bool Quarn::CallFromExpression(const std::string& callee, const CallArgument* ar
   for (int i = 0; i < count && arg < kMaxArgs; ++i) {
     const CallArgument& a = args[i];
     if (!a.valid) return Fail(ERR_MALFORMED), false;  // a stray marker byte in the text
+#if QUARN_FAST_PATHS
+    if (arg < kMostValueArgs && ArgumentAsValue(*this, line.Code, a, line.ArgValues[arg])) {
+      line.Args[arg][0] = 0;  // the slot of a reset record, as SetArgText would leave it
+      line.Kinds[arg++] = kValueArg;
+      continue;
+    }
+#endif
     if (a.slot == kNumberSlot) {
       if (a.wide && a.bits != static_cast<std::int32_t>(a.bits))
         SetWideArgText(line, arg++, a.bits);
@@ -903,6 +912,10 @@ Value* Quarn::EvalArg(Value& value, ParsedLine& line, int index, int expectedTyp
       break;
     case kExpression:
       filled = ExpressionValue(text, value);
+      break;
+    case kValueArg:
+      value = line.ArgValues[index];
+      filled = true;
       break;
     default:
       Fail(ERR_MALFORMED);

@@ -15,8 +15,8 @@ bool CompiledExpression::IsPairShape() const {
            (in.code == Instruction::kLiteral || in.code == Instruction::kVariable);
   };
   const std::vector<Instruction>& c = code_;
-  return c.size() == 5 && !joins_ && isLoad(c[0], 0) && isLoad(c[1], 1) &&
-         c[2].code == Instruction::kApply && c[2].slot == 0 && c[2].right == 1 &&
+  return c.size() == 5 && !joins_ && calls_.empty() && tail_ == Tail::kNone && isLoad(c[0], 0) &&
+         isLoad(c[1], 1) && c[2].code == Instruction::kApply && c[2].slot == 0 && c[2].right == 1 &&
          c[3].code == Instruction::kEndGroup && c[4].code == Instruction::kEnd;
 }
 

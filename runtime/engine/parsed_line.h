@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quarn/image_format.h"
+#include "variable.h"
 
 namespace quarn {
 
@@ -13,13 +14,18 @@ struct Variable;
 
 constexpr int kMaxArgs = kMaxArguments;
 constexpr int kArgSlot = kArgumentSlot;  // bytes of one argument text, zero byte included
+// The first arguments of a call from an expression that may pass as values (kValueArg): the
+// functions that take them have up to three but for JOIN$ and picture formats, whose further
+// arguments pass as text.
+constexpr int kMostValueArgs = 4;
 
 enum ArgKind : std::int32_t {
   kNumberLiteral = 0,
   kStringLiteral = 1,
   kVariableRef = 2,
   kExpression = 3,
-  kEmptyArg = 4
+  kEmptyArg = 4,
+  kValueArg = 5  // an evaluated value, ArgValues[index]
 };
 
 struct ParsedLine {
@@ -36,6 +42,9 @@ struct ParsedLine {
   // The subroutine a call inside an expression has found by the name in Args[0], so that
   // the call handler need not find it again; the handler takes it and clears it.
   Variable* Callee = nullptr;
+  // The values of kValueArg arguments, which a call inside an expression passes without
+  // writing them as text.
+  Value ArgValues[kMostValueArgs];
   std::unique_ptr<char[]> Buffer;  // the argument slots, kMaxArgs * kArgSlot + 1 bytes
   // A line rewritten during parsing (a call line) is kept here while Rest points into it.
   std::unique_ptr<char[]> Rewritten;

@@ -262,6 +262,11 @@ class PictureFormatter {
 // ---------------------------------------------------------------------------------------
 // Handlers
 
+// A number literal, or a value a call passed (which evaluating cannot change either).
+static bool IsLiteralOrValue(std::int32_t kind) {
+  return kind == kNumberLiteral || kind == kValueArg;
+}
+
 // A part of a text with start and length given as number literals, which cannot change the
 // text while they are evaluated: the text is read in place, and only as far as the part.
 static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
@@ -280,7 +285,7 @@ static bool LiteralPartOfText(Quarn& q, ParsedLine& line) {
 }
 
 bool Substring(Quarn& q, ParsedLine& line) {
-  if (line.Count == 3 && line.Kinds[1] == kNumberLiteral && line.Kinds[2] == kNumberLiteral)
+  if (line.Count == 3 && IsLiteralOrValue(line.Kinds[1]) && IsLiteralOrValue(line.Kinds[2]))
     return LiteralPartOfText(q, line);
   std::string text;
   Value start, length;
