@@ -219,24 +219,28 @@ bool MenuAt(POINT at, DWORD process_id) {
 // Whether screen point `at` is on the menu bar of `window`, and nothing covers it there.
 bool OnMenuBar(HWND window, POINT at);
 
-// What `window` says is at screen point (x, y); 0 (HTNOWHERE) when it does not answer.
+// What part of `window` is at screen point (x, y), asked of the window itself; HTERROR when
+// it does not answer in time (a program busy in a loop of its own reads no messages).
 LRESULT HitTest(HWND window, int x, int y) {
   DWORD_PTR hit = 0;
   if (!SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kHitTestMs,
                            &hit))
-    return HTNOWHERE;
+    return HTERROR;
   return static_cast<LRESULT>(hit);
 }
 
 // The screen point in the middle of the close box of `window`, asked of the window itself
 // (WM_NCHITTEST) along the top right of its frame: a click at the box's edge may be let go
-// outside it, which closes nothing.
+// outside it, which closes nothing. False as soon as the window does not answer, so that the
+// caller may ask again.
 bool FindCloseBox(HWND window, POINT* at) {
   RECT frame;
   if (!GetWindowRect(window, &frame)) return false;
   for (int y = frame.top + 1; y < frame.top + 40 && y < frame.bottom; y += 2) {
     for (int x = frame.right - 1; x > frame.right - 80 && x > frame.left; --x) {
-      if (HitTest(window, x, y) != HTCLOSE) continue;
+      const LRESULT hit = HitTest(window, x, y);
+      if (hit == HTERROR) return false;
+      if (hit != HTCLOSE) continue;
       int left = x, bottom = y;
       while (left > frame.left && HitTest(window, left - 1, y) == HTCLOSE) --left;
       while (bottom < frame.bottom && HitTest(window, x, bottom + 1) == HTCLOSE) ++bottom;
@@ -434,7 +438,7 @@ bool WindowDriver::Step(const DriveStep& step) {
   if (step.kind == Kind::kPress) return PressControl(step);
   if (step.kind == Kind::kMenuKey) return MenuKeys(step);
   POINT at = {step.x, step.y}, to = {step.x2, step.y2};
-  if (step.kind == Kind::kClose && !FindCloseBox(target_, &at))
+  if (step.kind == Kind::kClose && !WaitFor([&] { return FindCloseBox(target_, &at); }))
     return Fail(step, "the window has no close box");
   const bool keys = step.kind == Kind::kKey || step.kind == Kind::kType;
   if (step.kind != Kind::kClose && !keys) {
