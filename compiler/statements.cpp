@@ -345,6 +345,8 @@ bool StatementTranslator::ExpectName(TokenCursor& cursor, const char* what, cons
   }
   if (name && name->kind == TokenKind::kName && IsBuiltinType(name->text))
     Error(name->column, "'" + name->text + "' is a type name; it cannot be " + what);
+  else if (name && name->kind == TokenKind::kName)
+    Error(name->column, "'" + name->text + "' is a word of the language; it cannot be " + what);
   else
     Error(cursor.Column(), std::string("expected ") + what);
   return false;
@@ -1000,7 +1002,11 @@ bool StatementTranslator::Declare(TokenCursor& cursor, const Token& word, ImageL
     return false;
   }
   const Token* name = nullptr;
-  if (!ExpectName(cursor, "a function name", name)) return false;
+  if (!ExpectName(cursor,
+                  "a function name (ALIAS \"export\" calls the DLL's function under a name of "
+                  "the program's own)",
+                  name))
+    return false;
   if (!cursor.AcceptWord("LIB")) {
     // A declaration of a subroutine of the program itself: nothing to write.
     std::string parameters;
