@@ -895,8 +895,10 @@ G3_EXPECTED = "%d %d" % (G3_TRIANGLES, G3_FRAMES)  # what the programs print
 G3_RATE_TARGET = 0.5  # Quarn's rate on Direct3D 7 at least this share of C's
 C_D3D = "C with Direct3D 7 under Wine"
 QUARN_SOFTWARE = "Quarn, software rasteriser"
-# Quarn's programs of G3 by implementation; each runs when its source is in bench/.
-G3_SOURCES = {QUARN: "g3.bas", QUARN_SOFTWARE: "g3_software.bas"}
+# G3's one program, and the name of its executable for each of Quarn's implementations: the
+# software rasteriser's is the same program, with Wine's Direct3D turned off for that name.
+G3_SOURCE = "g3.bas"
+G3_EXECUTABLES = {QUARN: "g3.exe", QUARN_SOFTWARE: "g3_software.exe"}
 G3_IMPLEMENTATIONS = [QUARN, QUARN_SOFTWARE, C_D3D]
 G3_C_LIBRARIES = ["-lddraw", "-ldxguid", "-luser32", "-lgdi32"]
 
@@ -927,25 +929,24 @@ def check_back_end(program, impl):
 
 
 def g3_programs(build, work, programs):
-    """G3's programs when bench/g3.bas exists: Quarn's (and its software rasteriser's, from
-    g3_software.bas), the C peer with Direct3D 7 and, for the engine times, the start-up of
+    """G3's programs when bench/g3.bas exists: Quarn's on Direct3D 7 and on its software
+    rasteriser (the same program under another name, see without_direct3d), the C peer with Direct3D 7 and, for the engine times, the start-up of
     each: D0 of Quarn, and for C the D0 of the C drawing peer, which opens its window as G3's
     does. PROGRAMS are those of compile_programs."""
-    if not (BENCH_DIR / G3_SOURCES[QUARN]).exists():
+    source = BENCH_DIR / G3_SOURCE
+    if not source.exists():
         return {}
     quarnc, wine_env = build / "compiler" / "quarnc", wine_environment(build)
     found = {}
-    for impl, name in G3_SOURCES.items():
-        source = BENCH_DIR / name
-        if source.exists():
-            exe = work / (source.stem + ".exe")
-            subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime_of(build))],
-                           check=True)
-            if impl == QUARN_SOFTWARE:
-                without_direct3d(exe, wine_env)
-            found[G3, impl] = Program(["wine", str(exe)], wine_env)
-            check_back_end(found[G3, impl], impl)
-            found[DRAWING_STARTUP, impl] = programs[DRAWING_STARTUP, QUARN]
+    for impl, name in G3_EXECUTABLES.items():
+        exe = work / name
+        subprocess.run([str(quarnc), "build", str(source), "-o", str(exe), "--runtime", str(runtime_of(build))],
+                       check=True)
+        if impl == QUARN_SOFTWARE:
+            without_direct3d(exe, wine_env)
+        found[G3, impl] = Program(["wine", str(exe)], wine_env)
+        check_back_end(found[G3, impl], impl)
+        found[DRAWING_STARTUP, impl] = programs[DRAWING_STARTUP, QUARN]
     exe = work / "c-g3.exe"
     subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-o", str(exe), str(PEERS_DIR / "c" / "g3.c")] + G3_C_LIBRARIES,
                    check=True)

@@ -49,19 +49,19 @@ def disc(picture, cx, cy, rx, ry, colour):
                 picture[y][x] = colour
 
 
-def speckled(base, spots, seed):
+def dappled(base, spots, seed):
     """A 32 x 32 tile of one colour with a few spots of others, the same every run."""
-    rng = random.Random(seed)
+    chance = random.Random(seed)
     tile = canvas(32, 32, base)
     for _ in range(40):
-        tile[rng.randrange(32)][rng.randrange(32)] = rng.choice(spots)
+        tile[chance.randrange(32)][chance.randrange(32)] = chance.choice(spots)
     return tile
 
 
 def tiles():
-    grass = speckled((60, 160, 60), [(40, 130, 40), (90, 190, 80)], 1)
-    path = speckled((210, 180, 120), [(180, 150, 100), (230, 205, 150)], 2)
-    lava = speckled((230, 70, 20), [(255, 160, 0), (180, 30, 10)], 3)
+    grass = dappled((60, 160, 60), [(40, 130, 40), (90, 190, 80)], 1)
+    path = dappled((210, 180, 120), [(180, 150, 100), (230, 205, 150)], 2)
+    lava = dappled((230, 70, 20), [(255, 160, 0), (180, 30, 10)], 3)
     stone = canvas(32, 32, (120, 120, 130))
     for y in (0, 15, 16, 31):
         box(stone, 0, y, 32, 1, (80, 80, 90))

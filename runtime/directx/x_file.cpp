@@ -9,6 +9,8 @@
 namespace quarn {
 namespace {
 
+using namespace x_binary;
+
 constexpr std::size_t kHeaderSize = 16;
 constexpr int kMostDepth = 32;  // frames within frames; deeper files are refused
 
@@ -199,21 +201,8 @@ class BinaryTokens : public Tokens {
   }
 
  private:
-  enum : std::uint32_t {
-    kName = 1,
-    kString = 2,
-    kInteger = 3,
-    kGuid = 5,
-    kIntegerList = 6,
-    kFloatList = 7,
-    kOpenBrace = 10,
-    kCloseBrace = 11,
-    kComma = 19,
-    kSemicolon = 20,
-    kFirstStandAlone = 10,
-    kTemplate = 31,
-    kLastStandAlone = 52,
-  };
+  // The tokens that stand alone, without data after them.
+  static constexpr std::uint32_t kFirstStandAlone = kOpenBrace, kLastStandAlone = kArray;
 
   bool Skip(std::size_t bytes) {
     if (Left() < bytes) return false;

@@ -9,6 +9,30 @@
 
 namespace quarn {
 
+// The token codes of the binary form of .x files, read and written alike.
+namespace x_binary {
+enum : std::uint16_t {
+  kName = 1,
+  kString = 2,
+  kInteger = 3,
+  kGuid = 5,
+  kIntegerList = 6,
+  kFloatList = 7,
+  kOpenBrace = 10,
+  kCloseBrace = 11,
+  kOpenBracket = 14,
+  kCloseBracket = 15,
+  kDot = 18,
+  kComma = 19,
+  kSemicolon = 20,
+  kTemplate = 31,
+  kDword = 41,
+  kFloat = 42,
+  kLpstr = 49,
+  kArray = 52,
+};
+}  // namespace x_binary
+
 struct XMaterial {
   float diffuse[4] = {1, 1, 1, 1};  // red, green, blue, alpha
   float power = 0;

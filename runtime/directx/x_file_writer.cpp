@@ -8,6 +8,8 @@
 namespace quarn {
 namespace {
 
+using namespace x_binary;
+
 // The members of data objects in one encoding. Each call writes one member or one array of
 // members of the object that is open.
 class Writer {
@@ -172,24 +174,6 @@ class BinaryWriter : public Writer {
   }
 
  private:
-  enum : std::uint16_t {
-    kName = 1,
-    kString = 2,
-    kGuid = 5,
-    kIntegerList = 6,
-    kFloatList = 7,
-    kOpenBrace = 10,
-    kCloseBrace = 11,
-    kOpenBracket = 14,
-    kCloseBracket = 15,
-    kDot = 18,
-    kSemicolon = 20,
-    kTemplate = 31,
-    kDword = 41,
-    kFloat = 42,
-    kLpstr = 49,
-    kArray = 52,
-  };
   static constexpr const char* kWordCharacters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 

@@ -352,7 +352,6 @@ Variable* Quarn::FindCallee(const std::string& name, CalleeCache& cache) {
   // The names of the call's own scope come before the globals (the built-in names are
   // never a label's).
   bool inScope = !ScopeStack.empty() && FindInChain(DecimalPrec.Next, name.c_str(), plain);
-  if (cache.label && cache.epoch == GlobalsEpoch && !inScope) return cache.label;
   Variable* v = FindVariable(name.c_str());
   bool global = v && v->Type == LABEL_0 && !inScope;
   cache = {global ? v : nullptr, GlobalsEpoch, ChainEpoch, plain, NameKeyOf(name.c_str(), plain)};

@@ -6,12 +6,16 @@ dmusic, 2 without dinput, 0 without ddraw), the failing step's message in the de
   dx_version_test.py --quarnc QUARNC --runtime QUARNRT.EXE --env WINE.ENV --work DIR
 """
 
-import argparse
 import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import run_case  # noqa: E402
+import host_options  # noqa: E402
 
 ARGS = None
 
@@ -37,11 +41,12 @@ class DxVersion(unittest.TestCase):
 
     def run_without(self, library):
         # The test environment's own overrides stay; the library is disabled beside them.
-        overrides = "mscoree,mshtml=" + (";%s=d" % library if library else "")
-        script = ('. "%s" && export WINEDLLOVERRIDES="%s" WINEDEBUG=+debugstr && '
-                  'exec timeout 60 wine version.exe' % (ARGS.env, overrides))
-        return subprocess.run(["bash", "-c", script], cwd=self.work, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
+        env = dict(run_case.read_wine_env(ARGS.env), WINEDEBUG="+debugstr")
+        if library:
+            overrides = [env.get("WINEDLLOVERRIDES"), library + "=d"]
+            env["WINEDLLOVERRIDES"] = ";".join(filter(None, overrides))
+        return subprocess.run(["timeout", "60", "wine", "version.exe"], cwd=self.work, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
 
     def test_each_step(self):
         for library, version, message in CASES:
@@ -56,14 +61,5 @@ class DxVersion(unittest.TestCase):
                     self.assertNotIn("Couldn't", debug)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--quarnc", "--runtime", "--env", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    host_options.run_tests(sys.modules[__name__], ("--quarnc", "--runtime", "--env", "--work"))

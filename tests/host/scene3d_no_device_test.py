@@ -7,12 +7,16 @@ Direct3D 7, and the pixels of both agree within 2 in every channel.
   scene3d_no_device_test.py --quarnc QUARNC --runtime QUARNRT.EXE --env WINE.ENV --work DIR
 """
 
-import argparse
 import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import run_case  # noqa: E402
+import host_options  # noqa: E402
 
 ARGS = None
 
@@ -56,20 +60,20 @@ class NoDevice(unittest.TestCase):
         subprocess.run([ARGS.quarnc, "build", "box.bas", "-o", WITHOUT, "--runtime", ARGS.runtime],
                        cwd=cls.work, check=True, timeout=120)
         shutil.copy(cls.work / WITHOUT, cls.work / WITH)
-        cls.wine("wine reg add '%s' /v renderer /d no3d /f" % KEY)
+        cls.wine("reg", "add", KEY, "/v", "renderer", "/d", "no3d", "/f")
 
     @classmethod
     def tearDownClass(cls):
-        cls.wine("wine reg delete '%s' /f" % KEY)
+        cls.wine("reg", "delete", KEY, "/f")
 
     @classmethod
-    def wine(cls, command):
-        script = '. "%s" && export WINEDEBUG=+debugstr && exec timeout 60 %s' % (ARGS.env, command)
-        return subprocess.run(["bash", "-c", script], cwd=cls.work, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
+    def wine(cls, *arguments):
+        env = dict(run_case.read_wine_env(ARGS.env), WINEDEBUG="+debugstr")
+        return subprocess.run(["timeout", "60", "wine"] + list(arguments), cwd=cls.work, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
 
     def render(self, exe, back_end):
-        done = self.wine("wine " + exe)
+        done = self.wine(exe)
         self.assertEqual(done.returncode, 0, done.stderr.decode("latin-1")[-2000:])
         self.assertIn("Quarn 3D: " + back_end, done.stderr.decode("latin-1"))
         words = done.stdout.decode("latin-1").split()
@@ -88,14 +92,5 @@ class NoDevice(unittest.TestCase):
                 self.assertLessEqual(abs(a - b), 2, (ours, theirs))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--quarnc", "--runtime", "--env", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    host_options.run_tests(sys.modules[__name__], ("--quarnc", "--runtime", "--env", "--work"))

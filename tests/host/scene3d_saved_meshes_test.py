@@ -6,14 +6,15 @@ assimp info must read the 2 x 4 x 6 box in text and in binary as one mesh of 12 
   scene3d_saved_meshes_test.py --quarnc QUARNC --runtime QUARNRT.EXE --wine-exec WINE_EXEC.SH --work DIR
 """
 
-import argparse
 import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
 
-import x_files_assimp_test as reader
+sys.dont_write_bytecode = True  # keep the source tree clean
+import host_options  # noqa: E402
+import x_files_assimp_test as reader  # noqa: E402
 
 ARGS = None
 
@@ -49,14 +50,5 @@ class SavedBox(reader.OurBox):
         cls.work = work
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--quarnc", "--runtime", "--wine-exec", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    host_options.run_tests(sys.modules[__name__], ("--quarnc", "--runtime", "--wine-exec", "--work"))

@@ -6,13 +6,15 @@ and the project's own ship.x, which must be what its script makes.
   x_files_assimp_test.py --writer WRITE_X_BOX.EXE --wine-exec WINE_EXEC.SH --ship SHIP.X --work DIR
 """
 
-import argparse
 import re
 import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+import host_options  # noqa: E402
 
 ARGS = None
 
@@ -78,14 +80,5 @@ class Ship(unittest.TestCase):
         self.assertEqual(made.read_bytes(), ship.read_bytes(), "run make_ship.py again")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--writer", "--wine-exec", "--ship", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    host_options.run_tests(sys.modules[__name__], ("--writer", "--wine-exec", "--ship", "--work"))
